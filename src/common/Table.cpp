@@ -1,0 +1,229 @@
+#include "common/Table.h"
+
+#include <algorithm>
+
+Table::Table(int cols, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_colCount(std::max(1, cols))
+{
+}
+
+void Table::setRows(int count)
+{
+    count = std::max(2, count);
+    if (count == m_rowCount)
+        return;
+    const bool notify = m_rebuildDepth == 0;
+    if (count > m_rowCount) {
+        if (notify)
+            beginInsertRows(QModelIndex(), m_rowCount - 1, count - 2);
+        m_rowCount = count;
+        if (notify)
+            endInsertRows();
+    } else {
+        if (notify)
+            beginRemoveRows(QModelIndex(), count - 1, m_rowCount - 2);
+        m_rowCount = count;
+        if (notify)
+            endRemoveRows();
+    }
+    if (m_currentRow >= m_rowCount)
+        setCurrentRow(m_rowCount - 1);
+}
+
+void Table::setCols(int count)
+{
+    count = std::max(1, count);
+    if (count == m_colCount)
+        return;
+    const bool notify = m_rebuildDepth == 0;
+    if (count > m_colCount) {
+        if (notify)
+            beginInsertColumns(QModelIndex(), m_colCount, count - 1);
+        m_colCount = count;
+        if (notify)
+            endInsertColumns();
+    } else {
+        if (notify)
+            beginRemoveColumns(QModelIndex(), count, m_colCount - 1);
+        m_colCount = count;
+        if (notify)
+            endRemoveColumns();
+    }
+}
+
+QString Table::cell(int col, int row) const
+{
+    if (row < 0 || col < 0 || row >= m_store.size())
+        return {};
+    const QList<QString> &cells = m_store[row].cells;
+    return col < cells.size() ? cells[col] : QString();
+}
+
+Table::Row &Table::storedRow(int row)
+{
+    if (row >= m_store.size())
+        m_store.resize(row + 1);
+    return m_store[row];
+}
+
+void Table::setCell(int col, int row, const QString &text)
+{
+    // Writes outside the table are dropped: no caller means them, and a hostile file must not
+    // make the table allocate without bound.
+    if (row < 0 || col < 0 || row >= m_rowCount || col >= m_colCount)
+        return;
+    if (text.isEmpty() && cell(col, row).isEmpty())
+        return;
+    QList<QString> &cells = storedRow(row).cells;
+    if (col >= cells.size())
+        cells.resize(col + 1);
+    cells[col] = text;
+    changedCell(col, row);
+}
+
+void Table::setInt(int col, int row, qint32 value)
+{
+    setCell(col, row, QString::number(value));
+}
+
+qint32 Table::intAt(int col, int row) const
+{
+    bool ok = false;
+    const qint32 value = cell(col, row).toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+void Table::changedCell(int col, int row)
+{
+    if (m_rebuildDepth > 0)
+        return;
+    if (row == 0) {
+        emit headerDataChanged(Qt::Horizontal, col, col);
+    } else {
+        const QModelIndex at = index(row - 1, col);
+        emit dataChanged(at, at, {Qt::DisplayRole});
+    }
+}
+
+void Table::RemoveRows(int first, int count)
+{
+    if (first < 0 || first >= m_rowCount || count <= 0)
+        return;
+    count = std::min(count, m_rowCount - first);
+    beginRebuild();
+    const int stored = std::max(0, std::min<int>(count, m_store.size() - first));
+    if (stored > 0)
+        m_store.remove(first, stored);
+    const int heights = std::max(0, std::min<int>(count, m_rowHeights.size() - first));
+    if (heights > 0)
+        m_rowHeights.remove(first, heights);
+    m_rowCount -= count;
+    if (m_rowCount < 2) {
+        // Rows brought back to keep the minimum start empty, not with cut-off contents.
+        for (int row = m_rowCount; row < 2 && row < m_store.size(); ++row)
+            m_store[row] = Row();
+        m_rowCount = 2;
+    }
+    if (m_currentRow >= m_rowCount)
+        m_currentRow = m_rowCount - 1;
+    endRebuild();
+}
+
+void Table::clearCells()
+{
+    beginRebuild();
+    m_store.clear();
+    endRebuild();
+}
+
+void Table::setCurrentRow(int row)
+{
+    row = std::clamp(row, 1, m_rowCount - 1);
+    if (row == m_currentRow)
+        return;
+    m_currentRow = row;
+    emit currentRowChanged(row);
+}
+
+int Table::colWidth(int col) const
+{
+    return col >= 0 && col < m_colWidths.size() ? m_colWidths[col] : kDefaultColWidth;
+}
+
+void Table::setColWidth(int col, int width)
+{
+    if (col < 0 || col >= m_colCount)
+        return;
+    if (col >= m_colWidths.size())
+        m_colWidths.resize(col + 1, kDefaultColWidth);
+    m_colWidths[col] = width;
+}
+
+int Table::rowHeight(int row) const
+{
+    return row >= 0 && row < m_rowHeights.size() ? m_rowHeights[row] : kDefaultRowHeight;
+}
+
+void Table::setRowHeight(int row, int height)
+{
+    if (row < 0 || row >= m_rowCount)
+        return;
+    if (row >= m_rowHeights.size())
+        m_rowHeights.resize(row + 1, kDefaultRowHeight);
+    m_rowHeights[row] = height;
+}
+
+std::optional<CellAttributes> Table::attributes(int col, int row) const
+{
+    if (row < 0 || row >= m_store.size())
+        return std::nullopt;
+    const auto found = m_store[row].attributes.constFind(col);
+    if (found == m_store[row].attributes.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void Table::setAttributes(int col, int row, const CellAttributes &attributes)
+{
+    if (row < 0 || col < 0 || row >= m_rowCount || col >= m_colCount)
+        return;
+    storedRow(row).attributes.insert(col, attributes);
+    changedCell(col, row);
+}
+
+void Table::beginRebuild()
+{
+    if (m_rebuildDepth++ == 0)
+        beginResetModel();
+}
+
+void Table::endRebuild()
+{
+    if (m_rebuildDepth > 0 && --m_rebuildDepth == 0)
+        endResetModel();
+}
+
+int Table::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount - 1;
+}
+
+int Table::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_colCount;
+}
+
+QVariant Table::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    return cell(index.column(), index.row() + 1);
+}
+
+QVariant Table::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return cell(section, 0);
+}

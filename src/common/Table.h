@@ -1,0 +1,85 @@
+#pragma once
+
+#include "common/CellAttributes.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// A rectangle of text cells addressed by column and row from 0; row 0 is the header row and a
+// table never has fewer than two rows. Shrinking the row or column count keeps the cells that
+// were cut off, and growing shows them again (Device table rebuilds rely on it).
+//
+// It is also the item model the grids bind to: model rows are the data rows 1..rows()-1 and
+// row 0 is served as the horizontal header.
+class Table : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultColWidth = 64;
+    static constexpr int kDefaultRowHeight = 24;
+
+    explicit Table(int cols = 5, QObject *parent = nullptr);
+
+    int rows() const { return m_rowCount; }
+    void setRows(int count);
+    int cols() const { return m_colCount; }
+    void setCols(int count);
+
+    QString cell(int col, int row) const;
+    void setCell(int col, int row, const QString &text);
+    void setInt(int col, int row, qint32 value);
+    // Empty text or text that is not a 32-bit integer reads as 0.
+    qint32 intAt(int col, int row) const;
+
+    // Removes count rows from first on; the rows below move up and the removed cells are gone.
+    void RemoveRows(int first, int count);
+    // Empties every cell, including those kept from cut-off rows and columns.
+    void clearCells();
+
+    int currentRow() const { return m_currentRow; }
+    void setCurrentRow(int row);
+
+    int colWidth(int col) const;
+    void setColWidth(int col, int width);
+    int rowHeight(int row) const;
+    void setRowHeight(int row, int height);
+
+    std::optional<CellAttributes> attributes(int col, int row) const;
+    void setAttributes(int col, int row, const CellAttributes &attributes);
+
+    // Wraps a whole rebuild so views reset once instead of following every cell.
+    void beginRebuild();
+    void endRebuild();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+signals:
+    void currentRowChanged(int row);
+
+private:
+    struct Row
+    {
+        QList<QString> cells;
+        QHash<int, CellAttributes> attributes;
+    };
+
+    Row &storedRow(int row);
+    void changedCell(int col, int row);
+
+    QList<Row> m_store; // may hold more rows than m_rowCount: those cut off by a shrink
+    QList<int> m_colWidths;
+    QList<int> m_rowHeights;
+    int m_rowCount = 2;
+    int m_colCount;
+    int m_currentRow = 1;
+    int m_rebuildDepth = 0;
+};

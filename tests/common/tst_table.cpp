@@ -1,0 +1,168 @@
+#include "common/Table.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newTableIsHeaderPlusOneEmptyRow();
+    void rowCountNeverBelowTwo_data();
+    void rowCountNeverBelowTwo();
+    void cutOffCellsComeBackWhenTableGrows();
+    void intAt_data();
+    void intAt();
+    void removeRowsMovesRowsUp();
+    void removeRowsKeepsMinimumWithEmptyRow();
+    void writesOutsideTableAreDropped();
+    void modelServesRowZeroAsHeader();
+    void currentRowStaysInsideDataRows();
+    void rebuildResetsViewsOnce();
+};
+
+void TestTable::newTableIsHeaderPlusOneEmptyRow()
+{
+    Table table(3);
+    QCOMPARE(table.rows(), 2);
+    QCOMPARE(table.cols(), 3);
+    QCOMPARE(table.cell(2, 1), QString());
+    QCOMPARE(table.rowCount(), 1);
+}
+
+void TestTable::rowCountNeverBelowTwo_data()
+{
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("zero") << 0 << 2;
+    QTest::newRow("negative") << -5 << 2;
+    QTest::newRow("one") << 1 << 2;
+    QTest::newRow("three") << 3 << 3;
+}
+
+void TestTable::rowCountNeverBelowTwo()
+{
+    QFETCH(int, requested);
+    QFETCH(int, expected);
+    Table table(2);
+    table.setRows(requested);
+    QCOMPARE(table.rows(), expected);
+}
+
+void TestTable::cutOffCellsComeBackWhenTableGrows()
+{
+    Table table(5);
+    table.setRows(4);
+    table.setCell(3, 3, QStringLiteral("1700000000"));
+    table.setCols(3);
+    table.setRows(2);
+    QCOMPARE(table.cell(3, 3), QStringLiteral("1700000000"));
+    table.setRows(4);
+    table.setCols(5);
+    QCOMPARE(table.cell(3, 3), QStringLiteral("1700000000"));
+}
+
+void TestTable::intAt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint32>("expected");
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("decimal") << QStringLiteral("1700000000") << 1700000000;
+    QTest::newRow("negative") << QStringLiteral("-12") << -12;
+    QTest::newRow("text") << QStringLiteral("abc") << 0;
+    QTest::newRow("date text") << QStringLiteral("12.03.2024 10:00") << 0;
+    QTest::newRow("beyond 32 bits") << QStringLiteral("2147483648") << 0;
+    QTest::newRow("int32 max") << QStringLiteral("2147483647") << 2147483647;
+}
+
+void TestTable::intAt()
+{
+    QFETCH(QString, text);
+    QFETCH(qint32, expected);
+    Table table(5);
+    table.setCell(3, 1, text);
+    QCOMPARE(table.intAt(3, 1), expected);
+}
+
+void TestTable::removeRowsMovesRowsUp()
+{
+    Table table(1);
+    table.setRows(6);
+    for (int row = 1; row < 6; ++row)
+        table.setInt(0, row, row);
+    table.RemoveRows(2, 2);
+    QCOMPARE(table.rows(), 4);
+    QCOMPARE(table.cell(0, 1), QStringLiteral("1"));
+    QCOMPARE(table.cell(0, 2), QStringLiteral("4"));
+    QCOMPARE(table.cell(0, 3), QStringLiteral("5"));
+    // The removed contents are gone for good, also when the table grows again.
+    table.setRows(6);
+    QCOMPARE(table.cell(0, 4), QString());
+}
+
+void TestTable::removeRowsKeepsMinimumWithEmptyRow()
+{
+    Table table(1);
+    table.setRows(4);
+    table.setCell(0, 1, QStringLiteral("a"));
+    table.setCell(0, 3, QStringLiteral("kept"));
+    table.setRows(2);
+    table.RemoveRows(1, 1);
+    QCOMPARE(table.rows(), 2);
+    QCOMPARE(table.cell(0, 1), QString());
+}
+
+void TestTable::writesOutsideTableAreDropped()
+{
+    Table table(3);
+    table.setCell(3, 1, QStringLiteral("x"));
+    table.setCell(0, 2, QStringLiteral("y"));
+    table.setCell(-1, 1, QStringLiteral("z"));
+    table.setCols(4);
+    table.setRows(3);
+    QCOMPARE(table.cell(3, 1), QString());
+    QCOMPARE(table.cell(0, 2), QString());
+}
+
+void TestTable::modelServesRowZeroAsHeader()
+{
+    Table table(2);
+    table.setRows(3);
+    table.setCell(0, 0, QStringLiteral("Ном."));
+    table.setCell(1, 2, QStringLiteral("Иван"));
+    QCOMPARE(table.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Ном."));
+    QCOMPARE(table.rowCount(), 2);
+    QCOMPARE(table.data(table.index(1, 1)).toString(), QStringLiteral("Иван"));
+}
+
+void TestTable::currentRowStaysInsideDataRows()
+{
+    Table table(1);
+    table.setRows(10);
+    QSignalSpy spy(&table, &Table::currentRowChanged);
+    table.setCurrentRow(9);
+    QCOMPARE(table.currentRow(), 9);
+    table.setRows(5);
+    QCOMPARE(table.currentRow(), 4);
+    table.setCurrentRow(0);
+    QCOMPARE(table.currentRow(), 1);
+    QCOMPARE(spy.count(), 3);
+}
+
+void TestTable::rebuildResetsViewsOnce()
+{
+    Table table(2);
+    QSignalSpy resets(&table, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&table, &QAbstractItemModel::dataChanged);
+    table.beginRebuild();
+    table.setRows(100);
+    for (int row = 1; row < 100; ++row)
+        table.setInt(0, row, row);
+    table.endRebuild();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(changes.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestTable)
+#include "tst_table.moc"

@@ -1,0 +1,76 @@
+#include "common/Clock.h"
+#include "common/UnixTime.h"
+
+#include <QTest>
+
+class TestUnixTime : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void localWallClockWithoutShift();
+    void formats_data();
+    void formats();
+    void int32Wraps();
+    void systemClockFollowsWallClock();
+};
+
+void TestUnixTime::localWallClockWithoutShift()
+{
+    // 1 Jan 2024 00:00 local reads as 1704067200 whatever the machine's time zone.
+    const QDateTime local(QDate(2024, 1, 1), QTime(0, 0), Qt::LocalTime);
+    QCOMPARE(UnixTime::fromLocal(local), qint64(1704067200));
+    const QDateTime back = UnixTime::toLocal(1704067200);
+    QCOMPARE(back.date(), QDate(2024, 1, 1));
+    QCOMPARE(back.time(), QTime(0, 0));
+}
+
+void TestUnixTime::formats_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("expected");
+    // 5 March 2024 07:04:09
+    QTest::newRow("table") << QStringLiteral("table") << QStringLiteral("05.03.2024 07:04");
+    QTest::newRow("long") << QStringLiteral("long") << QStringLiteral("05.03.2024 07:04:09");
+    QTest::newRow("trace") << QStringLiteral("trace") << QStringLiteral("05.3.2024 7:04:09");
+    QTest::newRow("archive") << QStringLiteral("archive") << QStringLiteral("20240305_0704");
+    QTest::newRow("month") << QStringLiteral("month") << QStringLiteral("03_24");
+    QTest::newRow("file") << QStringLiteral("file") << QStringLiteral("20240305_070409");
+}
+
+void TestUnixTime::formats()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, expected);
+    const qint64 t = UnixTime::fromLocal(QDateTime(QDate(2024, 3, 5), QTime(7, 4, 9)));
+    QString got;
+    if (which == u"table")
+        got = UnixTime::tableFormat(t);
+    else if (which == u"long")
+        got = UnixTime::longFormat(t);
+    else if (which == u"trace")
+        got = UnixTime::traceFormat(t);
+    else if (which == u"archive")
+        got = UnixTime::archiveStamp(t);
+    else if (which == u"month")
+        got = UnixTime::monthYear(t);
+    else
+        got = UnixTime::fileStamp(t);
+    QCOMPARE(got, expected);
+}
+
+void TestUnixTime::int32Wraps()
+{
+    QCOMPARE(UnixTime::toInt32(1704067200), qint32(1704067200));
+    QCOMPARE(UnixTime::toInt32(qint64(1) << 31), qint32(-2147483647 - 1));
+}
+
+void TestUnixTime::systemClockFollowsWallClock()
+{
+    SystemClock clock;
+    const qint64 expected = UnixTime::fromLocal(QDateTime::currentDateTime());
+    QVERIFY(qAbs(clock.now() - expected) <= 2);
+}
+
+QTEST_GUILESS_MAIN(TestUnixTime)
+#include "tst_unixtime.moc"
