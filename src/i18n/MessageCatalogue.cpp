@@ -1,0 +1,101 @@
+#include "i18n/MessageCatalogue.h"
+
+namespace {
+
+struct BuiltInHolder
+{
+    const char16_t *section;
+    int id;
+    const char16_t *name;
+    const char16_t *text;
+};
+
+// Built-in (Bulgarian) texts, blanks exactly as the windows were designed with them.
+constexpr BuiltInHolder kBuiltIn[] = {
+    {u"AdminForm", 19, u"lblStrYes", u"да"},
+    {u"AdminForm", 20, u"lblstrComTroubleNo", u"Статус комуникация - няма проблеми"},
+    {u"AdminForm", 21, u"lblstrNo", u"не"},
+    {u"AdminForm", 22, u"lblstrReady", u"Готовност"},
+    {u"AdminForm", 23, u"lblstrTimeToTest", u"Време до тест : "},
+    {u"AdminForm", 24, u"lblstrComTroubleYes", u"Статус комуникация - устройства с проблеми"},
+    {u"AdminForm", 25, u"lblstrDissconnect", u"Прекъсване"},
+    {u"AdminForm", 26, u"lblstrConnect", u"Връзка"},
+    {u"AdminForm", 27, u"lblstrBattTroubleYes", u"Статус батерия - проблеми"},
+    {u"AdminForm", 28, u"lblstrBattTroubleNo", u"Статус батерия - няма проблеми"},
+    {u"AdminForm", 29, u"lblstrPhone1", u"Телефон"},
+    {u"AdminForm", 30, u"lblstrNotInit", u"Неинициализиран"},
+    {u"AdminForm", 31, u"lblstrNom", u"Ном."},
+    {u"AdminForm", 32, u"lblstrName", u"Име"},
+    {u"AdminForm", 33, u"lblstrNotReadyMissing", u"Грешен или зает комуникационен канал!"},
+    {u"AdminForm", 34, u"lblstrPort", u"Порт COM"},
+    {u"AdminForm", 35, u"lblstrBattery", u"Батерия"},
+    {u"AdminForm", 36, u"lblstrStatus", u"Статус"},
+    {u"AdminForm", 38, u"lblstrNotFound", u" не е намерен! Изберете порт!"},
+    {u"AdminForm", 40, u"lblstrTest", u"Тест : "},
+    {u"AdminForm", 42, u"lblstrTestGo", u"Тест...."},
+    {u"AdminForm", 43, u"lblstrDays", u"дена"},
+    {u"AdminForm", 44, u"lblstrGSMStatusFail", u"Статус : GSM модул не е готов!"},
+    {u"AdminForm", 45, u"lblstrGSMStatusOk", u"Статус : GSM модул функционира!"},
+    {u"AdminForm", 46, u"lblstrDay", u"ден"},
+    {u"AdminForm", 47, u"lblRegFail", u"Неуспешна регистрация!"},
+    {u"ClientsForm", 29, u"lblNameFail", u"Името не може да бъде празно!"},
+    {u"ClientsForm", 30, u"lblPhoneFail", u"Невалиден телефонен номер!"},
+    {u"ClientsForm", 31, u"lblPhoneExists", u"Телефонният номер съществува!"},
+    {u"ClientsForm", 32, u"lblPortNotOpen", u"Няма връзка с модема!"},
+};
+
+} // namespace
+
+MessageCatalogue::MessageCatalogue(QObject *parent)
+    : QObject(parent)
+{
+    m_holders.reserve(std::size(kBuiltIn));
+    for (const BuiltInHolder &h : kBuiltIn) {
+        const QString text = QString::fromUtf16(h.text);
+        m_holders.append({QString::fromUtf16(h.section), h.id, QString::fromUtf16(h.name), text,
+                          text});
+    }
+}
+
+QString MessageCatalogue::text(QStringView holderName) const
+{
+    for (const Holder &h : m_holders) {
+        if (h.name == holderName)
+            return h.text;
+    }
+    return {};
+}
+
+bool MessageCatalogue::setText(QStringView section, int id, const QString &text)
+{
+    Holder *h = find(section, id);
+    if (!h)
+        return false;
+    if (h->text != text) {
+        h->text = text;
+        emit textsChanged();
+    }
+    return true;
+}
+
+void MessageCatalogue::restoreBuiltIn()
+{
+    bool changed = false;
+    for (Holder &h : m_holders) {
+        if (h.text != h.builtIn) {
+            h.text = h.builtIn;
+            changed = true;
+        }
+    }
+    if (changed)
+        emit textsChanged();
+}
+
+MessageCatalogue::Holder *MessageCatalogue::find(QStringView section, int id)
+{
+    for (Holder &h : m_holders) {
+        if (h.id == id && h.section.compare(section, Qt::CaseInsensitive) == 0)
+            return &h;
+    }
+    return nullptr;
+}
