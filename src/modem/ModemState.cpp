@@ -1,0 +1,74 @@
+#include "modem/ModemState.h"
+
+ModemState::ModemState(QObject *parent) : QObject(parent) {}
+
+std::array<bool, 6> ModemState::indicators(quint8 status)
+{
+    if (!(status & 0x01))
+        return {false, true, true, true, true, false};
+    std::array<bool, 6> words{};
+    for (int bit = 0; bit < 6; ++bit)
+        words[static_cast<size_t>(bit)] = status & (1u << bit);
+    return words;
+}
+
+void ModemState::setGSMStatus(quint8 status)
+{
+    if (m_gsmStatus == status)
+        return;
+    m_gsmStatus = status;
+    emit gsmStatusChanged(status);
+}
+
+void ModemState::setModemFlags(quint8 flags)
+{
+    if (m_modemFlags == flags)
+        return;
+    m_modemFlags = flags;
+    emit modemFlagsChanged(flags);
+}
+
+void ModemState::setStatusMsg(const QString &text)
+{
+    if (m_statusMsg == text)
+        return;
+    m_statusMsg = text;
+    emit statusMsgChanged(text);
+}
+
+void ModemState::setRssiText(const QString &text)
+{
+    if (m_rssiText == text)
+        return;
+    m_rssiText = text;
+    emit rssiTextChanged(text);
+}
+
+void ModemState::setPortOpen(bool open)
+{
+    if (m_portOpen == open)
+        return;
+    m_portOpen = open;
+    emit portOpenChanged(open);
+}
+
+void ModemState::setModemVersion(const QString &text)
+{
+    if (m_modemVersion == text)
+        return;
+    m_modemVersion = text;
+    emit modemVersionChanged(text);
+}
+
+void ModemState::setGsmVersion(const QString &text)
+{
+    if (m_gsmVersion == text)
+        return;
+    m_gsmVersion = text;
+    emit gsmVersionChanged(text);
+}
+
+void ModemState::reportStatus()
+{
+    emit statusReported(m_gsmStatus);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+// What the controller and the link last reported, for the main, administrator and information
+// windows to show. Setters signal only real changes, except statusReported, which follows every
+// status report so the status labels are redrawn each time.
+class ModemState : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ModemState(QObject *parent = nullptr);
+
+    quint8 GSMStatus() const { return m_gsmStatus; }
+    quint8 ModemFlags() const { return m_modemFlags; }
+    const QString &StatusMsg() const { return m_statusMsg; }
+    // Caption of RSSIStatusPane: "RSSI : " and the two characters as received.
+    const QString &rssiText() const { return m_rssiText; }
+    bool portOpen() const { return m_portOpen; }
+    // Texts of lblModemVersion and lblGSMVersion.
+    const QString &modemVersion() const { return m_modemVersion; }
+    const QString &gsmVersion() const { return m_gsmVersion; }
+
+    // GSM ready means the status byte is exactly 1, not merely bit 0 set.
+    bool gsmReady() const { return m_gsmStatus == 1; }
+
+    // Yes/no of the six status indicators (module present, medium lost, GSM fault, SIM fault,
+    // PIN rejected, registered). Without a module the other bits mean nothing, so the words are
+    // fixed: present and registered no, the four troubles yes.
+    static std::array<bool, 6> indicators(quint8 status);
+
+    void setGSMStatus(quint8 status);
+    void setModemFlags(quint8 flags);
+    void setStatusMsg(const QString &text);
+    void setRssiText(const QString &text);
+    void setPortOpen(bool open);
+    void setModemVersion(const QString &text);
+    void setGsmVersion(const QString &text);
+    void reportStatus();
+
+signals:
+    void gsmStatusChanged(quint8 status);
+    void modemFlagsChanged(quint8 flags);
+    void statusMsgChanged(const QString &text);
+    void rssiTextChanged(const QString &text);
+    void portOpenChanged(bool open);
+    void modemVersionChanged(const QString &text);
+    void gsmVersionChanged(const QString &text);
+    void statusReported(quint8 status);
+
+private:
+    quint8 m_gsmStatus = 0;
+    quint8 m_modemFlags = 0;
+    QString m_statusMsg;
+    QString m_rssiText;
+    bool m_portOpen = false;
+    QString m_modemVersion = QStringLiteral("Модем:");
+    QString m_gsmVersion = QStringLiteral("GSM:");
+};

@@ -1,0 +1,72 @@
+#include "modem/PacketDetector.h"
+
+#include "modem/MonotonicClock.h"
+
+#include <cstring>
+
+namespace {
+constexpr char kStart = 0x02;
+constexpr char kEnd = 0x03;
+} // namespace
+
+PacketDetector::PacketDetector(const MonotonicClock &clock, Sink sink, AbandonSink abandoned)
+    : m_clock(clock), m_sink(std::move(sink)), m_abandoned(std::move(abandoned))
+{
+}
+
+void PacketDetector::feed(QByteArrayView bytes)
+{
+    if (m_collecting && m_clock.msecs() - m_startedAt >= kTimeoutMs)
+        abandon(Abandon::TimedOut);
+
+    const char *pos = bytes.data();
+    const char *const end = pos + bytes.size();
+    const quint64 generation = m_generation;
+    while (pos < end) {
+        const auto left = static_cast<size_t>(end - pos);
+        if (!m_collecting) {
+            const auto *start = static_cast<const char *>(std::memchr(pos, kStart, left));
+            if (!start)
+                return;
+            m_collecting = true;
+            m_startedAt = m_clock.msecs();
+            m_content.resize(0);
+            pos = start + 1;
+            continue;
+        }
+        const auto *stop = static_cast<const char *>(std::memchr(pos, kEnd, left));
+        const qsizetype take = (stop ? stop : end) - pos;
+        if (m_content.size() + take > kMaxContent) {
+            // Keep scanning after the cut: the next start byte begins a fresh packet.
+            pos += kMaxContent - m_content.size();
+            abandon(Abandon::TooLong);
+            continue;
+        }
+        m_content.append(pos, take);
+        if (!stop)
+            return;
+        pos = stop + 1;
+        m_collecting = false;
+        QByteArray content;
+        content.swap(m_content);
+        m_sink(content);
+        if (m_generation != generation)
+            return;
+    }
+}
+
+void PacketDetector::reset()
+{
+    m_collecting = false;
+    m_content = QByteArray();
+    ++m_generation;
+}
+
+void PacketDetector::abandon(Abandon why)
+{
+    const qsizetype collected = m_content.size();
+    m_collecting = false;
+    m_content = QByteArray();
+    if (m_abandoned)
+        m_abandoned(why, collected);
+}

@@ -1,0 +1,101 @@
+#include "modem/TraceFile.h"
+
+#include "common/Clock.h"
+#include "common/CodePage.h"
+#include "common/UnixTime.h"
+#include "common/VarnelError.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString kTraceName = QStringLiteral("trace.txt");
+} // namespace
+
+TraceFile::TraceFile(QDir workDir, const Clock &clock, QObject *parent)
+    : QObject(parent), m_workDir(std::move(workDir)), m_clock(clock)
+{
+}
+
+TraceFile::~TraceFile()
+{
+    // Losing the last lines is better than throwing from a destructor.
+    try {
+        close();
+    } catch (const VarnelError &) {
+    }
+}
+
+void TraceFile::open()
+{
+    close();
+    const QString path = m_workDir.filePath(kTraceName);
+    const QFileInfo info(path);
+    if (info.exists() && info.size() / kBlock * kBlock > kRotateAbove)
+        rotate(path);
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        throw VarnelError(VarnelError::format(ErrorText::kCannotCreate, {path, m_file.errorString()}));
+}
+
+void TraceFile::rotate(const QString &path)
+{
+    // A second rotation in one month must not overwrite the first one's file.
+    const QString stem = QStringLiteral("trace_") + UnixTime::monthYear(m_clock.now());
+    QString target = m_workDir.filePath(stem + QStringLiteral(".txt"));
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = m_workDir.filePath(stem + u'_' + QString::number(n) + QStringLiteral(".txt"));
+    // When renaming fails the old file is kept and appended to rather than emptied.
+    QFile::rename(path, target);
+}
+
+void TraceFile::close()
+{
+    if (!m_file.isOpen())
+        return;
+    try {
+        flush();
+    } catch (const VarnelError &) {
+        m_file.close();
+        throw;
+    }
+    m_file.close();
+}
+
+void TraceFile::TraceWrite(const QString &s)
+{
+    if (m_file.isOpen()) {
+        m_buffer += CodePage::encode(s);
+        m_buffer += "\r\n";
+        const qsizetype full = m_buffer.size() / kBlock * kBlock;
+        if (full > 0) {
+            const QByteArray out = m_buffer.left(full);
+            m_buffer.remove(0, full);
+            writeOut(out);
+        }
+    }
+    ++m_memoLines;
+    const QString line = UnixTime::tableFormat(m_clock.now()) + u' ' + s;
+    m_memo.append(line);
+    emit memoAppended(line);
+    if (m_memoLines > kMemoLimit) {
+        m_memo.remove(0, kMemoTrim);
+        m_memoLines -= kMemoTrim;
+        emit memoTrimmed(kMemoTrim);
+    }
+}
+
+void TraceFile::flush()
+{
+    if (!m_file.isOpen() || m_buffer.isEmpty())
+        return;
+    const QByteArray out = m_buffer;
+    m_buffer.clear();
+    writeOut(out);
+}
+
+void TraceFile::writeOut(QByteArrayView bytes)
+{
+    if (m_file.write(bytes.data(), bytes.size()) != bytes.size())
+        throw VarnelError(VarnelError::format(u"Cannot write file \"%s\". %s",
+                                              {m_file.fileName(), m_file.errorString()}));
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "modem/TraceSink.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QStringList>
+
+class Clock;
+
+// "trace.txt" in the working directory: the controller's own trace lines, its resets, the GSM
+// module's version and every SMS, one CR LF line each, in the 8-bit code page. Written through a
+// 128-byte buffer; set aside as "trace_mm_yy.txt" at start-up once it outgrows 10000000 bytes.
+// Each line also goes to the trace memo with the PC's time in front.
+class TraceFile : public QObject, public TraceSink
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kBlock = 128;
+    static constexpr qint64 kRotateAbove = 10000000;
+    static constexpr int kMemoLimit = 5000;
+    static constexpr int kMemoTrim = 50;
+
+    TraceFile(QDir workDir, const Clock &clock, QObject *parent = nullptr);
+    ~TraceFile() override;
+
+    // Opens "trace.txt" for appending, rotating it first when it is too large. Throws VarnelError
+    // when it can be neither opened nor created; the memo still records lines then.
+    void open();
+    void close();
+    bool isOpen() const { return m_file.isOpen(); }
+
+    void TraceWrite(const QString &s) override;
+    void flush() override;
+
+    const QStringList &memo() const { return m_memo; }
+    int TraceMemoLines() const { return m_memoLines; }
+
+signals:
+    void memoAppended(const QString &line);
+    // The oldest `count` memo lines were dropped.
+    void memoTrimmed(int count);
+
+private:
+    void rotate(const QString &path);
+    void writeOut(QByteArrayView bytes);
+
+    QDir m_workDir;
+    const Clock &m_clock;
+    QFile m_file;
+    QByteArray m_buffer;
+    QStringList m_memo;
+    int m_memoLines = 0;
+};

@@ -1,0 +1,190 @@
+#include "RecordingHost.h"
+#include "modem/HexField.h"
+#include "modem/ModemDispatcher.h"
+#include "modem/ModemState.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+using Indicators = std::array<bool, 6>;
+Q_DECLARE_METATYPE(Indicators)
+
+class TestModemDispatcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hexField_data();
+    void hexField();
+    void calls_data();
+    void calls();
+    void statusReport_data();
+    void statusReport();
+    void versions();
+    void indicators_data();
+    void indicators();
+};
+
+void TestModemDispatcher::hexField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<quint32>("value");
+    QTest::newRow("two digits") << QStringLiteral("17") << 0x17u;
+    QTest::newRow("single digit") << QStringLiteral("1") << 1u;
+    QTest::newRow("mixed case") << QStringLiteral("aF") << 0xAFu;
+    QTest::newRow("empty") << QString() << 0u;
+    QTest::newRow("prefix-like") << QStringLiteral("0x") << 0u;
+    QTest::newRow("one bad char") << QStringLiteral("1G") << 0u;
+    QTest::newRow("blank") << QStringLiteral(" 1") << 0u;
+    QTest::newRow("full 32 bits") << QStringLiteral("FFFFFFFF") << 0xFFFFFFFFu;
+    QTest::newRow("leading zeros") << QStringLiteral("0000000001") << 1u;
+    QTest::newRow("beyond 32 bits") << QStringLiteral("100000000") << 0u;
+}
+
+void TestModemDispatcher::hexField()
+{
+    QFETCH(QString, field);
+    QFETCH(quint32, value);
+    QCOMPARE(HexField::value(field), value);
+}
+
+void TestModemDispatcher::calls_data()
+{
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("sms") << QByteArray("X0123456789#020")
+                         << QStringList{u"send X"_s, u"trace @@:X0123456789#020"_s,
+                                        u"parseSMS 0123456789|020"_s};
+    QTest::newRow("sms without phone")
+        << QByteArray("X#abc") << QStringList{u"send X"_s, u"trace @@:X#abc"_s, u"parseSMS |abc"_s};
+    QTest::newRow("sms without hash")
+        << QByteArray("X0123456789") << QStringList{u"send X"_s, u"trace @@:X0123456789"_s};
+    QTest::newRow("sms text keeps further hashes")
+        << QByteArray("X+359888#a#b")
+        << QStringList{u"send X"_s, u"trace @@:X+359888#a#b"_s, u"parseSMS +359888|a#b"_s};
+    QTest::newRow("sms in 8-bit code page")
+        << QByteArray("X1#\xD2\xE5\xF1\xF2")
+        << QStringList{u"send X"_s, u"trace @@:X1#Тест"_s, u"parseSMS 1|Тест"_s};
+    QTest::newRow("bare X is acknowledged") << QByteArray("X") << QStringList{u"send X"_s, u"trace @@:X"_s};
+    QTest::newRow("test call passed") << QByteArray("EF1") << QStringList{u"TestOk"_s};
+    QTest::newRow("test call failed") << QByteArray("EF0") << QStringList{u"EndTest"_s};
+    QTest::newRow("lower-case result fails") << QByteArray("Ef1") << QStringList{u"EndTest"_s};
+    QTest::newRow("bare E fails") << QByteArray("E") << QStringList{u"EndTest"_s};
+    QTest::newRow("result cut short") << QByteArray("EF") << QStringList{u"EndTest"_s};
+    QTest::newRow("trailing text after result") << QByteArray("EF1xyz") << QStringList{u"TestOk"_s};
+    QTest::newRow("version answered with M")
+        << QByteArray("VSIM900 R11") << QStringList{u"trace SIM900 R11"_s, u"send M"_s};
+    QTest::newRow("controller trace line")
+        << QByteArray("C65A1B2C3 power on")
+        << QStringList{u"trace 12.1.2024 21:44:35  power on"_s, u"flush"_s};
+    QTest::newRow("trace line before 1970")
+        << QByteArray("CFFFFFFFFx") << QStringList{u"trace 31.12.1969 23:59:59 x"_s, u"flush"_s};
+    QTest::newRow("trace line with bad clock")
+        << QByteArray("C6553F1G0x") << QStringList{u"trace 01.1.1970 0:00:00 x"_s, u"flush"_s};
+    QTest::newRow("trace line cut short")
+        << QByteArray("C12") << QStringList{u"trace 01.1.1970 0:00:18 "_s, u"flush"_s};
+    QTest::newRow("supervision switch to minutes")
+        << QByteArray("S") << QStringList{u"stop supervision"_s, u"start supervision 600000"_s};
+    QTest::newRow("status report with reset flag")
+        << QByteArray("A65A1B2C3011701") << QStringList{u"trace @@:Modem RESET"_s};
+    QTest::newRow("status report without reset") << QByteArray("A65A1B2C3021701") << QStringList{};
+    QTest::newRow("empty packet") << QByteArray() << QStringList{};
+    QTest::newRow("lower-case letter") << QByteArray("x1#020") << QStringList{};
+    QTest::newRow("digit") << QByteArray("1") << QStringList{};
+    QTest::newRow("control byte") << QByteArray("\x02X1#020") << QStringList{};
+}
+
+void TestModemDispatcher::calls()
+{
+    QFETCH(QByteArray, packet);
+    QFETCH(QStringList, calls);
+    RecordingHost host;
+    ModemState state;
+    ModemDispatcher dispatcher(state, host, host, host);
+    dispatcher.GSMDataPacketStringPacket(packet);
+    QCOMPARE(host.calls, calls);
+}
+
+void TestModemDispatcher::statusReport_data()
+{
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("rssi");
+    QTest::addColumn<bool>("ready");
+    QTest::newRow("ready") << QByteArray("A65A1B2C3011701") << 0x01 << 0x01 << u"RSSI : 17"_s << true;
+    QTest::newRow("registered too is not ready")
+        << QByteArray("A65A1B2C3011721") << 0x21 << 0x01 << u"RSSI : 17"_s << false;
+    QTest::newRow("single digit status") << QByteArray("A65A1B2C300171") << 1 << 0 << u"RSSI : 17"_s
+                                         << true;
+    QTest::newRow("damaged status") << QByteArray("A65A1B2C300170x") << 0 << 0 << u"RSSI : 17"_s
+                                    << false;
+    QTest::newRow("low 8 bits of a long status")
+        << QByteArray("A65A1B2C30017101") << 0x01 << 0 << u"RSSI : 17"_s << true;
+    QTest::newRow("signal shown as received")
+        << QByteArray("A65A1B2C300?x01") << 0x01 << 0 << u"RSSI : ?x"_s << true;
+    QTest::newRow("bad flags read as 0") << QByteArray("A65A1B2C3Z11701") << 1 << 0 << u"RSSI : 17"_s
+                                         << true;
+    QTest::newRow("cut after flags") << QByteArray("A65A1B2C301") << 0 << 1 << u"RSSI : "_s << false;
+    QTest::newRow("letter alone") << QByteArray("A") << 0 << 0 << u"RSSI : "_s << false;
+}
+
+void TestModemDispatcher::statusReport()
+{
+    QFETCH(QByteArray, packet);
+    QFETCH(int, status);
+    QFETCH(int, flags);
+    QFETCH(QString, rssi);
+    QFETCH(bool, ready);
+    RecordingHost host;
+    ModemState state;
+    state.setGSMStatus(0x3F);
+    QSignalSpy reported(&state, &ModemState::statusReported);
+    ModemDispatcher dispatcher(state, host, host, host);
+    dispatcher.GSMDataPacketStringPacket(packet);
+    QCOMPARE(state.GSMStatus(), status);
+    QCOMPARE(state.ModemFlags(), flags);
+    QCOMPARE(state.rssiText(), rssi);
+    QCOMPARE(state.gsmReady(), ready);
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(reported.first().first().value<quint8>(), status);
+}
+
+void TestModemDispatcher::versions()
+{
+    RecordingHost host;
+    ModemState state;
+    ModemDispatcher dispatcher(state, host, host, host);
+    QCOMPARE(state.gsmVersion(), QStringLiteral("GSM:"));
+    QCOMPARE(state.modemVersion(), QStringLiteral("Модем:"));
+    dispatcher.GSMDataPacketStringPacket("VSIM900");
+    dispatcher.GSMDataPacketStringPacket("VSIM800");
+    dispatcher.GSMDataPacketStringPacket("M2.1");
+    QCOMPARE(state.gsmVersion(), QStringLiteral("GSM:SIM800"));
+    QCOMPARE(state.modemVersion(), QStringLiteral("Модем:2.1"));
+    QCOMPARE(host.calls.count(QStringLiteral("send M")), 2);
+}
+
+void TestModemDispatcher::indicators_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<Indicators>("words");
+    QTest::newRow("ready") << 0x01 << Indicators{true, false, false, false, false, false};
+    QTest::newRow("all bits") << 0x3F << Indicators{true, true, true, true, true, true};
+    QTest::newRow("registered") << 0x21 << Indicators{true, false, false, false, false, true};
+    QTest::newRow("no module") << 0x00 << Indicators{false, true, true, true, true, false};
+    QTest::newRow("no module, other bits set")
+        << 0x3E << Indicators{false, true, true, true, true, false};
+}
+
+void TestModemDispatcher::indicators()
+{
+    QFETCH(int, status);
+    QFETCH(Indicators, words);
+    QCOMPARE(ModemState::indicators(static_cast<quint8>(status)), words);
+}
+
+QTEST_GUILESS_MAIN(TestModemDispatcher)
+#include "tst_modemdispatcher.moc"

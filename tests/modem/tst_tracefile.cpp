@@ -1,0 +1,150 @@
+#include "common/Clock.h"
+#include "common/UnixTime.h"
+#include "common/VarnelError.h"
+#include "modem/TraceFile.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// 14.03.2024 09:05:00.
+constexpr qint64 kNow = 1710407100;
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void makeFile(const QString &path, qint64 size)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("old\r\n");
+    // Sparse, so the 10 MB thresholds cost nothing.
+    QVERIFY(f.resize(size));
+}
+} // namespace
+
+class TestTraceFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void rotationThreshold_data();
+    void rotationThreshold();
+    void secondRotationKeepsFirst();
+    void linesReachDiskOnFlushOrFullBuffer();
+    void memoStampsAndTrims();
+    void missingFileIsCreated();
+    void unwritableDirectoryIsReported();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ManualClock m_clock{kNow};
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+};
+
+void TestTraceFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestTraceFile::rotationThreshold_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("rotated");
+    QTest::newRow("10000000") << qint64(10000000) << false;
+    QTest::newRow("10000127") << qint64(10000127) << false;
+    QTest::newRow("10000128") << qint64(10000128) << true;
+}
+
+void TestTraceFile::rotationThreshold()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, rotated);
+    makeFile(path(QStringLiteral("trace.txt")), size);
+    TraceFile trace(QDir(m_dir->path()), m_clock);
+    trace.open();
+    trace.TraceWrite(QStringLiteral("new"));
+    trace.close();
+    const QString rotatedName = path(QStringLiteral("trace_03_24.txt"));
+    QCOMPARE(QFileInfo::exists(rotatedName), rotated);
+    const qint64 expected = rotated ? 5 : size + 5;
+    QCOMPARE(QFileInfo(path(QStringLiteral("trace.txt"))).size(), expected);
+    if (rotated)
+        QCOMPARE(QFileInfo(rotatedName).size(), size);
+}
+
+void TestTraceFile::secondRotationKeepsFirst()
+{
+    makeFile(path(QStringLiteral("trace_03_24.txt")), 1);
+    makeFile(path(QStringLiteral("trace_03_24_2.txt")), 2);
+    makeFile(path(QStringLiteral("trace.txt")), 10000128);
+    TraceFile trace(QDir(m_dir->path()), m_clock);
+    trace.open();
+    trace.close();
+    QCOMPARE(QFileInfo(path(QStringLiteral("trace_03_24.txt"))).size(), 1);
+    QCOMPARE(QFileInfo(path(QStringLiteral("trace_03_24_2.txt"))).size(), 2);
+    QCOMPARE(QFileInfo(path(QStringLiteral("trace_03_24_3.txt"))).size(), 10000128);
+    QCOMPARE(QFileInfo(path(QStringLiteral("trace.txt"))).size(), 0);
+}
+
+void TestTraceFile::linesReachDiskOnFlushOrFullBuffer()
+{
+    TraceFile trace(QDir(m_dir->path()), m_clock);
+    trace.open();
+    const QString file = path(QStringLiteral("trace.txt"));
+    trace.TraceWrite(QStringLiteral("14.3.2024 9:05:00 one"));
+    trace.TraceWrite(QStringLiteral("@@:X0888123456#020"));
+    QCOMPARE(readAll(file), QByteArray());
+    trace.flush();
+    const QByteArray flushed("14.3.2024 9:05:00 one\r\n@@:X0888123456#020\r\n");
+    QCOMPARE(readAll(file), flushed);
+
+    // A full 128-byte block goes out without a flush; the remainder waits.
+    trace.TraceWrite(QString(130, u'a'));
+    QCOMPARE(readAll(file).size(), flushed.size() + 128);
+    trace.TraceWrite(QStringLiteral("Тест"));
+    trace.close();
+    QCOMPARE(readAll(file).right(8), QByteArray("\r\n\xD2\xE5\xF1\xF2\r\n"));
+}
+
+void TestTraceFile::memoStampsAndTrims()
+{
+    TraceFile trace(QDir(m_dir->path()), m_clock);
+    QSignalSpy trimmed(&trace, &TraceFile::memoTrimmed);
+    trace.TraceWrite(QStringLiteral("@@:Modem RESET"));
+    QCOMPARE(trace.memo().first(), QStringLiteral("14.03.2024 09:05 @@:Modem RESET"));
+    for (int i = 2; i <= 5000; ++i)
+        trace.TraceWrite(QString::number(i));
+    QCOMPARE(trimmed.size(), 0);
+    trace.TraceWrite(QStringLiteral("5001"));
+    QCOMPARE(trimmed.size(), 1);
+    QCOMPARE(trace.memo().size(), 4951);
+    QCOMPARE(trace.TraceMemoLines(), 4951);
+    QCOMPARE(trace.memo().first(), QStringLiteral("14.03.2024 09:05 51"));
+    QCOMPARE(trace.memo().last(), QStringLiteral("14.03.2024 09:05 5001"));
+}
+
+void TestTraceFile::missingFileIsCreated()
+{
+    TraceFile trace(QDir(m_dir->path()), m_clock);
+    trace.open();
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("trace.txt"))));
+}
+
+void TestTraceFile::unwritableDirectoryIsReported()
+{
+    TraceFile trace(QDir(m_dir->filePath(QStringLiteral("missing"))), m_clock);
+    QVERIFY_THROWS_EXCEPTION(VarnelError, trace.open());
+    // Lines still reach the memo.
+    trace.TraceWrite(QStringLiteral("x"));
+    QCOMPARE(trace.memo().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestTraceFile)
+#include "tst_tracefile.moc"
