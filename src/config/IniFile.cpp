@@ -1,0 +1,70 @@
+#include "config/IniFile.h"
+
+#include "common/VarnelError.h"
+#include "config/IniDocument.h"
+#include "config/IntegerText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// Only an existing file that cannot be read is reported; a missing file is simply empty.
+std::optional<QByteArray> readBytes(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.exists())
+        return QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace
+
+IniFile::IniFile(const QString &fileName)
+    : m_fileName(QFileInfo(fileName).absoluteFilePath())
+{
+}
+
+qint32 IniFile::readInteger(QStringView section, QStringView key, qint32 defaultValue) const
+{
+    const std::optional<QByteArray> bytes = readBytes(m_fileName);
+    if (!bytes)
+        return defaultValue;
+    const std::optional<QString> text = IniDocument(*bytes).value(section, key);
+    if (!text)
+        return defaultValue;
+    return IntegerText::parse(*text).value_or(defaultValue);
+}
+
+bool IniFile::readBool(QStringView section, QStringView key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void IniFile::writeInteger(QStringView section, QStringView key, qint32 value)
+{
+    const auto fail = [this] {
+        return VarnelError(VarnelError::format(ErrorText::kUnableToWrite, {m_fileName}));
+    };
+    // Rewriting from an unreadable file would drop everything the file holds.
+    const std::optional<QByteArray> bytes = readBytes(m_fileName);
+    if (!bytes)
+        throw fail();
+    IniDocument document(*bytes);
+    document.setValue(section, key, QString::number(value));
+
+    QSaveFile file(m_fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw fail();
+    file.write(document.toBytes());
+    if (!file.commit())
+        throw fail();
+}
+
+void IniFile::writeBool(QStringView section, QStringView key, bool value)
+{
+    writeInteger(section, key, value ? 1 : 0);
+}

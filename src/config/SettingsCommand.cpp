@@ -1,0 +1,23 @@
+#include "config/SettingsCommand.h"
+
+#include "config/Settings.h"
+#include "config/SettingsFile.h"
+#include "config/SettingsHost.h"
+
+SettingsCommand::SettingsCommand(SettingsHost &host, SettingsFile &file, Settings &settings)
+    : m_host(host)
+    , m_file(file)
+    , m_settings(settings)
+{
+}
+
+void SettingsCommand::BtnUtilitiesClick()
+{
+    if (m_host.portOpen())
+        m_host.PortOpenClose();
+    if (!m_host.showSettingsDialog())
+        return;
+    m_file.SaveParams(m_settings);
+    if (m_host.PortPresent(m_settings.comNumber))
+        m_host.PortOpenClose();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+class Settings;
+class SettingsFile;
+class SettingsHost;
+
+// The main window's settings command: the port is closed while the window is open, and on OK
+// the settings are saved and the port reopened when it is present.
+class SettingsCommand
+{
+public:
+    SettingsCommand(SettingsHost &host, SettingsFile &file, Settings &settings);
+
+    // A failed save stops here, so the port then stays closed.
+    void BtnUtilitiesClick();
+
+private:
+    SettingsHost &m_host;
+    SettingsFile &m_file;
+    Settings &m_settings;
+};

@@ -1,0 +1,81 @@
+#include "config/SettingsFile.h"
+
+#include "common/Clock.h"
+#include "common/UnixTime.h"
+#include "config/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+const QString kPort = QStringLiteral("Port");
+const QString kPortRead = QStringLiteral("PORT");
+const QString kCom = QStringLiteral("COM");
+const QString kLang = QStringLiteral("Lang");
+const QString kSettings = QStringLiteral("Settings");
+const QString kComIndex = QStringLiteral("COMIndex");
+const QString kSupervision = QStringLiteral("Supervision");
+const QString kBackup = QStringLiteral("Backup");
+const QString kBackupTime = QStringLiteral("BackupTime");
+const QString kSupervisionTime = QStringLiteral("SupervisionTime");
+const QString kLastAlarm = QStringLiteral("LastAlarm");
+const QString kNextAlarm = QStringLiteral("NextAlarm");
+
+qint32 wholePart(double value)
+{
+    return static_cast<qint32>(std::trunc(value));
+}
+
+} // namespace
+
+SettingsFile::SettingsFile(const QString &fileName, const Clock &clock)
+    : m_file(fileName)
+    , m_clock(clock)
+{
+}
+
+QString SettingsFile::fileNameFor(const QString &programDir, const QString &executableName)
+{
+    return QDir(programDir).filePath(QFileInfo(executableName).completeBaseName()
+                                     + QStringLiteral(".ini"));
+}
+
+void SettingsFile::ReadParams(Settings &settings)
+{
+    settings.comNumber = static_cast<quint16>(m_file.readInteger(kPortRead, kCom, 0));
+    settings.language = m_file.readBool(kLang, kLang, false);
+    settings.setComIndex(m_file.readInteger(kSettings, kComIndex, 0));
+    settings.supervision = m_file.readBool(kSettings, kSupervision, true);
+    settings.backup = m_file.readBool(kSettings, kBackup, true);
+    settings.setBackupDays(m_file.readInteger(kSettings, kBackupTime, 1));
+    settings.setSupervisionTime(m_file.readInteger(kSettings, kSupervisionTime, 10));
+    settings.lastAlarm = m_file.readInteger(kSettings, kLastAlarm, 0);
+    settings.nextAlarm = m_file.readInteger(kSettings, kNextAlarm, 0);
+
+    const qint64 now = m_clock.now();
+    if (settings.nextAlarm != 0 && settings.nextAlarm >= now) {
+        // Never more than three days after the last test.
+        if (settings.nextAlarm - settings.lastAlarm > kTestPeriod)
+            settings.nextAlarm = settings.lastAlarm + kTestPeriod;
+        return;
+    }
+    settings.nextAlarm = now + kStartDelay;
+    settings.lastAlarm = now - kTestPeriod;
+    m_file.writeInteger(kSettings, kNextAlarm, UnixTime::toInt32(settings.nextAlarm));
+}
+
+void SettingsFile::SaveParams(const Settings &settings)
+{
+    m_file.writeInteger(kPort, kCom, settings.comNumber);
+    m_file.writeBool(kLang, kLang, settings.language);
+    m_file.writeInteger(kSettings, kComIndex, settings.comIndex());
+    m_file.writeBool(kSettings, kSupervision, settings.supervision);
+    m_file.writeBool(kSettings, kBackup, settings.backup);
+    m_file.writeInteger(kSettings, kBackupTime, wholePart(settings.backupDays()));
+    m_file.writeInteger(kSettings, kSupervisionTime, wholePart(settings.supervisionTime()));
+    m_file.writeInteger(kSettings, kLastAlarm, UnixTime::toInt32(settings.lastAlarm));
+    m_file.writeInteger(kSettings, kNextAlarm, UnixTime::toInt32(settings.nextAlarm));
+}

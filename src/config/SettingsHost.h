@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// What the settings logic needs from the main window: its port, its supervision timer, its
+// COM status pane and the modal settings window. The port to use is Settings::comNumber.
+class SettingsHost
+{
+public:
+    virtual ~SettingsHost() = default;
+
+    virtual bool portOpen() const = 0;
+    virtual bool PortPresent(quint16 port) const = 0;
+    // Disconnects when the port is open, connects otherwise.
+    virtual void PortOpenClose() = 0;
+    virtual qint32 baudRate() const = 0;
+
+    virtual void setSupervisionTimer(int intervalMs, bool running) = 0;
+    virtual void setComStatusCaption(const QString &caption) = 0;
+
+    // Shows the settings window modally; true when it closed with OK.
+    virtual bool showSettingsDialog() = 0;
+};

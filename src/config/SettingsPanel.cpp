@@ -1,0 +1,59 @@
+#include "config/SettingsPanel.h"
+
+#include "config/Settings.h"
+#include "config/SettingsHost.h"
+
+#include <cmath>
+
+SettingsPanel::SettingsPanel(Settings &settings, PortCatalogue ports)
+    : m_settings(settings)
+    , m_ports(std::move(ports))
+{
+}
+
+void SettingsPanel::FormShow()
+{
+    EnumerateCOMPorts();
+    // The closing parenthesis keeps port 1 from matching "(COM12)".
+    const QString wanted = QStringLiteral("(COM%1)").arg(m_settings.comNumber);
+    const QStringList &entries = m_settings.portList();
+    int index = 0;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries[i].contains(wanted)) {
+            index = i;
+            break;
+        }
+    }
+    m_settings.setComIndex(index);
+}
+
+void SettingsPanel::EnumerateCOMPorts()
+{
+    // Without a source of ports the list stays as it is.
+    if (!m_ports)
+        return;
+    m_settings.setPortList({});
+    m_settings.setPortList(m_ports());
+}
+
+void SettingsPanel::btnOkClick(SettingsHost &host)
+{
+    const int seconds = static_cast<int>(std::trunc(m_settings.supervisionTime()));
+    host.setSupervisionTimer(seconds * 1000, m_settings.supervision);
+    m_settings.comNumber = portNumberFromText(m_settings.portText());
+    host.setComStatusCaption(QStringLiteral("COM%1|Baud:%2")
+                                 .arg(m_settings.comNumber)
+                                 .arg(host.baudRate()));
+}
+
+quint16 SettingsPanel::portNumberFromText(const QString &text)
+{
+    // The last "(" opens the port group: friendly names such as "Intel(R) ... (COM3)" have
+    // parentheses of their own.
+    QString rest = text.mid(text.lastIndexOf(u'(') + 1);
+    rest.remove(0, 3);
+    rest.chop(1);
+    bool ok = false;
+    const int number = rest.toInt(&ok, 10);
+    return ok ? static_cast<quint16>(number) : 0;
+}

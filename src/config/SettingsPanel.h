@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+
+class Settings;
+class SettingsHost;
+
+// The settings window's logic, without the window: filling and selecting the port list and
+// applying the values on OK.
+class SettingsPanel
+{
+public:
+    // Lists the serial ports present, each entry ending with "(COMn)"; may throw VarnelError.
+    using PortCatalogue = std::function<QStringList()>;
+
+    SettingsPanel(Settings &settings, PortCatalogue ports);
+
+    // Fills the port list and selects the first entry naming the current port, else entry 0.
+    void FormShow();
+    // Replaces the entries of the port list; the text shown stays.
+    void EnumerateCOMPorts();
+    void RzBitBtn1Click() { EnumerateCOMPorts(); }
+    // Applies the supervision period and switch, and the port number taken from the port box.
+    // Writes nothing to the settings file: the caller saves.
+    void btnOkClick(SettingsHost &host);
+
+    // The port number in an entry such as "USB Serial Port (COM7)": the text after the last
+    // "(" less three characters and the last one, read as a decimal integer, else 0.
+    static quint16 portNumberFromText(const QString &text);
+
+private:
+    Settings &m_settings;
+    PortCatalogue m_ports;
+};

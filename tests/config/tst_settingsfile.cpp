@@ -1,0 +1,252 @@
+#include "common/Clock.h"
+#include "common/VarnelError.h"
+#include "config/Settings.h"
+#include "config/SettingsFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr qint64 kNow = 1700000000; // 14.11.2023 22:13:20
+constexpr qint64 kDay = 86400;
+
+} // namespace
+
+class TestSettingsFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void noFileGivesDefaultsAndWritesOnlyNextAlarm();
+    void readValues_data();
+    void readValues();
+    void testTimes_data();
+    void testTimes();
+    void saveWritesNineKeysInOrder();
+    void outOfRangeSpinValueIsSavedAtItsBound();
+    void unwritableFileStopsWithFullPath();
+    void fileNameFollowsExecutable();
+
+private:
+    void writeFile(const QByteArray &content);
+    QByteArray contents() const;
+
+    QTemporaryDir m_dir;
+    QString m_fileName;
+    ManualClock m_clock{kNow};
+};
+
+void TestSettingsFile::init()
+{
+    m_fileName = m_dir.filePath(QStringLiteral("varnel.ini"));
+    QFile::remove(m_fileName);
+}
+
+void TestSettingsFile::writeFile(const QByteArray &content)
+{
+    QFile file(m_fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray TestSettingsFile::contents() const
+{
+    QFile file(m_fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestSettingsFile::noFileGivesDefaultsAndWritesOnlyNextAlarm()
+{
+    Settings settings;
+    SettingsFile(m_fileName, m_clock).ReadParams(settings);
+
+    QCOMPARE(settings.comNumber, quint16(0));
+    QCOMPARE(settings.language, false);
+    QCOMPARE(settings.supervision, true);
+    QCOMPARE(settings.supervisionTime(), 10.0);
+    QCOMPARE(settings.backup, true);
+    QCOMPARE(settings.backupDays(), 1.0);
+    QCOMPARE(settings.nextAlarm, kNow + 100);
+    QCOMPARE(settings.lastAlarm, kNow - 259200);
+    QCOMPARE(contents(), QByteArray("[Settings]\r\nNextAlarm=1700000100\r\n"));
+}
+
+void TestSettingsFile::readValues_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("comNumber");
+    QTest::addColumn<bool>("language");
+    QTest::addColumn<bool>("supervision");
+    QTest::addColumn<double>("supervisionTime");
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<double>("backupDays");
+
+    QTest::newRow("every key")
+        << QByteArray("[Port]\r\nCOM=3\r\n[Lang]\r\nLang=1\r\n[Settings]\r\nCOMIndex=0\r\n"
+                      "Supervision=0\r\nBackup=0\r\nBackupTime=4\r\nSupervisionTime=25\r\n")
+        << 3 << true << false << 25.0 << false << 4.0;
+    QTest::newRow("lower-case port section and key")
+        << QByteArray("[port]\r\ncom=4\r\n") << 4 << false << true << 10.0 << true << 1.0;
+    QTest::newRow("hexadecimal zero is false")
+        << QByteArray("[Settings]\r\nSupervision=0x0\r\n") << 0 << false << false << 10.0 << true
+        << 1.0;
+    QTest::newRow("a word gives the default")
+        << QByteArray("[Settings]\r\nSupervision=yes\r\nBackup=no\r\n") << 0 << false << true
+        << 10.0 << true << 1.0;
+    QTest::newRow("spin values above their range")
+        << QByteArray("[Settings]\r\nSupervisionTime=400\r\nBackupTime=11\r\n") << 0 << false
+        << true << 300.0 << true << 10.0;
+    QTest::newRow("spin values below their range")
+        << QByteArray("[Settings]\r\nSupervisionTime=5\r\nBackupTime=0\r\n") << 0 << false << true
+        << 10.0 << true << 1.0;
+    QTest::newRow("garbage file")
+        << QByteArray("\x89PNG\r\n\x1a\n\x00\x00[[[=]]]\r\nCOM=\xff\r\n", 24) << 0 << false
+        << true << 10.0 << true << 1.0;
+}
+
+void TestSettingsFile::readValues()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, comNumber);
+    QFETCH(bool, language);
+    QFETCH(bool, supervision);
+    QFETCH(double, supervisionTime);
+    QFETCH(bool, backup);
+    QFETCH(double, backupDays);
+
+    writeFile(content);
+    Settings settings;
+    SettingsFile(m_fileName, m_clock).ReadParams(settings);
+    QCOMPARE(settings.comNumber, quint16(comNumber));
+    QCOMPARE(settings.language, language);
+    QCOMPARE(settings.supervision, supervision);
+    QCOMPARE(settings.supervisionTime(), supervisionTime);
+    QCOMPARE(settings.backup, backup);
+    QCOMPARE(settings.backupDays(), backupDays);
+}
+
+void TestSettingsFile::testTimes_data()
+{
+    QTest::addColumn<qint64>("last");
+    QTest::addColumn<qint64>("next");
+    QTest::addColumn<qint64>("expectedLast");
+    QTest::addColumn<qint64>("expectedNext");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("next is now") << kNow - kDay << kNow << kNow - kDay << kNow << false;
+    QTest::newRow("next one second ago")
+        << kNow - kDay << kNow - 1 << kNow - 259200 << kNow + 100 << true;
+    QTest::newRow("next never set") << qint64(0) << qint64(0) << kNow - 259200 << kNow + 100
+                                    << true;
+    QTest::newRow("next five days ahead, last a day ago")
+        << kNow - kDay << kNow + 5 * kDay << kNow - kDay << kNow + 2 * kDay << false;
+    QTest::newRow("exactly three days apart")
+        << kNow - kDay << kNow + 2 * kDay << kNow - kDay << kNow + 2 * kDay << false;
+    QTest::newRow("negative 32-bit next is in the past")
+        << qint64(0) << qint64(-5) << kNow - 259200 << kNow + 100 << true;
+}
+
+void TestSettingsFile::testTimes()
+{
+    QFETCH(qint64, last);
+    QFETCH(qint64, next);
+    QFETCH(qint64, expectedLast);
+    QFETCH(qint64, expectedNext);
+    QFETCH(bool, written);
+
+    const QByteArray before = QStringLiteral("[Settings]\r\nLastAlarm=%1\r\nNextAlarm=%2\r\n")
+                                  .arg(last)
+                                  .arg(next)
+                                  .toLatin1();
+    writeFile(before);
+    Settings settings;
+    SettingsFile file(m_fileName, m_clock);
+    file.ReadParams(settings);
+    QCOMPARE(settings.lastAlarm, expectedLast);
+    QCOMPARE(settings.nextAlarm, expectedNext);
+
+    // Only "NextAlarm" is written at once; "LastAlarm" waits for the next full save.
+    const QByteArray expectedFile =
+        written ? QStringLiteral("[Settings]\r\nLastAlarm=%1\r\nNextAlarm=%2\r\n")
+                      .arg(last)
+                      .arg(expectedNext)
+                      .toLatin1()
+                : before;
+    QCOMPARE(contents(), expectedFile);
+}
+
+void TestSettingsFile::saveWritesNineKeysInOrder()
+{
+    Settings settings;
+    settings.comNumber = 3;
+    settings.language = true;
+    settings.supervision = false;
+    settings.backup = true;
+    settings.setBackupDays(2.7);
+    settings.setSupervisionTime(25.9);
+    settings.lastAlarm = -1;
+    settings.nextAlarm = (qint64(1) << 31) + 5; // beyond 32 bits: stored as its 32-bit value
+    settings.setPortList({QStringLiteral("A (COM1)"), QStringLiteral("B (COM3)")});
+    settings.setComIndex(1);
+
+    SettingsFile(m_fileName, m_clock).SaveParams(settings);
+    QCOMPARE(contents(), QByteArray("[Port]\r\nCOM=3\r\n"
+                                    "[Lang]\r\nLang=1\r\n"
+                                    "[Settings]\r\nCOMIndex=1\r\nSupervision=0\r\nBackup=1\r\n"
+                                    "BackupTime=2\r\nSupervisionTime=25\r\n"
+                                    "LastAlarm=-1\r\nNextAlarm=-2147483643\r\n"));
+}
+
+void TestSettingsFile::outOfRangeSpinValueIsSavedAtItsBound()
+{
+    writeFile("[Settings]\r\nSupervisionTime=400\r\nLastAlarm=1699913600\r\n"
+              "NextAlarm=1700086400\r\nOwn=kept\r\n");
+    SettingsFile file(m_fileName, m_clock);
+    Settings settings;
+    file.ReadParams(settings);
+    QCOMPARE(settings.supervisionTime(), 300.0);
+    file.SaveParams(settings);
+
+    // Keys keep their lines, new ones join their section, unknown ones stay; the port list is
+    // empty at start-up, so the stored selection comes back as none.
+    QCOMPARE(contents(), QByteArray("[Settings]\r\nSupervisionTime=300\r\nLastAlarm=1699913600\r\n"
+                                    "NextAlarm=1700086400\r\nOwn=kept\r\nCOMIndex=-1\r\n"
+                                    "Supervision=1\r\nBackup=1\r\nBackupTime=1\r\n"
+                                    "[Port]\r\nCOM=0\r\n[Lang]\r\nLang=0\r\n"));
+}
+
+void TestSettingsFile::unwritableFileStopsWithFullPath()
+{
+    QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString fileName = m_dir.filePath(QStringLiteral("blocker/varnel.ini"));
+    SettingsFile file(fileName, m_clock);
+
+    Settings settings;
+    try {
+        file.ReadParams(settings);
+        QFAIL("the rescheduled test time was written into a missing folder");
+    } catch (const VarnelError &error) {
+        QCOMPARE(error.message(), QStringLiteral("Unable to write to ") + fileName);
+    }
+    // The values are in place even though the write failed.
+    QCOMPARE(settings.nextAlarm, kNow + 100);
+
+    QVERIFY_THROWS_EXCEPTION(VarnelError, file.SaveParams(settings));
+}
+
+void TestSettingsFile::fileNameFollowsExecutable()
+{
+    QCOMPARE(SettingsFile::fileNameFor(QStringLiteral("/opt/varnel/"), QStringLiteral("varnel")),
+             QStringLiteral("/opt/varnel/varnel.ini"));
+    QCOMPARE(SettingsFile::fileNameFor(QStringLiteral("/opt/varnel"),
+                                       QStringLiteral("/opt/varnel/Varnel.v2.exe")),
+             QStringLiteral("/opt/varnel/Varnel.v2.ini"));
+}
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"

@@ -1,0 +1,274 @@
+#include "common/Clock.h"
+#include "common/VarnelError.h"
+#include "config/Settings.h"
+#include "config/SettingsCommand.h"
+#include "config/SettingsFile.h"
+#include "config/SettingsHost.h"
+#include "config/SettingsPanel.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Records what the settings logic asks of the main window, in order.
+class RecordingHost : public SettingsHost
+{
+public:
+    bool open = false;
+    bool dialogResult = true;
+    QList<quint16> presentPorts;
+    mutable QStringList calls;
+    int timerInterval = -1;
+    bool timerRunning = false;
+    QString caption;
+
+    bool portOpen() const override { return open; }
+    bool PortPresent(quint16 port) const override
+    {
+        calls.append(QStringLiteral("PortPresent %1").arg(port));
+        return presentPorts.contains(port);
+    }
+    void PortOpenClose() override
+    {
+        open = !open;
+        calls.append(open ? QStringLiteral("connect") : QStringLiteral("disconnect"));
+    }
+    qint32 baudRate() const override { return 115200; }
+    void setSupervisionTimer(int intervalMs, bool running) override
+    {
+        timerInterval = intervalMs;
+        timerRunning = running;
+    }
+    void setComStatusCaption(const QString &text) override { caption = text; }
+    bool showSettingsDialog() override
+    {
+        calls.append(QStringLiteral("dialog"));
+        return dialogResult;
+    }
+};
+
+} // namespace
+
+class TestSettingsPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void portNumberFromText_data();
+    void portNumberFromText();
+    void formShowSelectsCurrentPort_data();
+    void formShowSelectsCurrentPort();
+    void okTakesPortFromShownText();
+    void okWithEmptyPortBoxGivesPortZero();
+    void okSetsSupervisionTimer_data();
+    void okSetsSupervisionTimer();
+    void refreshKeepsShownText();
+    void catalogueFailureLeavesListEmpty();
+    void settingsCommand_data();
+    void settingsCommand();
+    void failedSaveLeavesPortClosed();
+};
+
+void TestSettingsPanel::portNumberFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("port");
+    QTest::newRow("friendly name") << QStringLiteral("USB Serial Port (COM7)") << 7;
+    QTest::newRow("two digits") << QStringLiteral("Communications Port (COM13)") << 13;
+    QTest::newRow("parenthesis earlier in the name")
+        << QStringLiteral("Intel(R) Active Management Technology - SOL (COM4)") << 4;
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("no number") << QStringLiteral("Port (COM)") << 0;
+    QTest::newRow("text after the group") << QStringLiteral("Port (COM5) spare") << 0;
+}
+
+void TestSettingsPanel::portNumberFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, port);
+    QCOMPARE(SettingsPanel::portNumberFromText(text), quint16(port));
+}
+
+void TestSettingsPanel::formShowSelectsCurrentPort_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+
+    const QStringList two{QStringLiteral("Modem (COM13)"), QStringLiteral("Serial (COM3)")};
+    QTest::newRow("port 3 skips port 13") << two << 3 << 1 << two[1];
+    QTest::newRow("port 13") << two << 13 << 0 << two[0];
+    QTest::newRow("port 1 does not match port 13") << two << 1 << 0 << two[0];
+    QTest::newRow("absent port selects the first") << two << 9 << 0 << two[0];
+    QTest::newRow("empty list selects nothing") << QStringList() << 3 << -1
+                                                << QStringLiteral("typed");
+}
+
+void TestSettingsPanel::formShowSelectsCurrentPort()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(int, port);
+    QFETCH(int, index);
+    QFETCH(QString, text);
+
+    Settings settings;
+    settings.comNumber = quint16(port);
+    settings.setPortText(QStringLiteral("typed"));
+    SettingsPanel panel(settings, [entries] { return entries; });
+    panel.FormShow();
+    QCOMPARE(settings.portList(), entries);
+    QCOMPARE(settings.comIndex(), index);
+    QCOMPARE(settings.portText(), text);
+}
+
+void TestSettingsPanel::okTakesPortFromShownText()
+{
+    Settings settings;
+    settings.comNumber = 9;
+    SettingsPanel panel(settings, [] {
+        return QStringList{QStringLiteral("Modem (COM13)"), QStringLiteral("Serial (COM3)")};
+    });
+    panel.FormShow();
+    RecordingHost host;
+    panel.btnOkClick(host);
+    QCOMPARE(settings.comNumber, quint16(13));
+    QCOMPARE(host.caption, QStringLiteral("COM13|Baud:115200"));
+}
+
+void TestSettingsPanel::okWithEmptyPortBoxGivesPortZero()
+{
+    Settings settings;
+    settings.comNumber = 4;
+    SettingsPanel panel(settings, [] { return QStringList(); });
+    panel.FormShow();
+    RecordingHost host;
+    panel.btnOkClick(host);
+    QCOMPARE(settings.comNumber, quint16(0));
+    QCOMPARE(host.caption, QStringLiteral("COM0|Baud:115200"));
+}
+
+void TestSettingsPanel::okSetsSupervisionTimer_data()
+{
+    QTest::addColumn<double>("period");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("default") << 10.0 << true << 10000;
+    QTest::newRow("fraction cut off, switched off") << 10.9 << false << 10000;
+    QTest::newRow("upper bound") << 300.0 << true << 300000;
+}
+
+void TestSettingsPanel::okSetsSupervisionTimer()
+{
+    QFETCH(double, period);
+    QFETCH(bool, enabled);
+    QFETCH(int, interval);
+    Settings settings;
+    settings.setSupervisionTime(period);
+    settings.supervision = enabled;
+    SettingsPanel panel(settings, {});
+    RecordingHost host;
+    panel.btnOkClick(host);
+    QCOMPARE(host.timerInterval, interval);
+    QCOMPARE(host.timerRunning, enabled);
+}
+
+void TestSettingsPanel::refreshKeepsShownText()
+{
+    Settings settings;
+    settings.comNumber = 5;
+    QStringList present{QStringLiteral("Serial (COM5)")};
+    SettingsPanel panel(settings, [&present] { return present; });
+    panel.FormShow();
+    present = {QStringLiteral("Other (COM8)")};
+    panel.RzBitBtn1Click();
+    QCOMPARE(settings.portList(), present);
+    QCOMPARE(settings.portText(), QStringLiteral("Serial (COM5)"));
+
+    RecordingHost host;
+    panel.btnOkClick(host);
+    QCOMPARE(settings.comNumber, quint16(5));
+}
+
+void TestSettingsPanel::catalogueFailureLeavesListEmpty()
+{
+    Settings settings;
+    settings.setPortList({QStringLiteral("Old (COM1)")});
+    SettingsPanel panel(settings, []() -> QStringList {
+        throw VarnelError(QStringLiteral("Access is denied"));
+    });
+    QVERIFY_THROWS_EXCEPTION(VarnelError, panel.FormShow());
+    QVERIFY(settings.portList().isEmpty());
+}
+
+void TestSettingsPanel::settingsCommand_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("connected, cancelled: the port stays closed")
+        << true << false << true
+        << QStringList{QStringLiteral("disconnect"), QStringLiteral("dialog")} << false;
+    QTest::newRow("connected, confirmed, port present: reconnects")
+        << true << true << true
+        << QStringList{QStringLiteral("disconnect"), QStringLiteral("dialog"),
+                       QStringLiteral("PortPresent 3"), QStringLiteral("connect")}
+        << true;
+    QTest::newRow("disconnected, confirmed, port absent: saved, stays closed")
+        << false << true << false
+        << QStringList{QStringLiteral("dialog"), QStringLiteral("PortPresent 3")} << true;
+}
+
+void TestSettingsPanel::settingsCommand()
+{
+    QFETCH(bool, connected);
+    QFETCH(bool, confirmed);
+    QFETCH(bool, present);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, saved);
+
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("varnel.ini"));
+    ManualClock clock(1700000000);
+    SettingsFile file(fileName, clock);
+    Settings settings;
+    settings.comNumber = 3;
+    RecordingHost host;
+    host.open = connected;
+    host.dialogResult = confirmed;
+    if (present)
+        host.presentPorts = {3};
+
+    SettingsCommand(host, file, settings).BtnUtilitiesClick();
+    QCOMPARE(host.calls, calls);
+    QCOMPARE(QFile::exists(fileName), saved);
+    if (saved)
+        QCOMPARE(IniFile(fileName).readInteger(u"Port", u"COM", 0), 3);
+}
+
+void TestSettingsPanel::failedSaveLeavesPortClosed()
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ManualClock clock(1700000000);
+    SettingsFile file(dir.filePath(QStringLiteral("blocker/varnel.ini")), clock);
+    Settings settings;
+    settings.comNumber = 3;
+    RecordingHost host;
+    host.open = true;
+    host.presentPorts = {3};
+
+    QVERIFY_THROWS_EXCEPTION(VarnelError, SettingsCommand(host, file, settings).BtnUtilitiesClick());
+    QCOMPARE(host.calls, (QStringList{QStringLiteral("disconnect"), QStringLiteral("dialog")}));
+    QVERIFY(!host.open);
+}
+
+QTEST_GUILESS_MAIN(TestSettingsPanel)
+#include "tst_settingspanel.moc"
