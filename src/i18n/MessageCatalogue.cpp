@@ -1,5 +1,7 @@
 #include "i18n/MessageCatalogue.h"
 
+#include "i18n/TranslationRegistry.h"
+
 namespace {
 
 struct BuiltInHolder
@@ -89,6 +91,17 @@ void MessageCatalogue::restoreBuiltIn()
     }
     if (changed)
         emit textsChanged();
+}
+
+void MessageCatalogue::registerHolders(TranslationRegistry &registry)
+{
+    for (const Holder &h : std::as_const(m_holders)) {
+        const QString section = h.section;
+        const int id = h.id;
+        registry.list(section).add(
+            id, h.name + QStringLiteral(".Caption"), h.builtIn,
+            [this, section, id](const QString &text) { setText(section, id, text); }, this);
+    }
 }
 
 MessageCatalogue::Holder *MessageCatalogue::find(QStringView section, int id)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+class TranslationRegistry;
+
 // The message holders: named texts that the program composes its run-time messages from.
 // Each holder sits under a window section and ID like any translatable property, so a language
 // can replace it; code reads text() at the moment it needs the message, never caching it, so
@@ -36,6 +38,10 @@ public:
 
     // Gives every holder its built-in text back.
     void restoreBuiltIn();
+
+    // Lists every holder's caption under its window's section, so that switching language
+    // reaches the holders like any other translatable property.
+    void registerHolders(TranslationRegistry &registry);
 
     const QList<Holder> &holders() const { return m_holders; }
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+// A language file ("*.lng"): parameters before the first section, an optional "$CONSTANTS"
+// section, and one section per window mapping translation IDs to texts.
+//
+// Everything in it is outside input: the values must reach the windows as plain text, never as
+// rich text or markup.
+class LanguageFile
+{
+public:
+    // Larger files are refused rather than read into memory.
+    static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+
+    // Reads the whole text. Throws VarnelError ("Loading translations failed." and the line).
+    static LanguageFile parse(QByteArrayView bytes);
+    // Reads only the parameters, stopping at the first section line; never fails.
+    static LanguageFile parseParameters(QByteArrayView bytes);
+
+    // The same from a file. Throws VarnelError when the file cannot be read.
+    static LanguageFile load(const QString &path);
+    static LanguageFile loadParameters(const QString &path);
+
+    // The parameter's value as written, or an empty text when missing.
+    QString parameter(QStringView key) const;
+    // "LANGID" as an integer; 0 when missing or not an integer.
+    int languageId() const;
+
+    // The translation of a window's property; section letter case is ignored.
+    bool hasValue(QStringView section, int id) const;
+    QString value(QStringView section, int id) const;
+
+    const QHash<QString, QString> &parameters() const { return m_parameters; }
+    const QHash<QString, QString> &constants() const { return m_constants; }
+
+    // Reads a text as an integer: optional sign and decimal digits (leading zeros allowed);
+    // anything else, or a value out of range, yields 0.
+    static int toInt(QStringView text);
+
+    // Resolves the escapes of a value: "\\", "\n" (CR LF), "\t" and "\" with two decimal digits.
+    static QString unescape(QStringView value);
+
+private:
+    static LanguageFile read(QByteArrayView bytes, bool parametersOnly);
+    static QByteArray readFile(const QString &path);
+
+    QHash<QString, QString> m_parameters;
+    // Keyed by the lower-case name, as constant names and sections ignore letter case.
+    QHash<QString, QString> m_constants;
+    QHash<QString, QHash<int, QString>> m_sections;
+};

@@ -1,0 +1,190 @@
+#include "i18n/TranslatableProperties.h"
+
+#include "i18n/TranslationList.h"
+#include "i18n/TranslationRegistry.h"
+
+namespace {
+
+struct Listed
+{
+    const char16_t *section;
+    int id;
+    const char16_t *target;
+};
+
+// Single properties; grid blocks follow in kGrids.
+constexpr Listed kProperties[] = {
+    {u"FormGSM", 1, u"Caption"},
+    {u"FormGSM", 2, u"BtnPlay.Hint"},
+    {u"FormGSM", 3, u"BtnPlay.Caption"},
+    {u"FormGSM", 4, u"BtnExit.Hint"},
+    {u"FormGSM", 5, u"BtnExit.Caption"},
+    {u"FormGSM", 6, u"BtnInformation.Hint"},
+    {u"FormGSM", 7, u"BtnInformation.Caption"},
+    {u"FormGSM", 8, u"BtnUtilities.Hint"},
+    {u"FormGSM", 9, u"BtnUtilities.Caption"},
+    {u"FormGSM", 10, u"BtnChangeOptions.Hint"},
+    {u"FormGSM", 11, u"BtnChangeOptions.Caption"},
+    {u"FormGSM", 12, u"BtnPost.Hint"},
+    {u"FormGSM", 13, u"BtnPost.Caption"},
+    {u"FormGSM", 14, u"BtnLogView.Hint"},
+    {u"FormGSM", 15, u"BtnLogView.Caption"},
+    {u"FormGSM", 16, u"COMStatusPane.Hint"},
+    {u"FormGSM", 17, u"COMStatusPane.Caption"},
+    {u"FormGSM", 18, u"RzVersionInfoStatus1.FieldLabel"},
+    {u"FormGSM", 20, u"lblGSMStatus.Caption"},
+    {u"FormGSM", 22, u"lblLast.Caption"},
+    {u"FormGSM", 23, u"lblComTrouble.Caption"},
+    {u"FormGSM", 42, u"lblBattStatus.Caption"},
+    {u"FormGSM", 43, u"GSMPort.TraceName"},
+    {u"FormGSM", 44, u"GSMPort.LogName"},
+    {u"FormGSM", 53, u"btnLanguage.Caption"},
+
+    {u"AdminForm", 1, u"Caption"},
+    {u"AdminForm", 3, u"TraceMemo.Lines"},
+    {u"AdminForm", 4, u"lblLast.Caption"},
+    {u"AdminForm", 5, u"lblNext.Caption"},
+    {u"AdminForm", 6, u"RzGroupBox1.Caption"},
+    {u"AdminForm", 7, u"lblGSMExist.Caption"},
+    {u"AdminForm", 8, u"lblMediaLost.Caption"},
+    {u"AdminForm", 9, u"lblGSMTrouble.Caption"},
+    {u"AdminForm", 10, u"lblSIMTrouble.Caption"},
+    {u"AdminForm", 11, u"lblPINFail.Caption"},
+    {u"AdminForm", 12, u"lblRegisterted.Caption"},
+    {u"AdminForm", 13, u"RzGroupBox2.Caption"},
+    {u"AdminForm", 14, u"RzBitBtn1.Caption"},
+    {u"AdminForm", 19, u"lblStrYes.Caption"},
+    {u"AdminForm", 20, u"lblstrComTroubleNo.Caption"},
+    {u"AdminForm", 21, u"lblstrNo.Caption"},
+    {u"AdminForm", 22, u"lblstrReady.Caption"},
+    {u"AdminForm", 23, u"lblstrTimeToTest.Caption"},
+    {u"AdminForm", 24, u"lblstrComTroubleYes.Caption"},
+    {u"AdminForm", 25, u"lblstrDissconnect.Caption"},
+    {u"AdminForm", 26, u"lblstrConnect.Caption"},
+    {u"AdminForm", 27, u"lblstrBattTroubleYes.Caption"},
+    {u"AdminForm", 28, u"lblstrBattTroubleNo.Caption"},
+    {u"AdminForm", 29, u"lblstrPhone1.Caption"},
+    {u"AdminForm", 30, u"lblstrNotInit.Caption"},
+    {u"AdminForm", 31, u"lblstrNom.Caption"},
+    {u"AdminForm", 32, u"lblstrName.Caption"},
+    {u"AdminForm", 33, u"lblstrNotReadyMissing.Caption"},
+    {u"AdminForm", 34, u"lblstrPort.Caption"},
+    {u"AdminForm", 35, u"lblstrBattery.Caption"},
+    {u"AdminForm", 36, u"lblstrStatus.Caption"},
+    {u"AdminForm", 38, u"lblstrNotFound.Caption"},
+    {u"AdminForm", 40, u"lblstrTest.Caption"},
+    {u"AdminForm", 42, u"lblstrTestGo.Caption"},
+    {u"AdminForm", 43, u"lblstrDays.Caption"},
+    {u"AdminForm", 44, u"lblstrGSMStatusFail.Caption"},
+    {u"AdminForm", 45, u"lblstrGSMStatusOk.Caption"},
+    {u"AdminForm", 46, u"lblstrDay.Caption"},
+    {u"AdminForm", 47, u"lblRegFail.Caption"},
+
+    {u"SettingsForm", 1, u"Caption"},
+    {u"SettingsForm", 2, u"lBackupDay.Caption"},
+    {u"SettingsForm", 3, u"lSupervision.Caption"},
+    {u"SettingsForm", 4, u"RzLabel1.Caption"},
+    {u"SettingsForm", 5, u"cbBackup.Caption"},
+    {u"SettingsForm", 6, u"RestoreBtn.Caption"},
+    {u"SettingsForm", 7, u"BackupBtn.Caption"},
+    {u"SettingsForm", 8, u"bImport.Caption"},
+    {u"SettingsForm", 9, u"edSupervision.Hint"},
+    {u"SettingsForm", 10, u"cbSupervision.Caption"},
+    {u"SettingsForm", 11, u"BtnOK1.Hint"},
+    {u"SettingsForm", 12, u"BtnOK1.Caption"},
+    {u"SettingsForm", 13, u"BtnCancel1.Hint"},
+    {u"SettingsForm", 14, u"BtnCancel1.Caption"},
+    {u"SettingsForm", 15, u"ImportDBDialog.Filter"},
+
+    {u"InfoForm", 1, u"Caption"},
+    {u"InfoForm", 4, u"RzLabel1.Caption"},
+    {u"InfoForm", 5, u"lblModemVersion.Caption"},
+    {u"InfoForm", 6, u"lblGSMVersion.Caption"},
+
+    {u"ClientsForm", 1, u"Caption"},
+    {u"ClientsForm", 20, u"BtnDeleteRecord.Hint"},
+    {u"ClientsForm", 21, u"BtnDeleteRecord.Caption"},
+    {u"ClientsForm", 23, u"JvLabel1.Caption"},
+    {u"ClientsForm", 24, u"JvLabel2.Caption"},
+    {u"ClientsForm", 25, u"bRegister.Caption"},
+    {u"ClientsForm", 26, u"RzBitBtn1.Caption"},
+    {u"ClientsForm", 27, u"ActProgress.Caption"},
+    {u"ClientsForm", 28, u"JvProgressDialog2.Caption"},
+    {u"ClientsForm", 29, u"lblNameFail.Caption"},
+    {u"ClientsForm", 30, u"lblPhoneFail.Caption"},
+    {u"ClientsForm", 31, u"lblPhoneExists.Caption"},
+    {u"ClientsForm", 32, u"lblPortNotOpen.Caption"},
+
+    {u"DevGridForm", 1, u"Caption"},
+
+    {u"LogForm", 1, u"Caption"},
+
+    {u"BattForm", 1, u"Caption"},
+    {u"BattForm", 20, u"N2.Caption"},
+
+    {u"ArchiveForm", 1, u"Caption"},
+    {u"ArchiveForm", 2, u"ArchiveGrid.Hint"},
+    {u"ArchiveForm", 21, u"JvBitBtn1.Caption"},
+};
+
+constexpr Listed kGrids[] = {
+    {u"FormGSM", 24, u"ProblemsGrid"},      {u"ClientsForm", 2, u"ClientsGrid"},
+    {u"DevGridForm", 2, u"DevicesGrid"},    {u"LogForm", 2, u"LogGrid"},
+    {u"BattForm", 2, u"BattProblemsGrid"},  {u"ArchiveForm", 3, u"ArchiveGrid"},
+};
+
+QList<TranslatableProperties::Property> build()
+{
+    QList<TranslatableProperties::Property> out;
+    for (const Listed &p : kProperties)
+        out.append({QString::fromUtf16(p.section), p.id, QString::fromUtf16(p.target)});
+    for (const Listed &g : kGrids) {
+        const auto &properties = TranslationList::gridBlockProperties();
+        for (int i = 0; i < int(properties.size()); ++i) {
+            out.append({QString::fromUtf16(g.section), g.id + i,
+                        QString::fromUtf16(g.target) + u'.' + properties[i]});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+const QList<TranslatableProperties::Property> &TranslatableProperties::all()
+{
+    static const QList<Property> kAll = build();
+    return kAll;
+}
+
+QStringList TranslatableProperties::differences(const TranslationRegistry &registry,
+                                                const QStringList &sections)
+{
+    QStringList out;
+    const auto place = [](const QString &section, int id) {
+        return section + u'/' + QString::number(id);
+    };
+    for (const QString &section : sections) {
+        const TranslationList *list = registry.find(section);
+        for (const Property &p : all()) {
+            if (p.section.compare(section, Qt::CaseInsensitive) != 0)
+                continue;
+            const TranslationList::Entry *e = list ? list->entry(p.id) : nullptr;
+            if (!e)
+                out.append(place(p.section, p.id) + QStringLiteral(" not registered: ") + p.target);
+            else if (e->target != p.target)
+                out.append(place(p.section, p.id) + QStringLiteral(" registered as ") + e->target
+                           + QStringLiteral(", listed as ") + p.target);
+        }
+        if (!list)
+            continue;
+        for (const TranslationList::Entry &e : list->entries()) {
+            const bool listed = std::any_of(all().cbegin(), all().cend(), [&](const Property &p) {
+                return p.id == e.id && p.section.compare(section, Qt::CaseInsensitive) == 0;
+            });
+            if (!listed)
+                out.append(place(list->section(), e.id) + QStringLiteral(" not listed: ")
+                           + e.target);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,259 @@
+#include "common/VarnelError.h"
+#include "i18n/LanguageFile.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestLanguageFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void unescape_data();
+    void unescape();
+    void toInt_data();
+    void toInt();
+    void structure();
+    void lineEndsAndTrimming();
+    void encodings_data();
+    void encodings();
+    void failures_data();
+    void failures();
+    void parametersOnly();
+    void languageId_data();
+    void languageId();
+    void unreadableFiles();
+};
+
+void TestLanguageFile::unescape_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("line break") << u"A\\nB"_qs << u"A\r\nB"_qs;
+    QTest::newRow("escaped backslash then n") << u"\\\\n"_qs << u"\\n"_qs;
+    QTest::newRow("decimal code") << u"\\65"_qs << u"A"_qs;
+    QTest::newRow("decimal code keeps blank") << u"Test:\\32"_qs << u"Test: "_qs;
+    QTest::newRow("code zero-padded") << u"x\\09y"_qs << u"x\ty"_qs;
+    QTest::newRow("three digits take two") << u"\\655"_qs << u"A5"_qs;
+    QTest::newRow("tab") << u"a\\tb"_qs << u"a\tb"_qs;
+    QTest::newRow("unknown escape stays") << u"a\\xb"_qs << u"a\\xb"_qs;
+    QTest::newRow("backslash at end stays") << u"ab\\"_qs << u"ab\\"_qs;
+    QTest::newRow("one digit at end stays") << u"ab\\6"_qs << u"ab\\6"_qs;
+    QTest::newRow("digit then letter stays") << u"\\6x"_qs << u"\\6x"_qs;
+    QTest::newRow("capital N is not a break") << u"a\\Nb"_qs << u"a\\Nb"_qs;
+    QTest::newRow("escapes in a row") << u"\\\\\\n\\t"_qs << u"\\\r\n\t"_qs;
+    QTest::newRow("plain") << u"Тест"_qs << u"Тест"_qs;
+}
+
+void TestLanguageFile::unescape()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QCOMPARE(LanguageFile::unescape(value), expected);
+}
+
+void TestLanguageFile::toInt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("plain") << u"12"_qs << 12;
+    QTest::newRow("leading zeros") << u"00000012"_qs << 12;
+    QTest::newRow("plus sign") << u"+7"_qs << 7;
+    QTest::newRow("negative") << u"-3"_qs << -3;
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("sign only") << u"-"_qs << 0;
+    QTest::newRow("letters") << u"abc"_qs << 0;
+    QTest::newRow("trailing letter") << u"12a"_qs << 0;
+    QTest::newRow("inner blank") << u"1 2"_qs << 0;
+    QTest::newRow("largest") << u"2147483647"_qs << 2147483647;
+    QTest::newRow("overflow") << u"2147483648"_qs << 0;
+    QTest::newRow("smallest") << u"-2147483648"_qs << int(-2147483647 - 1);
+    QTest::newRow("far overflow") << u"99999999999999999999"_qs << 0;
+}
+
+void TestLanguageFile::toInt()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    QCOMPARE(LanguageFile::toInt(text), expected);
+}
+
+void TestLanguageFile::structure()
+{
+    const QByteArray text = "; comment\r\n"
+                            "LANGID=2057\r\n"
+                            "Author = Somebody \\n\r\n"
+                            "=orphan\r\n"
+                            "[$Constants]\r\n"
+                            "SOpen=Open\\tnow\r\n"
+                            "[ formgsm ]\r\n"
+                            "00000012=Test now\r\n"
+                            "3 = Connect \r\n"
+                            "0=zero is ignored\r\n"
+                            "-4=negative is ignored\r\n"
+                            "Caption=not an integer counts as 0\r\n"
+                            "no equals sign\r\n"
+                            "=5\r\n"
+                            "7=a=b\r\n"
+                            "8=\r\n"
+                            "[]\r\n"
+                            "[unclosed\r\n"
+                            "9=still FormGSM\r\n"
+                            "[AdminForm]\r\n"
+                            "12=Admin twelve\r\n"
+                            "[FORMGSM]\r\n"
+                            "10=again FormGSM\r\n";
+    const LanguageFile file = LanguageFile::parse(text);
+
+    QCOMPARE(file.languageId(), 2057);
+    // Parameters are taken as written: no escapes.
+    QCOMPARE(file.parameter(u"Author"), u"Somebody \\n"_qs);
+    QCOMPARE(file.parameters().size(), 2);
+    QCOMPARE(file.constants().value(u"sopen"_qs), u"Open\tnow"_qs);
+
+    QCOMPARE(file.value(u"FormGSM", 12), u"Test now"_qs);
+    QCOMPARE(file.value(u"FormGSM", 3), u"Connect"_qs);
+    QCOMPARE(file.value(u"FormGSM", 7), u"a=b"_qs);
+    QVERIFY(file.hasValue(u"FormGSM", 8));
+    QCOMPARE(file.value(u"FormGSM", 8), QString());
+    QCOMPARE(file.value(u"FormGSM", 9), u"still FormGSM"_qs);
+    QCOMPARE(file.value(u"FormGSM", 10), u"again FormGSM"_qs);
+    QVERIFY(!file.hasValue(u"FormGSM", 0));
+    QVERIFY(!file.hasValue(u"FormGSM", 5));
+    QCOMPARE(file.value(u"AdminForm", 12), u"Admin twelve"_qs);
+    QVERIFY(!file.hasValue(u"AdminForm", 3));
+    QVERIFY(!file.hasValue(u"ClientsForm", 12));
+}
+
+void TestLanguageFile::lineEndsAndTrimming()
+{
+    // LF only, CR only, blanks and control characters around lines.
+    const QByteArray text = "LANGID=5\n"
+                            "[LogForm]\r"
+                            " \t 1=Log\x01 \n"
+                            "\x0b 2 \t=\t two words \r\n"
+                            "\n\r\n";
+    const LanguageFile file = LanguageFile::parse(text);
+    QCOMPARE(file.languageId(), 5);
+    QCOMPARE(file.value(u"LogForm", 1), u"Log"_qs);
+    QCOMPARE(file.value(u"LogForm", 2), u"two words"_qs);
+}
+
+void TestLanguageFile::encodings_data()
+{
+    const QString text = u"LANGID=1026\r\n[ClientsForm]\r\n1=Клиенти „№“\r\n"_qs;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("windows-1251 without mark")
+        << QByteArray("LANGID=1026\r\n[ClientsForm]\r\n1=\xCA\xEB\xE8\xE5\xED\xF2\xE8 \x84\xB9\x93\r\n");
+    QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QStringEncoder le(QStringConverter::Utf16LE);
+    QTest::newRow("utf-16 le mark") << QByteArray("\xFF\xFE") + QByteArray(le.encode(text));
+    QStringEncoder be(QStringConverter::Utf16BE);
+    QTest::newRow("utf-16 be mark") << QByteArray("\xFE\xFF") + QByteArray(be.encode(text));
+}
+
+void TestLanguageFile::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    const LanguageFile file = LanguageFile::parse(bytes);
+    QCOMPARE(file.languageId(), 1026);
+    QCOMPARE(file.value(u"ClientsForm", 1), u"Клиенти „№“"_qs);
+}
+
+void TestLanguageFile::failures_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("duplicate id")
+        << QByteArray("LANGID=2\r\n[FormGSM]\r\n3=a\r\n3=b\r\n")
+        << u"Loading translations failed.\nLine 3: Duplicate property value translation ID (3)"_qs;
+    QTest::newRow("duplicate through leading zeros")
+        << QByteArray("[FormGSM]\r\n12=a\r\n; gap\r\n\r\n0012=b\r\n")
+        << u"Loading translations failed.\nLine 4: Duplicate property value translation ID (12)"_qs;
+    QTest::newRow("duplicate across repeated section")
+        << QByteArray("[LogForm]\n1=a\n[FormGSM]\n1=b\n[logform]\n1=c\n")
+        << u"Loading translations failed.\nLine 5: Duplicate property value translation ID (1)"_qs;
+    QTest::newRow("constant name not an identifier")
+        << QByteArray("[$CONSTANTS]\r\nok_1=x\r\n1st=y\r\n")
+        << u"Loading translations failed.\nLine 2: Invalid constant name (1st)"_qs;
+    QTest::newRow("constant name with blank")
+        << QByteArray("[$constants]\r\nmy name=y\r\n")
+        << u"Loading translations failed.\nLine 1: Invalid constant name (my name)"_qs;
+    QTest::newRow("constant repeated")
+        << QByteArray("[$Constants]\r\nName=x\r\n[FormGSM]\r\n1=a\r\n[$CONSTANTS]\r\nNAME=y\r\n")
+        << u"Loading translations failed.\nLine 5: Duplicate constant name (NAME)"_qs;
+}
+
+void TestLanguageFile::failures()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    try {
+        LanguageFile::parse(text);
+        QFAIL("the file loaded");
+    } catch (const VarnelError &e) {
+        QCOMPARE(e.message(), message);
+    }
+}
+
+void TestLanguageFile::parametersOnly()
+{
+    // The reader of parameters stops at the first section, so faults after it do not matter,
+    // and a LANGID written after a section is no parameter.
+    const QByteArray text = "LANGID=7\r\n[FormGSM]\r\n1=a\r\n1=b\r\nLANGID=9\r\n";
+    const LanguageFile file = LanguageFile::parseParameters(text);
+    QCOMPARE(file.languageId(), 7);
+    QVERIFY(!file.hasValue(u"FormGSM", 1));
+    QVERIFY_THROWS_EXCEPTION(VarnelError, LanguageFile::parse(text));
+
+    QCOMPARE(LanguageFile::parseParameters("[FormGSM]\r\nLANGID=9\r\n").languageId(), 0);
+}
+
+void TestLanguageFile::languageId_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("id");
+    QTest::newRow("missing") << QByteArray("Name=English\r\n") << 0;
+    QTest::newRow("not an integer") << QByteArray("LANGID=en\r\n") << 0;
+    QTest::newRow("blanks around") << QByteArray("  LANGID  =  2057 \r\n") << 2057;
+    QTest::newRow("leading zeros") << QByteArray("LANGID=0002\r\n") << 2;
+    QTest::newRow("key case matters") << QByteArray("langid=5\r\n") << 0;
+    QTest::newRow("later wins") << QByteArray("LANGID=5\r\nLANGID=6\r\n") << 6;
+}
+
+void TestLanguageFile::languageId()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, id);
+    QCOMPARE(LanguageFile::parseParameters(text).languageId(), id);
+}
+
+void TestLanguageFile::unreadableFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString missing = dir.filePath(u"missing.lng"_qs);
+    QVERIFY_THROWS_EXCEPTION(VarnelError, LanguageFile::load(missing));
+    try {
+        LanguageFile::loadParameters(missing);
+        QFAIL("a missing file loaded");
+    } catch (const VarnelError &e) {
+        QVERIFY(e.message().startsWith(u"Cannot open file \""_qs + missing + u"\". "_qs));
+    }
+
+    const QString huge = dir.filePath(u"huge.lng"_qs);
+    QFile file(huge);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("LANGID=2\r\n") > 0);
+    QVERIFY(file.resize(LanguageFile::kMaxFileSize + 1));
+    file.close();
+    QVERIFY_THROWS_EXCEPTION(VarnelError, LanguageFile::loadParameters(huge));
+
+    QVERIFY(file.resize(LanguageFile::kMaxFileSize));
+    QCOMPARE(LanguageFile::loadParameters(huge).languageId(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestLanguageFile)
+#include "tst_languagefile.moc"
