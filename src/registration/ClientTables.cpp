@@ -1,0 +1,156 @@
+#include "registration/ClientTables.h"
+
+#include "common/Table.h"
+#include "i18n/MessageCatalogue.h"
+#include "registration/DeviceTableSaver.h"
+
+namespace {
+
+constexpr int kNumberCol = 0;
+constexpr int kNameCol = 1;
+constexpr int kPhoneCol = 2;
+constexpr int kStatusCol = 3;
+constexpr int kBatteryCol = 4;
+
+// Rows appended to a table may bring back cells of rows cut off earlier: write every column.
+void writeDeviceRow(Table &devices, int row, const QString &name, const QString &phone)
+{
+    devices.setInt(kNumberCol, row, row);
+    devices.setCell(kNameCol, row, name);
+    devices.setCell(kPhoneCol, row, phone);
+}
+
+void clearDeviceRow(Table &devices, int row)
+{
+    devices.setInt(kNumberCol, row, row);
+    for (int col = kNameCol; col <= kBatteryCol; ++col)
+        devices.setCell(col, row, QString());
+}
+
+} // namespace
+
+ClientTables::ClientTables(Table &clients, Table &devices, Table &problems,
+                           const MessageCatalogue &messages, DeviceTableSaver &saver)
+    : m_clients(clients)
+    , m_devices(devices)
+    , m_problems(problems)
+    , m_messages(messages)
+    , m_saver(saver)
+{
+}
+
+void ClientTables::SetClientHeaders()
+{
+    m_clients.setCols(kClientCols);
+    m_clients.setCell(kNumberCol, 0, m_messages.text(u"lblstrNom"));
+    m_clients.setCell(kNameCol, 0, m_messages.text(u"lblstrName"));
+    m_clients.setCell(kPhoneCol, 0, m_messages.text(u"lblstrPhone1"));
+    m_clients.setColWidth(kNameCol, kNameWidth);
+    m_clients.setColWidth(kPhoneCol, kPhoneWidth);
+}
+
+void ClientTables::AddToDevices()
+{
+    m_devices.beginRebuild();
+    m_devices.setRows(2);
+    clearDeviceRow(m_devices, 1);
+
+    // Until the first device row is written, the blank row 1 takes part in the search, so a
+    // first client without a phone gets no row; a phone seen before gets no second row.
+    int written = 0;
+    for (int client = 1; client < m_clients.rows(); ++client) {
+        const QString phone = m_clients.cell(kPhoneCol, client);
+        bool known = false;
+        for (int row = 1; row < m_devices.rows() && !known; ++row)
+            known = m_devices.cell(kPhoneCol, row) == phone;
+        if (known)
+            continue;
+        ++written;
+        m_devices.setRows(written + 1);
+        writeDeviceRow(m_devices, written, m_clients.cell(kNameCol, client), phone);
+        m_devices.setCell(kStatusCol, written, QString());
+        m_devices.setCell(kBatteryCol, written, QString());
+    }
+    m_devices.endRebuild();
+    m_saver.SaveStatusTable();
+}
+
+void ClientTables::LoadClient()
+{
+    const int rowsBefore = m_devices.rows();
+    m_devices.beginRebuild();
+    m_devices.setRows(2);
+    m_devices.setCols(kDeviceCols);
+    m_devices.setCell(kNumberCol, 0, m_messages.text(u"lblstrNom"));
+    m_devices.setCell(kNameCol, 0, m_messages.text(u"lblstrName"));
+    m_devices.setCell(kPhoneCol, 0, m_messages.text(u"lblstrPhone1"));
+    m_devices.setCell(kStatusCol, 0, m_messages.text(u"lblstrStatus"));
+    m_devices.setCell(kBatteryCol, 0, m_messages.text(u"lblstrBattery"));
+
+    int written = 0;
+    for (int client = 1; client < m_clients.rows(); ++client) {
+        CellAttributes number = m_clients.attributes(kNumberCol, client).value_or(CellAttributes());
+        number.fontName = QStringLiteral("Tahoma");
+        number.fontSize = 12;
+        number.alignment = QStringLiteral("taRightJustify");
+        m_clients.setAttributes(kNumberCol, client, number);
+        m_clients.setInt(kNumberCol, client, client);
+
+        const QString phone = m_clients.cell(kPhoneCol, client);
+        if (phone.isEmpty())
+            continue;
+        ++written;
+        m_devices.setRows(written + 1);
+        writeDeviceRow(m_devices, written, m_clients.cell(kNameCol, client), phone);
+        if (written >= rowsBefore) {
+            m_devices.setCell(kStatusCol, written, QString());
+            m_devices.setCell(kBatteryCol, written, QString());
+        }
+    }
+    // Without a single phone, row 1 would still name a device that is no longer a client.
+    if (written == 0)
+        clearDeviceRow(m_devices, 1);
+    m_devices.endRebuild();
+    m_saver.SaveStatusTable();
+}
+
+bool ClientTables::hasClientPhone(const QString &phone) const
+{
+    for (int row = 1; row < m_clients.rows(); ++row) {
+        if (m_clients.cell(kPhoneCol, row) == phone)
+            return true;
+    }
+    return false;
+}
+
+void ClientTables::addClient(const QString &name, const QString &phone)
+{
+    int row = 1;
+    if (m_clients.rows() != 2 || !m_clients.cell(kPhoneCol, 1).isEmpty()) {
+        row = m_clients.rows();
+        m_clients.setRows(row + 1);
+    }
+    m_clients.setInt(kNumberCol, row, row);
+    m_clients.setCell(kNameCol, row, name);
+    m_clients.setCell(kPhoneCol, row, phone);
+}
+
+void ClientTables::removeCurrentClient()
+{
+    if (m_clients.rows() == 2) {
+        for (int col = kNameCol; col < m_clients.cols(); ++col)
+            m_clients.setCell(col, 1, QString());
+        for (int col = 1; col <= 3; ++col)
+            m_problems.setCell(col, 1, QString());
+    } else {
+        m_clients.RemoveRows(m_clients.currentRow(), 1);
+    }
+    renumberClients();
+    AddToDevices();
+}
+
+void ClientTables::renumberClients()
+{
+    for (int row = 1; row < m_clients.rows(); ++row)
+        m_clients.setInt(kNumberCol, row, row);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "common/Table.h"
+#include "common/VarnelError.h"
+#include "i18n/MessageCatalogue.h"
+#include "registration/ClientTables.h"
+#include "registration/DeviceTableSaver.h"
+#include "registration/RegistrationLink.h"
+
+#include <QList>
+#include <QStringList>
+
+struct FakeLink : RegistrationLink
+{
+    bool open = true;
+    QStringList sent;
+
+    bool isPortOpen() const override { return open; }
+    bool SendDataToModem(const QString &data) override
+    {
+        sent << data;
+        return true;
+    }
+};
+
+// Rows of a table from row 1 on, cells joined by "|", for compact comparisons.
+inline QStringList dataRows(const Table &table)
+{
+    QStringList rows;
+    for (int row = 1; row < table.rows(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < table.cols(); ++col)
+            cells << table.cell(col, row);
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// Fills data rows from "cell|cell|..." lines.
+inline void fillRows(Table &table, const QStringList &rows)
+{
+    table.setRows(rows.size() + 1);
+    for (int row = 1; row <= rows.size(); ++row) {
+        const QStringList cells = rows[row - 1].split(u'|');
+        for (int col = 0; col < cells.size(); ++col)
+            table.setCell(col, row, cells[col]);
+    }
+}
+
+// Records the Device table's data rows at each save, so tests see what was written.
+struct FakeSaver : DeviceTableSaver
+{
+    explicit FakeSaver(const Table &devices)
+        : devices(devices)
+    {
+    }
+
+    const Table &devices;
+    QStringList savedRows;
+    int saves = 0;
+    bool failing = false;
+
+    void SaveStatusTable() override
+    {
+        if (failing)
+            throw VarnelError(QStringLiteral("Cannot create file \"Devices.bin\". Access denied"));
+        ++saves;
+        savedRows = dataRows(devices);
+    }
+};
+
+struct RegistrationFixture
+{
+    Table clients{3};
+    Table devices{5};
+    Table problems{4};
+    MessageCatalogue messages;
+    FakeLink link;
+    FakeSaver saver{devices};
+    ClientTables tables{clients, devices, problems, messages, saver};
+};
