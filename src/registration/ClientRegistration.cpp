@@ -1,8 +1,9 @@
 #include "registration/ClientRegistration.h"
 
 #include "i18n/MessageCatalogue.h"
+#include "modem/ModemSender.h"
+#include "modem/ModemState.h"
 #include "registration/ClientTables.h"
-#include "registration/RegistrationLink.h"
 
 #include <algorithm>
 #include <utility>
@@ -21,13 +22,14 @@ bool isWholePhone(const QString &phone)
 
 } // namespace
 
-ClientRegistration::ClientRegistration(ClientTables &tables, RegistrationLink &link,
-                                       const MessageCatalogue &messages,
+ClientRegistration::ClientRegistration(ClientTables &tables, ModemSender &sender,
+                                       const ModemState &modem, const MessageCatalogue &messages,
                                        std::function<qint64()> secondsCounter, int pollInterval,
                                        QObject *parent)
     : QObject(parent)
     , m_tables(tables)
-    , m_link(link)
+    , m_sender(sender)
+    , m_modem(modem)
     , m_messages(messages)
     , m_secondsCounter(std::move(secondsCounter))
 {
@@ -38,7 +40,7 @@ ClientRegistration::ClientRegistration(ClientTables &tables, RegistrationLink &l
 std::optional<QString> ClientRegistration::failedCheck(const QString &name,
                                                        const QString &phone) const
 {
-    if (!m_link.isPortOpen())
+    if (!m_modem.portOpen())
         return QStringLiteral("lblPortNotOpen");
     if (name.trimmed().isEmpty())
         return QStringLiteral("lblNameFail");
@@ -56,7 +58,7 @@ bool ClientRegistration::start(const QString &name, const QString &phone)
         return false;
     }
     // A vanished port is reported by the send path itself; the wait still runs and fails.
-    m_link.SendDataToModem(QStringLiteral("SR#") + phone);
+    m_sender.SendDataToModem(QStringLiteral("SR#") + phone);
     m_pending = Request{name, phone};
     m_done = false;
     m_intv = 0;

@@ -9,7 +9,8 @@
 
 class ClientTables;
 class MessageCatalogue;
-class RegistrationLink;
+class ModemSender;
+class ModemState;
 
 // One registration exchange: the checks and the "SR#" request, the wait polled once a second
 // against the system tick counter, and the registration SMS that ends it (AddRegister).
@@ -30,7 +31,7 @@ public:
     static constexpr qint32 kMaxCountedSeconds = 50;
 
     // secondsCounter reads the system tick counter, which rises by one each second.
-    ClientRegistration(ClientTables &tables, RegistrationLink &link,
+    ClientRegistration(ClientTables &tables, ModemSender &sender, const ModemState &modem,
                        const MessageCatalogue &messages, std::function<qint64()> secondsCounter,
                        int pollInterval = kPollInterval, QObject *parent = nullptr);
 
@@ -74,7 +75,8 @@ private:
     void finish(Outcome outcome);
 
     ClientTables &m_tables;
-    RegistrationLink &m_link;
+    ModemSender &m_sender;
+    const ModemState &m_modem;
     const MessageCatalogue &m_messages;
     std::function<qint64()> m_secondsCounter;
     QTimer m_timer;

@@ -3,22 +3,21 @@
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "i18n/MessageCatalogue.h"
+#include "modem/ModemSender.h"
+#include "modem/ModemState.h"
 #include "registration/ClientTables.h"
 #include "registration/DeviceTableSaver.h"
-#include "registration/RegistrationLink.h"
 
 #include <QList>
 #include <QStringList>
 
-struct FakeLink : RegistrationLink
+struct FakeSender : ModemSender
 {
-    bool open = true;
     QStringList sent;
 
-    bool isPortOpen() const override { return open; }
-    bool SendDataToModem(const QString &data) override
+    bool SendDataToModem(const QString &s) override
     {
-        sent << data;
+        sent << s;
         return true;
     }
 };
@@ -71,11 +70,14 @@ struct FakeSaver : DeviceTableSaver
 
 struct RegistrationFixture
 {
+    RegistrationFixture() { modem.setPortOpen(true); }
+
     Table clients{3};
     Table devices{5};
     Table problems{4};
     MessageCatalogue messages;
-    FakeLink link;
+    FakeSender sender;
+    ModemState modem;
     FakeSaver saver{devices};
     ClientTables tables{clients, devices, problems, messages, saver};
 };

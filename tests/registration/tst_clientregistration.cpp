@@ -31,7 +31,7 @@ struct RegistrationRun : RegistrationFixture
     }
 
     qint64 seconds = 0;
-    ClientRegistration registration{tables, link, messages, [this] { return seconds; }};
+    ClientRegistration registration{tables, sender, modem, messages, [this] { return seconds; }};
     QSignalSpy messageSpy{&registration, &ClientRegistration::message};
     QSignalSpy startedSpy{&registration, &ClientRegistration::progressStarted};
     QSignalSpy progressSpy{&registration, &ClientRegistration::progressChanged};
@@ -91,14 +91,14 @@ void TestClientRegistration::failedChecks()
     QFETCH(QString, phone);
     QFETCH(QString, expected);
     RegistrationRun run;
-    run.link.open = portOpen;
+    run.modem.setPortOpen(portOpen);
     const QStringList clientsBefore = dataRows(run.clients);
 
     QVERIFY(!run.registration.start(name, phone));
 
     QCOMPARE(run.messageSpy.size(), 1);
     QCOMPARE(run.messageSpy.first().first().toString(), expected);
-    QVERIFY(run.link.sent.isEmpty());
+    QVERIFY(run.sender.sent.isEmpty());
     QVERIFY(!run.registration.isWaiting());
     QCOMPARE(run.startedSpy.size(), 0);
     QCOMPARE(dataRows(run.clients), clientsBefore);
@@ -121,7 +121,7 @@ void TestClientRegistration::registration()
     RegistrationRun run;
 
     QVERIFY(run.registration.start(name, phone));
-    QCOMPARE(run.link.sent, QStringList{u"SR#"_s + phone});
+    QCOMPARE(run.sender.sent, QStringList{u"SR#"_s + phone});
     QCOMPARE(run.startedSpy.size(), 1);
     QCOMPARE(run.startedSpy.first().first().toString(), name);
     run.tick();
@@ -273,7 +273,7 @@ void TestClientRegistration::timerDrivesTheWait()
     // Every poll sees a new second, so the short poll interval stands in for the real one.
     qint64 seconds = 0;
     ClientRegistration registration(
-        f.tables, f.link, f.messages, [&seconds] { return ++seconds; }, 5);
+        f.tables, f.sender, f.modem, f.messages, [&seconds] { return ++seconds; }, 5);
     QSignalSpy finished(&registration, &ClientRegistration::finished);
 
     QVERIFY(registration.start(u"Иван"_s, kRequested));
