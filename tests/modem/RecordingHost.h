@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/VarnelError.h"
 #include "modem/ModemHost.h"
 #include "modem/ModemSender.h"
 #include "modem/TraceSink.h"
@@ -7,12 +8,16 @@
 #include <QHash>
 #include <QStringList>
 
+#include <utility>
+
 // Records every call the link and the dispatcher make, in one list, so tests can check order.
 class RecordingHost : public ModemHost, public ModemSender, public TraceSink
 {
 public:
     QStringList calls;
     bool enabled = true;
+    // parseSMS throws this text once, as a failing save would.
+    QString parseFailure;
     int period = 10;
     QHash<QString, QString> holders{
         {QStringLiteral("lblstrPort"), QStringLiteral("Порт COM")},
@@ -31,6 +36,8 @@ public:
     void parseSMS(const QString &phone, const QString &sms) override
     {
         calls << QStringLiteral("parseSMS ") + phone + u'|' + sms;
+        if (!parseFailure.isEmpty())
+            throw VarnelError(std::exchange(parseFailure, QString()));
     }
     void setTestOk() override { calls << QStringLiteral("TestOk"); }
     void setEndTest() override { calls << QStringLiteral("EndTest"); }

@@ -1,0 +1,289 @@
+#include "modem/ModemLink.h"
+
+#include "common/Clock.h"
+#include "common/CodePage.h"
+#include "common/VarnelError.h"
+#include "modem/ModemHost.h"
+#include "modem/ModemState.h"
+#include "modem/PortCatalogue.h"
+
+#include <QThread>
+
+#ifndef Q_OS_WIN
+#include <poll.h>
+#endif
+
+namespace {
+constexpr qint32 kBaud = 115200;
+constexpr qint64 kBufferSize = 4096;
+const QString kNoDevice;
+} // namespace
+
+ModemLink::ModemLink(ModemState &state, ModemHost &host, TraceSink &trace,
+                     const PortCatalogue &ports, const Clock &clock,
+                     const MonotonicClock &monotonic, const QDir &workDir, Timing timing,
+                     QObject *parent)
+    : QObject(parent),
+      m_state(state),
+      m_host(host),
+      m_ports(ports),
+      m_clock(clock),
+      m_timing(timing),
+      m_detector(
+          monotonic, [this](const QByteArray &content) { onPacket(content); },
+          [this](PacketDetector::Abandon why, qsizetype collected) {
+              m_diagnostics.event((why == PacketDetector::Abandon::TimedOut
+                                       ? QStringLiteral("packet timed out, dropped ")
+                                       : QStringLiteral("packet too long, dropped ")) +
+                                  QString::number(collected) + QStringLiteral(" bytes"));
+          }),
+      m_dispatcher(state, host, *this, trace),
+      m_diagnostics(workDir, clock)
+{
+    m_port.setBaudRate(kBaud);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setStopBits(QSerialPort::OneStop);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    m_port.setReadBufferSize(kBufferSize);
+    connect(&m_port, &QSerialPort::readyRead, this, &ModemLink::onReadyRead);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &ModemLink::onErrorOccurred);
+    m_reconnect.setSingleShot(true);
+    connect(&m_reconnect, &QTimer::timeout, this, &ModemLink::tryReconnect);
+}
+
+ModemLink::ModemLink(ModemState &state, ModemHost &host, TraceSink &trace,
+                     const PortCatalogue &ports, const Clock &clock,
+                     const MonotonicClock &monotonic, const QDir &workDir, QObject *parent)
+    : ModemLink(state, host, trace, ports, clock, monotonic, workDir, Timing(), parent)
+{
+}
+
+ModemLink::~ModemLink()
+{
+    if (m_port.isOpen())
+        closePort();
+}
+
+bool ModemLink::PortPresent(int n) const
+{
+    return m_ports.PortPresent(n);
+}
+
+QString ModemLink::holder(const char16_t *name) const
+{
+    return m_host.holderText(QString::fromUtf16(name));
+}
+
+QString ModemLink::portMissingMessage() const
+{
+    return holder(u"lblstrPort") + QString::number(m_comNumber) + holder(u"lblstrNotFound");
+}
+
+QString ModemLink::timeCommand(qint64 now)
+{
+    // Exactly 8 digits until 2106; wider values are written whole rather than cut.
+    return u'A' + QString::number(static_cast<quint64>(now), 16).toUpper().rightJustified(8, u'0');
+}
+
+void ModemLink::SendMessageToModem(const QString &cmd, const QString &phone)
+{
+    SendDataToModem(cmd == u"A" ? timeCommand(m_clock.now()) : cmd + phone);
+}
+
+bool ModemLink::SendDataToModem(const QString &s)
+{
+    if (!PortPresent(m_comNumber)) {
+        m_host.showError(portMissingMessage());
+        return false;
+    }
+    if (!m_port.isOpen()) {
+        // Only the port opens here: no event, no commands, the button follows on the next tick.
+        QThread::msleep(static_cast<unsigned long>(m_timing.reopenDelayMs));
+        openPort();
+    }
+    const QByteArray frame = '\x02' + CodePage::encode(s) + '\x03';
+    if (m_port.write(frame) != frame.size())
+        throw VarnelError(m_port.errorString());
+    m_diagnostics.sent(frame);
+    m_diagnostics.event(QStringLiteral("sent ") + QString::number(frame.size()) +
+                        QStringLiteral(" bytes"));
+    m_port.flush();
+    return true;
+}
+
+void ModemLink::openPort()
+{
+    m_port.setPortName(m_ports.devicePath(m_comNumber));
+    m_lossPending = false;
+    if (!m_port.open(QIODevice::ReadWrite))
+        throw VarnelError(m_port.errorString());
+    // A pseudo-terminal refuses the modem lines; the controller does not need them to talk.
+    m_port.setDataTerminalReady(true);
+    m_port.setRequestToSend(true);
+    m_port.clear();
+    m_detector.reset();
+    m_state.setPortOpen(true);
+    m_diagnostics.event(QStringLiteral("opened ") + m_port.portName());
+}
+
+void ModemLink::closePort()
+{
+    m_port.close();
+    m_detector.reset();
+    m_state.setPortOpen(false);
+    m_diagnostics.event(QStringLiteral("closed"));
+    m_diagnostics.write();
+}
+
+void ModemLink::PortOpenClose()
+{
+    // The operator (or the settings window) takes over from an automatic reconnect.
+    cancelReconnect();
+    if (m_port.isOpen())
+        disconnectSequence();
+    else
+        connectSequence();
+}
+
+void ModemLink::BtnPlayClick()
+{
+    if (PortPresent(m_comNumber))
+        PortOpenClose();
+    else
+        m_host.showError(portMissingMessage());
+}
+
+void ModemLink::connectSequence()
+{
+    bool buttonShown = false;
+    try {
+        m_state.setGSMStatus(0);
+        m_host.AddToLog(QStringLiteral("104"), m_clock.now(), kNoDevice);
+        m_state.setStatusMsg(holder(u"lblstrReady"));
+        openPort();
+        m_host.setPlayCaption(holder(u"lblstrDissconnect"));
+        buttonShown = true;
+        m_host.fitLogColumn();
+        m_host.setPlayImage(2);
+        SendMessageToModem(QStringLiteral("A"), QString());
+        m_host.stopSupervisionTimer();
+        m_diagnostics.startLog();
+        m_diagnostics.startTrace();
+        if (m_host.supervisionEnabled())
+            m_host.startSupervisionTimer(m_host.supervisionPeriod() * 1000);
+        SendDataToModem(QStringLiteral("V"));
+    } catch (const std::exception &) {
+        // "104" stays recorded; the port is left closed so the operator can simply retry.
+        if (m_port.isOpen())
+            closePort();
+        if (buttonShown) {
+            m_host.setPlayCaption(holder(u"lblstrConnect"));
+            m_host.setPlayImage(0);
+        }
+        m_state.setGSMStatus(0);
+        m_state.setStatusMsg(holder(u"lblstrNotReadyMissing"));
+    }
+}
+
+void ModemLink::disconnectSequence()
+{
+    closePort();
+    m_host.setPlayCaption(holder(u"lblstrConnect"));
+    m_host.setPlayImage(0);
+    m_host.AddToLog(QStringLiteral("105"), m_clock.now(), kNoDevice);
+    m_state.setGSMStatus(0);
+}
+
+void ModemLink::closeForShutdown()
+{
+    cancelReconnect();
+    if (!m_port.isOpen())
+        return;
+    closePort();
+    m_host.AddToLog(QStringLiteral("105"), m_clock.now(), kNoDevice);
+}
+
+void ModemLink::onReadyRead()
+{
+    // A handler that shows a modal box runs a nested event loop; the bytes that arrive meanwhile
+    // wait in the port until this packet is done, so packets stay one at a time and in order.
+    if (m_reading)
+        return;
+    m_reading = true;
+    bool first = true;
+    while (m_port.isOpen()) {
+        const QByteArray bytes = m_port.readAll();
+        if (bytes.isEmpty()) {
+#ifndef Q_OS_WIN
+            // Readable with nothing to read: the device hung up.
+            pollfd pfd{static_cast<int>(m_port.handle()), POLLIN, 0};
+            if (first && ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+                onErrorOccurred(QSerialPort::ResourceError);
+#endif
+            break;
+        }
+        first = false;
+        m_diagnostics.received(bytes);
+        m_diagnostics.event(QStringLiteral("received ") + QString::number(bytes.size()) +
+                            QStringLiteral(" bytes"));
+        m_detector.feed(bytes);
+    }
+    m_reading = false;
+}
+
+void ModemLink::onPacket(const QByteArray &content)
+{
+    try {
+        m_dispatcher.GSMDataPacketStringPacket(content);
+    } catch (const VarnelError &e) {
+        m_host.showError(e.message());
+    } catch (const std::exception &e) {
+        m_host.showError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void ModemLink::onErrorOccurred(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError || !m_port.isOpen())
+        return;
+    m_diagnostics.event(QStringLiteral("error ") + QString::number(error) + u' ' +
+                        m_port.errorString());
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+        return;
+    // Qt may report the loss several times and from inside its own notifier; act once, later.
+    if (m_lossPending)
+        return;
+    m_lossPending = true;
+    QMetaObject::invokeMethod(this, &ModemLink::handleLost, Qt::QueuedConnection);
+}
+
+void ModemLink::handleLost()
+{
+    if (!m_lossPending || !m_port.isOpen())
+        return;
+    m_lossPending = false;
+    disconnectSequence();
+    m_retryMs = m_timing.reconnectCheckMs;
+    m_reconnect.start(m_retryMs);
+    emit portLost();
+}
+
+void ModemLink::tryReconnect()
+{
+    if (m_port.isOpen())
+        return;
+    if (PortPresent(m_comNumber)) {
+        connectSequence();
+        if (m_port.isOpen())
+            return;
+        // Each failed attempt records "104"; back off so the Event log is not flooded.
+        m_retryMs = qMin(m_retryMs * 2, m_timing.reconnectMaxMs);
+    }
+    m_reconnect.start(m_retryMs);
+}
+
+void ModemLink::cancelReconnect()
+{
+    m_reconnect.stop();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "modem/ModemDispatcher.h"
+#include "modem/ModemSender.h"
+#include "modem/PacketDetector.h"
+#include "modem/PortDiagnostics.h"
+
+#include <QObject>
+#include <QSerialPort>
+#include <QTimer>
+
+class Clock;
+class ModemHost;
+class ModemState;
+class MonotonicClock;
+class PortCatalogue;
+class TraceSink;
+
+// The serial line to the controller (GSMPort): 115200 8N1, no flow control, DTR and RTS up,
+// opened only when asked. Owns the packet detector and the dispatcher; runs the connect and
+// disconnect sequences and the send path. A port that vanishes while open is closed once and
+// connected again as soon as it is back.
+class ModemLink : public QObject, public ModemSender
+{
+    Q_OBJECT
+
+public:
+    struct Timing
+    {
+        // Pause before the send path opens a closed port.
+        int reopenDelayMs = 300;
+        // How often a lost port is looked for, and the longest wait after failed attempts.
+        int reconnectCheckMs = 5000;
+        int reconnectMaxMs = 300000;
+    };
+
+    ModemLink(ModemState &state, ModemHost &host, TraceSink &trace, const PortCatalogue &ports,
+              const Clock &clock, const MonotonicClock &monotonic, const QDir &workDir,
+              Timing timing, QObject *parent = nullptr);
+    ModemLink(ModemState &state, ModemHost &host, TraceSink &trace, const PortCatalogue &ports,
+              const Clock &clock, const MonotonicClock &monotonic, const QDir &workDir,
+              QObject *parent = nullptr);
+    ~ModemLink() override;
+
+    int ComNumber() const { return m_comNumber; }
+    void setComNumber(int n) { m_comNumber = n; }
+    bool PortPresent(int n) const;
+    bool isOpen() const { return m_port.isOpen(); }
+    qint32 baudRate() const { return m_port.baudRate(); }
+
+    bool SendDataToModem(const QString &s) override;
+    // "A" sends the time command and ignores phone; anything else goes out as cmd + phone.
+    void SendMessageToModem(const QString &cmd, const QString &phone);
+    static QString timeCommand(qint64 now);
+
+    // Connects when closed, disconnects when open.
+    void PortOpenClose();
+    // The connect button: PortOpenClose when the port exists, else the port-missing message.
+    void BtnPlayClick();
+    // Shutdown: closes an open port and records "105", touching nothing else.
+    void closeForShutdown();
+    QString portMissingMessage() const;
+
+    // True between losing the port and getting it back (or the operator taking over).
+    bool reconnecting() const { return m_reconnect.isActive(); }
+
+signals:
+    void portLost();
+
+private:
+    void connectSequence();
+    void disconnectSequence();
+    void openPort();
+    void closePort();
+    void onReadyRead();
+    void onErrorOccurred(QSerialPort::SerialPortError error);
+    void onPacket(const QByteArray &content);
+    void handleLost();
+    void tryReconnect();
+    void cancelReconnect();
+    QString holder(const char16_t *name) const;
+
+    ModemState &m_state;
+    ModemHost &m_host;
+    const PortCatalogue &m_ports;
+    const Clock &m_clock;
+    Timing m_timing;
+    int m_comNumber = 0;
+    QSerialPort m_port;
+    PacketDetector m_detector;
+    ModemDispatcher m_dispatcher;
+    PortDiagnostics m_diagnostics;
+    QTimer m_reconnect;
+    int m_retryMs = 0;
+    bool m_reading = false;
+    bool m_lossPending = false;
+};

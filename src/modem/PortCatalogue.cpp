@@ -1,0 +1,178 @@
+#include "modem/PortCatalogue.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+struct DefaultRange
+{
+    int first;
+    const char16_t *prefix;
+    const char16_t *description;
+};
+
+// 32 ports in each family, in port-number order.
+constexpr DefaultRange kDefaults[] = {
+    {1, u"/dev/ttyS", u"Communications Port"},
+    {33, u"/dev/ttyUSB", u"USB Serial Port"},
+    {65, u"/dev/ttyACM", u"USB Modem"},
+};
+constexpr int kFamilySize = 32;
+
+const DefaultRange *familyOf(int n)
+{
+    for (const DefaultRange &range : kDefaults) {
+        if (n >= range.first && n < range.first + kFamilySize)
+            return &range;
+    }
+    return nullptr;
+}
+
+QString portSuffix(int n)
+{
+    return QStringLiteral(" (COM") + QString::number(n) + u')';
+}
+
+} // namespace
+
+PortCatalogue::PortCatalogue(QDir programDir, QString sysTtyDir)
+    : m_programDir(std::move(programDir)), m_sysTtyDir(std::move(sysTtyDir))
+{
+}
+
+QString PortCatalogue::linkPath(int n) const
+{
+    return m_programDir.filePath(QStringLiteral("ports/COM") + QString::number(n));
+}
+
+#ifdef Q_OS_WIN
+
+QString PortCatalogue::devicePath(int n) const
+{
+    return n > 0 ? QStringLiteral("COM") + QString::number(n) : QString();
+}
+
+bool PortCatalogue::PortPresent(int n) const
+{
+    if (n <= 0)
+        return false;
+    const QString name = devicePath(n);
+    const auto ports = QSerialPortInfo::availablePorts();
+    return std::any_of(ports.begin(), ports.end(),
+                       [&](const QSerialPortInfo &info) { return info.portName() == name; });
+}
+
+QList<PortCatalogue::Entry> PortCatalogue::presentPorts() const
+{
+    QList<Entry> entries;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        const QString name = info.portName();
+        if (!name.startsWith(QStringLiteral("COM")))
+            continue;
+        const int n = name.mid(3).toInt();
+        if (n > 0)
+            entries.append({n, name, info.description() + portSuffix(n)});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry &a, const Entry &b) { return a.number < b.number; });
+    return entries;
+}
+
+bool PortCatalogue::isRealUart(const QString &) const
+{
+    return true;
+}
+
+QList<int> PortCatalogue::candidates() const
+{
+    return {};
+}
+
+#else
+
+QString PortCatalogue::devicePath(int n) const
+{
+    if (n <= 0)
+        return {};
+    const QFileInfo link(linkPath(n));
+    if (link.isSymLink())
+        return link.symLinkTarget();
+    if (const DefaultRange *range = familyOf(n))
+        return QString::fromUtf16(range->prefix) + QString::number(n - range->first);
+    return {};
+}
+
+bool PortCatalogue::PortPresent(int n) const
+{
+    const QString device = devicePath(n);
+    if (device.isEmpty())
+        return false;
+    struct stat st;
+    if (::stat(QFile::encodeName(device).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    return isRealUart(device);
+}
+
+bool PortCatalogue::isRealUart(const QString &device) const
+{
+    // Linux creates ttyS0-31 whether or not a UART sits behind them; sysfs type 0 means none.
+    const QString name = QFileInfo(device).fileName();
+    if (!name.startsWith(QStringLiteral("ttyS")))
+        return true;
+    QFile type(m_sysTtyDir + u'/' + name + QStringLiteral("/type"));
+    if (!type.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray value = type.readAll().trimmed();
+    return !value.isEmpty() && value != "0";
+}
+
+QList<int> PortCatalogue::candidates() const
+{
+    QList<int> numbers;
+    for (int n = 1; n < kDefaults[0].first + 3 * kFamilySize; ++n)
+        numbers.append(n);
+    const QDir ports(m_programDir.filePath(QStringLiteral("ports")));
+    const QStringList links =
+        ports.entryList({QStringLiteral("COM*")}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &link : links) {
+        bool ok = false;
+        const int n = link.mid(3).toInt(&ok);
+        if (ok && n > 0 && !numbers.contains(n))
+            numbers.append(n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+QList<PortCatalogue::Entry> PortCatalogue::presentPorts() const
+{
+    QHash<QString, QString> described;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        described.insert(info.systemLocation(), info.description());
+
+    QList<Entry> entries;
+    for (const int n : candidates()) {
+        if (!PortPresent(n))
+            continue;
+        const QString device = devicePath(n);
+        QString description = described.value(device);
+        if (description.isEmpty()) {
+            const DefaultRange *range = familyOf(n);
+            const bool isDefault = range && !QFileInfo(linkPath(n)).isSymLink();
+            description = isDefault ? QString::fromUtf16(range->description) : device;
+        }
+        entries.append({n, device, description + portSuffix(n)});
+    }
+    return entries;
+}
+
+#endif

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDir>
+#include <QList>
+#include <QString>
+
+// Maps port numbers to serial devices. On Linux port n is the device that
+// "<program dir>/ports/COM<n>" links to (the operator's stable mapping, also how the simulated
+// controller attaches), otherwise COM1-32 are ttyS0-31, COM33-64 ttyUSB0-31 and COM65-96
+// ttyACM0-31. On Windows port n is simply COM<n>.
+class PortCatalogue
+{
+public:
+    struct Entry
+    {
+        int number = 0;
+        QString device;
+        // "description (COMn)", as the settings window lists it.
+        QString displayName;
+    };
+
+    explicit PortCatalogue(QDir programDir,
+                           QString sysTtyDir = QStringLiteral("/sys/class/tty"));
+
+    // Empty when n maps to no device.
+    QString devicePath(int n) const;
+    // Whether port n exists, whether or not someone has it open; never opens it.
+    bool PortPresent(int n) const;
+    // The present ports in ascending number, for EnumerateCOMPorts.
+    QList<Entry> presentPorts() const;
+
+private:
+    QString linkPath(int n) const;
+    bool isRealUart(const QString &device) const;
+    QList<int> candidates() const;
+
+    QDir m_programDir;
+    QString m_sysTtyDir;
+};

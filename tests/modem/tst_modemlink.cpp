@@ -1,0 +1,304 @@
+#include "FakeMonotonicClock.h"
+#include "RecordingHost.h"
+#include "common/Clock.h"
+#include "modem/ModemLink.h"
+#include "modem/ModemState.h"
+#include "modem/PortCatalogue.h"
+#include "varnel-modem-sim/PseudoTerminal.h"
+
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr qint64 kNow = 0x6553F100;
+const QByteArray kConnectBytes("\x02" "A6553F100\x03\x02V\x03");
+} // namespace
+
+class TestModemLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void timeCommand_data();
+    void timeCommand();
+    void connectSequence_data();
+    void connectSequence();
+    void disconnectSequence();
+    void failedConnect_data();
+    void failedConnect();
+    void portMissing_data();
+    void portMissing();
+    void sendOpensClosedPort();
+    void packetsAreHandledInOrder();
+    void failingPacketDoesNotStopReception();
+    void lostPortIsClosedOnceAndReconnected();
+    void failedReconnectsBackOff();
+    void diagnosticsOfLastSessionOnly();
+
+private:
+    QString comLink(int n) const { return m_dir->filePath(u"ports/COM"_s + QString::number(n)); }
+    // Everything the console wrote to the line so far.
+    QByteArray drain()
+    {
+        m_fromConsole += m_pty->readAvailable();
+        return m_fromConsole;
+    }
+    void connectLink()
+    {
+        m_link->setComNumber(1);
+        m_link->PortOpenClose();
+        QVERIFY(m_link->isOpen());
+        QTRY_COMPARE(drain(), kConnectBytes);
+        m_fromConsole.clear();
+        m_host.calls.clear();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PseudoTerminal> m_pty;
+    RecordingHost m_host;
+    ModemState m_state;
+    ManualClock m_clock{kNow};
+    FakeMonotonicClock m_monotonic;
+    std::unique_ptr<PortCatalogue> m_ports;
+    std::unique_ptr<ModemLink> m_link;
+    QByteArray m_fromConsole;
+};
+
+void TestModemLink::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_pty = std::make_unique<PseudoTerminal>();
+    QVERIFY2(m_pty->isValid(), qPrintable(m_pty->errorString()));
+    QVERIFY(m_pty->link(comLink(1)));
+    m_host = RecordingHost();
+    m_state.setGSMStatus(0);
+    m_state.setStatusMsg(QString());
+    // No sysfs entries: a ttyS fallback never counts as present, whatever this machine has.
+    m_ports = std::make_unique<PortCatalogue>(QDir(m_dir->path()), m_dir->filePath(u"sys"_s));
+    m_link = std::make_unique<ModemLink>(m_state, m_host, m_host, *m_ports, m_clock, m_monotonic,
+                                         QDir(m_dir->path()), ModemLink::Timing{20, 50, 400});
+    m_fromConsole.clear();
+}
+
+void TestModemLink::cleanup()
+{
+    m_link.reset();
+    m_pty.reset();
+}
+
+void TestModemLink::timeCommand_data()
+{
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("2023") << qint64(0x6553F100) << u"A6553F100"_s;
+    QTest::newRow("zero padded") << qint64(0xABC) << u"A00000ABC"_s;
+    QTest::newRow("past 2106 not cut") << qint64(0x100000000) << u"A100000000"_s;
+}
+
+void TestModemLink::timeCommand()
+{
+    QFETCH(qint64, now);
+    QFETCH(QString, command);
+    QCOMPARE(ModemLink::timeCommand(now), command);
+}
+
+void TestModemLink::connectSequence_data()
+{
+    QTest::addColumn<bool>("supervision");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("supervision on")
+        << true
+        << QStringList{u"log 104"_s, u"caption Прекъсване"_s, u"fit log"_s, u"image 2"_s,
+                       u"stop supervision"_s, u"start supervision 10000"_s};
+    QTest::newRow("supervision off")
+        << false
+        << QStringList{u"log 104"_s, u"caption Прекъсване"_s, u"fit log"_s, u"image 2"_s,
+                       u"stop supervision"_s};
+}
+
+void TestModemLink::connectSequence()
+{
+    QFETCH(bool, supervision);
+    QFETCH(QStringList, calls);
+    m_host.enabled = supervision;
+    m_state.setGSMStatus(1);
+    m_link->setComNumber(1);
+    m_link->PortOpenClose();
+    QVERIFY(m_link->isOpen());
+    QVERIFY(m_state.portOpen());
+    QCOMPARE(m_host.calls, calls);
+    QCOMPARE(m_state.GSMStatus(), 0);
+    QCOMPARE(m_state.StatusMsg(), u"Готовност"_s);
+    // The time command, then the version request, each one whole frame.
+    QTRY_COMPARE(drain(), kConnectBytes);
+}
+
+void TestModemLink::disconnectSequence()
+{
+    connectLink();
+    m_pty->write("\x02" "A65A1B2C3011701\x03");
+    QTRY_COMPARE(m_state.GSMStatus(), 1);
+    m_link->PortOpenClose();
+    QVERIFY(!m_link->isOpen());
+    QVERIFY(!m_state.portOpen());
+    QCOMPARE(m_host.calls, (QStringList{u"trace @@:Modem RESET"_s, u"caption Връзка"_s,
+                                        u"image 0"_s, u"log 105"_s}));
+    QCOMPARE(m_state.GSMStatus(), 0);
+    QCOMPARE(m_state.StatusMsg(), u"Готовност"_s);
+}
+
+void TestModemLink::failedConnect_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("not a terminal") << u"/dev/null"_s;
+    QTest::newRow("vanished device") << u"/nonexistent/tty"_s;
+    QTest::newRow("held by another program") << QString();
+}
+
+void TestModemLink::failedConnect()
+{
+    QFETCH(QString, target);
+    QSerialPort other;
+    if (target.isEmpty()) {
+        other.setPortName(m_pty->slavePath());
+        QVERIFY(other.open(QIODevice::ReadWrite));
+    } else {
+        QFile::remove(comLink(1));
+        QVERIFY(QFile::link(target, comLink(1)));
+    }
+    m_link->setComNumber(1);
+    m_link->PortOpenClose();
+    QVERIFY(!m_link->isOpen());
+    QCOMPARE(m_host.calls, QStringList{u"log 104"_s});
+    QCOMPARE(m_state.StatusMsg(), u"Грешен или зает комуникационен канал!"_s);
+    QCOMPARE(m_state.GSMStatus(), 0);
+    QVERIFY(!m_state.portOpen());
+}
+
+void TestModemLink::portMissing_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no port chosen") << 0 << u"error Порт COM0 не е намерен! Изберете порт!"_s;
+    QTest::newRow("dangling link") << 2 << u"error Порт COM2 не е намерен! Изберете порт!"_s;
+    QTest::newRow("regular file") << 3 << u"error Порт COM3 не е намерен! Изберете порт!"_s;
+}
+
+void TestModemLink::portMissing()
+{
+    QFETCH(int, port);
+    QFETCH(QString, message);
+    QVERIFY(QFile::link(m_dir->filePath(u"gone"_s), comLink(2)));
+    QFile regular(m_dir->filePath(u"plain"_s));
+    QVERIFY(regular.open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(regular.fileName(), comLink(3)));
+
+    m_link->setComNumber(port);
+    QVERIFY(!m_link->PortPresent(port));
+    m_link->BtnPlayClick();
+    QCOMPARE(m_host.calls, QStringList{message});
+    QVERIFY(!m_link->SendDataToModem(u"V"_s));
+    QCOMPARE(m_host.calls, (QStringList{message, message}));
+    QVERIFY(!m_link->isOpen());
+}
+
+void TestModemLink::sendOpensClosedPort()
+{
+    m_link->setComNumber(1);
+    QVERIFY(m_link->SendDataToModem(u"D0888123456"_s));
+    QVERIFY(m_link->isOpen());
+    // Only the port opens: no event, no commands, no button change.
+    QCOMPARE(m_host.calls, QStringList());
+    m_link->SendMessageToModem(u"D"_s, QString());
+    m_link->SendMessageToModem(u"A"_s, u"ignored"_s);
+    QTRY_COMPARE(drain(), QByteArray("\x02" "D0888123456\x03\x02" "D\x03\x02" "A6553F100\x03"));
+}
+
+void TestModemLink::packetsAreHandledInOrder()
+{
+    connectLink();
+    m_pty->write("noise\x03\x02X0888123456#0");
+    QTest::qWait(20);
+    m_pty->write("20\x03\x02" "EF1\x03\x02\x03\x02VSIM800\x03");
+    QTRY_COMPARE(m_host.calls.size(), 4);
+    QCOMPARE(m_host.calls, (QStringList{u"trace @@:X0888123456#020"_s,
+                                        u"parseSMS 0888123456|020"_s, u"TestOk"_s,
+                                        u"trace SIM800"_s}));
+    QTRY_COMPARE(drain(), QByteArray("\x02X\x03\x02M\x03"));
+}
+
+void TestModemLink::failingPacketDoesNotStopReception()
+{
+    connectLink();
+    m_host.parseFailure = u"Cannot create file \"Devices.bin\". Disk full"_s;
+    m_pty->write("\x02X1#020\x03\x02X2#021\x03");
+    QTRY_COMPARE(m_host.calls.size(), 5);
+    QCOMPARE(m_host.calls, (QStringList{u"trace @@:X1#020"_s, u"parseSMS 1|020"_s,
+                                        u"error Cannot create file \"Devices.bin\". Disk full"_s,
+                                        u"trace @@:X2#021"_s, u"parseSMS 2|021"_s}));
+}
+
+void TestModemLink::lostPortIsClosedOnceAndReconnected()
+{
+    connectLink();
+    m_pty->close();
+    QTRY_VERIFY(!m_link->isOpen());
+    QCOMPARE(m_host.calls, (QStringList{u"caption Връзка"_s, u"image 0"_s, u"log 105"_s}));
+    QVERIFY(m_link->reconnecting());
+    // Several checks go by while the adapter is away; none of them records anything.
+    QTest::qWait(200);
+    QCOMPARE(m_host.calls.size(), 3);
+
+    m_pty = std::make_unique<PseudoTerminal>();
+    QVERIFY(m_pty->link(comLink(1)));
+    QTRY_VERIFY(m_link->isOpen());
+    QCOMPARE(m_host.calls.mid(3, 2), (QStringList{u"log 104"_s, u"caption Прекъсване"_s}));
+    QTRY_COMPARE(drain(), kConnectBytes);
+    QVERIFY(!m_link->reconnecting());
+}
+
+void TestModemLink::failedReconnectsBackOff()
+{
+    connectLink();
+    m_pty->close();
+    // Present (a character device) but not a serial line: every attempt fails.
+    QVERIFY(QFile::link(u"/dev/null"_s, comLink(1)));
+    QTRY_VERIFY(!m_link->isOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(m_host.calls.count(u"log 104"_s), 4, 3000);
+    // Attempts after 50 ms, then waits of 100, 200 and 400 ms: the fifth waits 400 ms again.
+    QTest::qWait(100);
+    QVERIFY(m_host.calls.count(u"log 104"_s) <= 5);
+    m_link->setComNumber(1);
+    QFile::remove(comLink(1));
+    m_link->PortOpenClose();
+    // The operator's own connect ends the automatic attempts.
+    QVERIFY(!m_link->reconnecting());
+}
+
+void TestModemLink::diagnosticsOfLastSessionOnly()
+{
+    connectLink();
+    m_pty->write("\x02" "EF0\x03");
+    QTRY_COMPARE(m_host.calls, QStringList{u"EndTest"_s});
+    m_link->PortOpenClose();
+    m_link->PortOpenClose();
+    QVERIFY(m_link->isOpen());
+    m_link->PortOpenClose();
+    QFile trace(m_dir->filePath(u"APRO.TRC"_s));
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    QCOMPARE(trace.readAll(), QByteArray("> \\x02V\\x03\n"));
+    QFile log(m_dir->filePath(u"APRO.LOG"_s));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray events = log.readAll();
+    QVERIFY(events.contains(" sent 3 bytes\n"));
+    QVERIFY(events.endsWith(" closed\n"));
+    QVERIFY(!events.contains("received"));
+}
+
+QTEST_GUILESS_MAIN(TestModemLink)
+#include "tst_modemlink.moc"
