@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QPalette>
+#include <QTimer>
+
+// A label (also used as a status bar pane) whose text alternates between its own colour and a
+// blink colour while blinking is on. Text is always plain.
+class BlinkingLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kBlinkIntervalMs = 500;
+
+    explicit BlinkingLabel(const QString &text = QString(), QWidget *parent = nullptr);
+
+    QColor blinkColor() const { return m_blinkColor; }
+    void setBlinkColor(const QColor &color);
+
+    bool isBlinking() const { return m_timer.isActive(); }
+    void setBlinking(bool on);
+
+private:
+    void toggle();
+    void showPhase(bool blinkPhase);
+
+    QTimer m_timer;
+    QColor m_blinkColor = Qt::red;
+    QPalette m_ownPalette;
+    bool m_inBlinkPhase = false;
+};
