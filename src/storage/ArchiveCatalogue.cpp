@@ -1,0 +1,45 @@
+#include "storage/ArchiveCatalogue.h"
+
+#include "common/Table.h"
+
+#include <QDir>
+
+ArchiveCatalogue::ArchiveCatalogue(const QString &archiveFolder)
+    : m_archiveFolder(archiveFolder)
+{
+}
+
+QStringList ArchiveCatalogue::fileNames() const
+{
+    return QDir(m_archiveFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QString ArchiveCatalogue::shownDate(const QString &fileName)
+{
+    return fileName.mid(6, 2) + u'.' + fileName.mid(4, 2) + u'.' + fileName.mid(0, 4)
+           + QStringLiteral("  ") + fileName.mid(9, 2) + u':' + fileName.mid(11, 2);
+}
+
+void ArchiveCatalogue::FormShow(Table &grid) const
+{
+    const QStringList files = fileNames();
+    grid.beginRebuild();
+    grid.clearCells();
+    grid.setCols(3);
+    grid.setRows(int(files.size()) + 1);
+    grid.setCell(kNumberColumn, 0, QStringLiteral("Ном"));
+    grid.setCell(kDateColumn, 0, QStringLiteral("Файл"));
+    for (int i = 0; i < files.size(); ++i) {
+        grid.setInt(kNumberColumn, i + 1, i + 1);
+        grid.setCell(kDateColumn, i + 1, shownDate(files[i]));
+        grid.setCell(kFileColumn, i + 1, files[i]);
+    }
+    grid.endRebuild();
+}
+
+QString ArchiveCatalogue::ArchiveGridDblClickCell(const Table &grid, int row)
+{
+    if (row < 1 || row >= grid.rows())
+        return QString();
+    return grid.cell(kFileColumn, row);
+}

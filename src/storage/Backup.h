@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Clock;
+
+// Backups of the data files into "Archive/yyyymmdd_hhnn.zip" beside the program, and their
+// restore. Only the three data files ever leave or enter the program directory this way.
+class Backup
+{
+public:
+    // The entries, in the order they are added, and the only names a restore writes.
+    static const QStringList kEntryNames;
+
+    Backup(const QString &programDir, const Clock &clock);
+
+    QString archiveFolder() const;
+
+    // Called after a restore replaced files, so the tables in memory are reloaded from them and
+    // the next save does not write the old content over the restored files.
+    void setAfterRestore(std::function<void(const QStringList &restored)> reload);
+
+    // One backup; an archive of the same minute keeps the entries it already has. Returns the
+    // archive's path.
+    QString BackupBtnClick();
+    // The start-up and daily backup, which the automatic-backup setting can switch off.
+    void BackupTimerTimer(bool automaticBackup);
+
+    // Restores the archive the operator chose (chooser returns an empty name on Cancel).
+    void RestoreBtnClick(const std::function<QString()> &chooser);
+    // Replaces "clients.dbt", "Log.dbt" and "ClientLog.dbt" from the archive of that name in the
+    // archive folder; other entries are skipped. Returns the names written.
+    QStringList restore(const QString &archiveName);
+
+private:
+    QString m_programDir;
+    const Clock &m_clock;
+    std::function<void(const QStringList &)> m_afterRestore;
+};

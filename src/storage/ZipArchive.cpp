@@ -1,0 +1,127 @@
+#include "storage/ZipArchive.h"
+
+#include "common/VarnelError.h"
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <QFile>
+
+namespace {
+
+QString errorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+} // namespace
+
+ZipArchive::ZipArchive(const QString &fileName, Mode mode)
+    : m_fileName(fileName)
+{
+    int code = 0;
+    const int flags = mode == Mode::ReadOnly ? ZIP_RDONLY : ZIP_CREATE;
+    m_zip = zip_open(QFile::encodeName(fileName).constData(), flags, &code);
+    if (!m_zip)
+        fail(errorText(code));
+}
+
+ZipArchive::~ZipArchive()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+void ZipArchive::fail(const QString &text) const
+{
+    throw VarnelError(QStringLiteral("%1: %2").arg(m_fileName, text));
+}
+
+bool ZipArchive::contains(const QString &entryName) const
+{
+    return zip_name_locate(m_zip, entryName.toUtf8().constData(), 0) >= 0;
+}
+
+void ZipArchive::add(const QString &entryName, const QByteArray &bytes)
+{
+    m_pending.append(bytes);
+    const QByteArray &kept = m_pending.back();
+    zip_source_t *source = zip_source_buffer(m_zip, kept.constData(), zip_uint64_t(kept.size()), 0);
+    if (!source)
+        fail(QString::fromUtf8(zip_strerror(m_zip)));
+    const zip_int64_t index =
+        zip_file_add(m_zip, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        fail(QString::fromUtf8(zip_strerror(m_zip)));
+    }
+    const bool deflate = deflateHelps(kept);
+    if (zip_set_file_compression(m_zip, zip_uint64_t(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 deflate ? kDeflateLevel : 0)
+        < 0)
+        fail(QString::fromUtf8(zip_strerror(m_zip)));
+}
+
+void ZipArchive::commit()
+{
+    if (zip_close(m_zip) < 0)
+        fail(QString::fromUtf8(zip_strerror(m_zip)));
+    m_zip = nullptr;
+    m_pending.clear();
+}
+
+QStringList ZipArchive::entryNames() const
+{
+    QStringList names;
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *name = zip_get_name(m_zip, zip_uint64_t(i), 0);
+        names.append(name ? QString::fromUtf8(name) : QString());
+    }
+    return names;
+}
+
+bool ZipArchive::read(int index, const std::function<bool(QByteArrayView)> &sink) const
+{
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!file)
+        return false;
+    char buffer[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        if (!sink(QByteArrayView(buffer, qsizetype(n)))) {
+            ok = false;
+            break;
+        }
+    }
+    // Closing reports a checksum mismatch found at the end of the data.
+    if (zip_fclose(file) != 0)
+        ok = false;
+    return ok;
+}
+
+bool ZipArchive::deflateHelps(QByteArrayView bytes)
+{
+    z_stream stream{};
+    // Raw Deflate, as it is stored in a ZIP entry.
+    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.data()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    const uLong compressed = stream.total_out;
+    deflateEnd(&stream);
+    return result == Z_STREAM_END && compressed <= uLong(bytes.size());
+}
