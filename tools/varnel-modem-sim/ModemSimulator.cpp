@@ -1,0 +1,179 @@
+#include "ModemSimulator.h"
+
+#include "PseudoTerminal.h"
+#include "common/CodePage.h"
+
+#include <QTimer>
+
+namespace {
+
+QByteArray hex8(qint64 value)
+{
+    return QByteArray::number(static_cast<quint32>(value), 16).toUpper().rightJustified(8, '0');
+}
+
+// "\x02" and the like in operator input become the bytes themselves.
+QByteArray unescape(const QByteArray &text)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool ok = false;
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
+            const int value = text.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                out += static_cast<char>(value);
+                i += 3;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace
+
+bool ModemSimulator::parseAnswer(QStringView text, Answer &answer)
+{
+    if (text == u"ok")
+        answer = Answer::Ok;
+    else if (text == u"fail")
+        answer = Answer::Fail;
+    else if (text == u"silent")
+        answer = Answer::Silent;
+    else
+        return false;
+    return true;
+}
+
+ModemSimulator::ModemSimulator(PseudoTerminal &line, Options options, QObject *parent)
+    : QObject(parent),
+      m_line(line),
+      m_options(std::move(options)),
+      m_detector(m_steady, [this](const QByteArray &content) { onPacket(content); }),
+      m_notifier(line.masterFd(), QSocketNotifier::Read),
+      m_out(stdout)
+{
+    connect(&m_notifier, &QSocketNotifier::activated, this, &ModemSimulator::onReadable);
+}
+
+void ModemSimulator::onReadable()
+{
+    const QByteArray bytes = m_line.readAvailable();
+    if (bytes.isEmpty()) {
+        // Our own slave handle keeps the line up, so this means the terminal itself is gone.
+        m_notifier.setEnabled(false);
+        emit lineLost();
+        return;
+    }
+    m_detector.feed(bytes);
+}
+
+void ModemSimulator::onPacket(const QByteArray &content)
+{
+    print('<', content);
+    if (content.isEmpty())
+        return;
+    switch (content.front()) {
+    case 'A':
+        statusReport(content.mid(1, 8));
+        break;
+    case 'V':
+        send('V' + CodePage::encode(m_options.gsmVersion));
+        break;
+    case 'M':
+        send('M' + CodePage::encode(m_options.modemVersion));
+        break;
+    case 'D': {
+        const QString phone = CodePage::decode(content.mid(1));
+        const Answer answer = m_options.answers.value(phone, m_options.defaultAnswer);
+        if (answer != Answer::Silent)
+            sendLater(answer == Answer::Ok ? QByteArray("EF1") : QByteArray("EF0"));
+        break;
+    }
+    case 'S':
+        if (content.startsWith("SR#")) {
+            // The device answers from its international number.
+            const QByteArray phone = content.mid(3);
+            sendLater("X+359" + phone.right(9) + "#!!!R");
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ModemSimulator::statusReport(QByteArrayView clock)
+{
+    // The first report after start carries the reset flag, as a controller fresh from power-on.
+    const QByteArray flags = m_resetReported ? "00" : "01";
+    m_resetReported = true;
+    const QByteArray time = clock.size() == 8 ? clock.toByteArray() : hex8(m_clock.now());
+    const QByteArray status =
+        QByteArray::number(m_options.status, 16).toUpper().rightJustified(2, '0');
+    send('A' + time + flags + CodePage::encode(m_options.signal).left(2) + status);
+}
+
+bool ModemSimulator::command(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    const qsizetype space = trimmed.indexOf(u' ');
+    const QString verb = trimmed.left(space < 0 ? trimmed.size() : space);
+    const QString rest = space < 0 ? QString() : trimmed.mid(space + 1);
+    if (verb == u"sms") {
+        const qsizetype split = rest.indexOf(u' ');
+        const QString sender = split < 0 ? rest : rest.left(split);
+        const QString text = split < 0 ? QString() : rest.mid(split + 1);
+        send('X' + CodePage::encode(sender) + '#' + CodePage::encode(text));
+    } else if (verb == u"status") {
+        bool ok = false;
+        const uint value = rest.toUInt(&ok, 16);
+        if (!ok || value > 0xFF)
+            return false;
+        m_options.status = static_cast<quint8>(value);
+        statusReport({});
+    } else if (verb == u"signal") {
+        m_options.signal = rest;
+        statusReport({});
+    } else if (verb == u"trace") {
+        send('C' + hex8(m_clock.now()) + CodePage::encode(rest));
+    } else if (verb == u"switch") {
+        send("S");
+    } else if (verb == u"raw") {
+        send(unescape(CodePage::encode(rest)));
+    } else if (verb == u"answer") {
+        const qsizetype eq = rest.indexOf(u'=');
+        Answer answer;
+        if (eq < 0 || !parseAnswer(QStringView(rest).mid(eq + 1), answer))
+            return false;
+        m_options.answers.insert(rest.left(eq), answer);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ModemSimulator::send(const QByteArray &content)
+{
+    print('>', content);
+    m_line.write('\x02' + content + '\x03');
+}
+
+void ModemSimulator::sendLater(const QByteArray &content)
+{
+    QTimer::singleShot(m_options.delayMs, this, [this, content] { send(content); });
+}
+
+void ModemSimulator::print(char direction, const QByteArray &content)
+{
+    QString shown;
+    for (const QChar c : CodePage::decode(content)) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            shown += QStringLiteral("\\x") +
+                     QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else
+            shown += c;
+    }
+    m_out << direction << ' ' << shown << '\n';
+    m_out.flush();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "modem/PacketDetector.h"
+#include "modem/SteadyClock.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+class PseudoTerminal;
+
+// The controller's side of the protocol on a pseudo-terminal: status reports, version answers,
+// test-call results by a per-phone rule, registration SMS, and whatever the operator injects
+// through command lines. Every packet in either direction is printed as one line.
+class ModemSimulator : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Answer { Ok, Fail, Silent };
+
+    struct Options
+    {
+        QHash<QString, Answer> answers;
+        Answer defaultAnswer = Answer::Ok;
+        quint8 status = 0x01;
+        QString signal = QStringLiteral("17");
+        int delayMs = 1000;
+        QString gsmVersion = QStringLiteral("SIM800 R14.18");
+        QString modemVersion = QStringLiteral("SIM-CTRL 1.0");
+    };
+
+    static bool parseAnswer(QStringView text, Answer &answer);
+
+    ModemSimulator(PseudoTerminal &line, Options options, QObject *parent = nullptr);
+
+    // One operator command ("sms 0888123456 020", "status 21", ...); false when not understood.
+    bool command(const QString &line);
+
+signals:
+    void lineLost();
+
+private:
+    void onReadable();
+    void onPacket(const QByteArray &content);
+    void send(const QByteArray &content);
+    void sendLater(const QByteArray &content);
+    void statusReport(QByteArrayView clock);
+    void print(char direction, const QByteArray &content);
+
+    PseudoTerminal &m_line;
+    Options m_options;
+    SteadyClock m_steady;
+    SystemClock m_clock;
+    PacketDetector m_detector;
+    QSocketNotifier m_notifier;
+    QTextStream m_out;
+    bool m_resetReported = false;
+};

@@ -1,0 +1,133 @@
+#include "ModemSimulator.h"
+#include "PseudoTerminal.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void fail(const QString &message)
+{
+    std::fprintf(stderr, "varnel-modem-sim: %s\n", qPrintable(message));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("varnel-modem-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated GSM modem controller on a pseudo-terminal.\n"
+        "Commands on standard input: sms SENDER TEXT | status HEX | signal TEXT | trace TEXT |"
+        " switch | raw CONTENT (\\xNN for any byte) | answer PHONE=ok|fail|silent"));
+    parser.addHelpOption();
+    const QCommandLineOption linkOption(QStringLiteral("link"),
+                                        QStringLiteral("Symbolic link to create to the line."),
+                                        QStringLiteral("path"));
+    const QCommandLineOption answerOption(
+        QStringLiteral("answer"), QStringLiteral("Test-call answer for one phone."),
+        QStringLiteral("phone=ok|fail|silent"));
+    const QCommandLineOption defaultOption(
+        QStringLiteral("default-answer"), QStringLiteral("Test-call answer for other phones."),
+        QStringLiteral("ok|fail|silent"), QStringLiteral("ok"));
+    const QCommandLineOption statusOption(QStringLiteral("status"),
+                                          QStringLiteral("GSM status byte, hexadecimal."),
+                                          QStringLiteral("hex"), QStringLiteral("01"));
+    const QCommandLineOption signalOption(QStringLiteral("signal"),
+                                          QStringLiteral("Signal strength, two characters."),
+                                          QStringLiteral("text"), QStringLiteral("17"));
+    const QCommandLineOption delayOption(
+        QStringLiteral("delay"), QStringLiteral("Milliseconds before test results and registrations."),
+        QStringLiteral("ms"), QStringLiteral("1000"));
+    const QCommandLineOption noInputOption(
+        QStringLiteral("no-input"), QStringLiteral("Ignore standard input; run until SIGTERM."));
+    parser.addOptions({linkOption, answerOption, defaultOption, statusOption, signalOption,
+                       delayOption, noInputOption});
+    parser.process(app);
+
+    ModemSimulator::Options options;
+    for (const QString &rule : parser.values(answerOption)) {
+        const qsizetype eq = rule.indexOf(u'=');
+        ModemSimulator::Answer answer;
+        if (eq < 0 || !ModemSimulator::parseAnswer(QStringView(rule).mid(eq + 1), answer)) {
+            fail(QStringLiteral("bad --answer ") + rule);
+            return 2;
+        }
+        options.answers.insert(rule.left(eq), answer);
+    }
+    const bool answerOk =
+        ModemSimulator::parseAnswer(parser.value(defaultOption), options.defaultAnswer);
+    bool statusOk = false;
+    const uint status = parser.value(statusOption).toUInt(&statusOk, 16);
+    bool delayOk = false;
+    const int delay = parser.value(delayOption).toInt(&delayOk);
+    if (!answerOk || !statusOk || status > 0xFF || !delayOk || delay < 0) {
+        fail(QStringLiteral("bad option value"));
+        return 2;
+    }
+    options.status = static_cast<quint8>(status);
+    options.signal = parser.value(signalOption);
+    options.delayMs = delay;
+
+    PseudoTerminal line;
+    if (!line.isValid()) {
+        fail(line.errorString());
+        return 1;
+    }
+    if (parser.isSet(linkOption) && !line.link(parser.value(linkOption))) {
+        fail(line.errorString());
+        return 1;
+    }
+    std::fprintf(stderr, "varnel-modem-sim: line %s\n", qPrintable(line.slavePath()));
+
+    if (::pipe(g_signalPipe) != 0) {
+        fail(QStringLiteral("pipe failed"));
+        return 1;
+    }
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+    QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+
+    ModemSimulator simulator(line, options);
+    QObject::connect(&simulator, &ModemSimulator::lineLost, &app, [] { QCoreApplication::quit(); });
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            input.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        pending.append(buffer, n);
+        for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
+            const QString command = QString::fromUtf8(pending.left(end));
+            if (!command.trimmed().isEmpty() && !simulator.command(command))
+                fail(QStringLiteral("not understood: ") + command);
+        }
+    });
+    input.setEnabled(!parser.isSet(noInputOption));
+
+    const int result = app.exec();
+    line.close();
+    return result;
+}
