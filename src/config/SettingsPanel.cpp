@@ -2,13 +2,24 @@
 
 #include "config/Settings.h"
 #include "config/SettingsHost.h"
+#include "modem/PortCatalogue.h"
 
 #include <cmath>
 
-SettingsPanel::SettingsPanel(Settings &settings, PortCatalogue ports)
+SettingsPanel::SettingsPanel(Settings &settings, PortLister ports)
     : m_settings(settings)
     , m_ports(std::move(ports))
 {
+}
+
+SettingsPanel::PortLister SettingsPanel::presentPortsOf(const PortCatalogue &catalogue)
+{
+    return [&catalogue] {
+        QStringList names;
+        for (const PortCatalogue::Entry &entry : catalogue.presentPorts())
+            names.append(entry.displayName);
+        return names;
+    };
 }
 
 void SettingsPanel::FormShow()

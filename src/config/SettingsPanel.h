@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class PortCatalogue;
 class Settings;
 class SettingsHost;
 
@@ -13,9 +14,12 @@ class SettingsPanel
 {
 public:
     // Lists the serial ports present, each entry ending with "(COMn)"; may throw VarnelError.
-    using PortCatalogue = std::function<QStringList()>;
+    using PortLister = std::function<QStringList()>;
 
-    SettingsPanel(Settings &settings, PortCatalogue ports);
+    SettingsPanel(Settings &settings, PortLister ports);
+
+    // The display names of the catalogue's present ports; the catalogue must outlive the lister.
+    static PortLister presentPortsOf(const PortCatalogue &catalogue);
 
     // Fills the port list and selects the first entry naming the current port, else entry 0.
     void FormShow();
@@ -32,5 +36,5 @@ public:
 
 private:
     Settings &m_settings;
-    PortCatalogue m_ports;
+    PortLister m_ports;
 };

@@ -5,7 +5,9 @@
 #include "config/SettingsFile.h"
 #include "config/SettingsHost.h"
 #include "config/SettingsPanel.h"
+#include "modem/PortCatalogue.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +68,7 @@ private slots:
     void okSetsSupervisionTimer();
     void refreshKeepsShownText();
     void catalogueFailureLeavesListEmpty();
+    void listsPortsOfTheCatalogue();
     void settingsCommand_data();
     void settingsCommand();
     void failedSaveLeavesPortClosed();
@@ -201,6 +204,27 @@ void TestSettingsPanel::catalogueFailureLeavesListEmpty()
     });
     QVERIFY_THROWS_EXCEPTION(VarnelError, panel.FormShow());
     QVERIFY(settings.portList().isEmpty());
+}
+
+void TestSettingsPanel::listsPortsOfTheCatalogue()
+{
+    // The operator's mapping of a port number to a device, as the catalogue reads it.
+    QTemporaryDir program;
+    QVERIFY(QDir(program.path()).mkdir(QStringLiteral("ports")));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"),
+                        program.filePath(QStringLiteral("ports/COM200"))));
+    const PortCatalogue catalogue(QDir(program.path()));
+
+    Settings settings;
+    settings.comNumber = 200;
+    SettingsPanel panel(settings, SettingsPanel::presentPortsOf(catalogue));
+    panel.FormShow();
+    QVERIFY(settings.comIndex() >= 0);
+    QVERIFY2(settings.portText().endsWith(QStringLiteral("(COM200)")),
+             qPrintable(settings.portText()));
+    RecordingHost host;
+    panel.btnOkClick(host);
+    QCOMPARE(settings.comNumber, quint16(200));
 }
 
 void TestSettingsPanel::settingsCommand_data()
