@@ -36,6 +36,8 @@ public:
 
     const QHash<QString, QString> &parameters() const { return m_parameters; }
     const QHash<QString, QString> &constants() const { return m_constants; }
+    // Values by section (in lower case) and ID.
+    const QHash<QString, QHash<int, QString>> &sections() const { return m_sections; }
 
     // Reads a text as an integer: optional sign and decimal digits (leading zeros allowed);
     // anything else, or a value out of range, yields 0.
