@@ -1,0 +1,259 @@
+#include "storage/GridTableFile.h"
+
+#include "common/Table.h"
+#include "common/VarnelError.h"
+#include "storage/GridAttributeRecord.h"
+#include "storage/GridValueReader.h"
+#include "storage/GridValueWriter.h"
+#include "storage/NumberText.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <optional>
+
+namespace {
+
+constexpr QByteArrayView kHeaderClass = "TGridPropIO";
+constexpr QByteArrayView kCellClass = "TGridCellIO";
+
+struct Header
+{
+    std::optional<qint32> colCount;
+    std::optional<qint32> rowCount;
+    std::optional<QString> colWidths;
+    std::optional<QString> rowHeights;
+    bool fullGrid = false;
+};
+
+struct CellRecord
+{
+    qint32 col = 0;
+    qint32 row = 0;
+    QString text;
+    bool hasProp = false;
+};
+
+// Keeps the views' single reset paired with its start when loading stops at a fault.
+class RebuildGuard
+{
+public:
+    explicit RebuildGuard(Table &table)
+        : m_table(table)
+    {
+        m_table.beginRebuild();
+    }
+    ~RebuildGuard() { m_table.endRebuild(); }
+    RebuildGuard(const RebuildGuard &) = delete;
+    RebuildGuard &operator=(const RebuildGuard &) = delete;
+
+private:
+    Table &m_table;
+};
+
+QString joined(int count, auto sizeAt)
+{
+    QStringList sizes;
+    sizes.reserve(count);
+    for (int i = 0; i < count; ++i)
+        sizes.append(QString::number(sizeAt(i)));
+    return sizes.join(u',');
+}
+
+[[noreturn]] void propertyError(QByteArrayView className, QByteArrayView name,
+                                const QString &message)
+{
+    throw VarnelError(VarnelError::format(
+        ErrorText::kErrorReading,
+        {QString::fromLatin1(className), QStringLiteral("."), QString::fromLatin1(name), message}));
+}
+
+// Reads one record; readProperty reads the named property's value and returns false when
+// the record kind has no such property. Faults inside a property name it in the message.
+template <typename ReadProperty> void readRecord(GridValueReader &reader, ReadProperty readProperty)
+{
+    reader.readSignature();
+    const QByteArrayView className = reader.readShortString();
+    reader.readShortString(); // object name, always empty
+    for (QByteArrayView name = reader.readShortString(); !name.isEmpty();
+         name = reader.readShortString()) {
+        try {
+            if (!readProperty(name))
+                throw VarnelError(VarnelError::format(ErrorText::kPropertyDoesNotExist,
+                                                      {QString::fromLatin1(name)}));
+        } catch (const VarnelError &error) {
+            propertyError(className, name, error.message());
+        }
+    }
+    // No record kind contains other objects.
+    if (reader.readByte() != 0)
+        throw VarnelError(ErrorText::kInvalidStreamFormat);
+}
+
+Header readHeader(GridValueReader &reader)
+{
+    Header header;
+    readRecord(reader, [&](QByteArrayView name) {
+        if (name == QByteArrayView("ColCount"))
+            header.colCount = reader.readInteger();
+        else if (name == QByteArrayView("RowCount"))
+            header.rowCount = reader.readInteger();
+        else if (name == QByteArrayView("ColWidths"))
+            header.colWidths = reader.readString();
+        else if (name == QByteArrayView("RowHeights"))
+            header.rowHeights = reader.readString();
+        else if (name == QByteArrayView("FullGrid"))
+            header.fullGrid = reader.readBoolean();
+        else if (name == QByteArrayView("ID"))
+            reader.readInteger();
+        else
+            return false;
+        return true;
+    });
+    return header;
+}
+
+void checkSize(const Table &table, const Header &header)
+{
+    // A table never has fewer than one column and two rows.
+    const qint64 cols = std::max(1, header.colCount.value_or(table.cols()));
+    const qint64 rows = std::max(2, header.rowCount.value_or(table.rows()));
+    if (cols * 2 > GridTableFile::kMaxCells)
+        propertyError(kHeaderClass, "ColCount", ErrorText::kInvalidPropertyValue);
+    if (cols * rows > GridTableFile::kMaxCells)
+        propertyError(kHeaderClass, "RowCount", ErrorText::kInvalidPropertyValue);
+}
+
+void applySizes(const QString &list, int count, auto setSize)
+{
+    const QStringList items = list.split(u',');
+    for (int i = 0; i < count; ++i) {
+        if (i >= items.size())
+            throw VarnelError(
+                VarnelError::format(ErrorText::kListIndexOutOfBounds, {QString::number(i)}));
+        bool ok = false;
+        const int size = items[i].toInt(&ok, 10);
+        if (!ok)
+            throw VarnelError(VarnelError::format(ErrorText::kNotValidInteger, {items[i]}));
+        setSize(i, size);
+    }
+}
+
+void applyHeader(Table &table, const Header &header)
+{
+    if (!header.fullGrid)
+        return;
+    checkSize(table, header);
+    table.clearCells();
+    if (header.colCount)
+        table.setCols(*header.colCount);
+    if (header.rowCount)
+        table.setRows(*header.rowCount);
+    if (header.colWidths)
+        applySizes(*header.colWidths, table.cols(),
+                   [&](int col, int width) { table.setColWidth(col, width); });
+    if (header.rowHeights)
+        applySizes(*header.rowHeights, table.rows(),
+                   [&](int row, int height) { table.setRowHeight(row, height); });
+}
+
+CellRecord readCell(GridValueReader &reader)
+{
+    CellRecord cell;
+    readRecord(reader, [&](QByteArrayView name) {
+        if (name == QByteArrayView("Col"))
+            cell.col = reader.readInteger();
+        else if (name == QByteArrayView("Row"))
+            cell.row = reader.readInteger();
+        else if (name == QByteArrayView("Cell"))
+            cell.text = reader.readString();
+        else if (name == QByteArrayView("HasProp"))
+            cell.hasProp = reader.readBoolean();
+        else
+            return false;
+        return true;
+    });
+    return cell;
+}
+
+} // namespace
+
+QByteArray GridTableFile::toBytes(const Table &table)
+{
+    const NumberText numbers;
+    QByteArray out;
+    GridValueWriter writer(out);
+
+    writer.beginRecord(kHeaderClass);
+    writer.integerProperty("ColCount", table.cols());
+    writer.integerProperty("RowCount", table.rows());
+    writer.stringProperty("ColWidths",
+                          joined(table.cols(), [&](int col) { return table.colWidth(col); }));
+    writer.stringProperty("RowHeights",
+                          joined(table.rows(), [&](int row) { return table.rowHeight(row); }));
+    writer.booleanProperty("FullGrid", true);
+    writer.integerProperty("ID", 0);
+    writer.endRecord();
+
+    for (int row = 0; row < table.rows(); ++row) {
+        for (int col = 0; col < table.cols(); ++col) {
+            const QString text = table.cell(col, row);
+            const std::optional<CellAttributes> attributes = table.attributes(col, row);
+            writer.beginRecord(kCellClass);
+            writer.integerProperty("Col", col);
+            writer.integerProperty("Row", row);
+            if (!text.isEmpty())
+                writer.stringProperty("Cell", numbers.toStored(text));
+            writer.booleanProperty("HasProp", attributes.has_value());
+            writer.endRecord();
+            if (attributes)
+                GridAttributeRecord::write(writer, *attributes);
+        }
+    }
+    return out;
+}
+
+void GridTableFile::fromBytes(Table &table, QByteArrayView bytes)
+{
+    const NumberText numbers;
+    GridValueReader reader(bytes);
+    const Header header = readHeader(reader);
+
+    RebuildGuard rebuild(table);
+    applyHeader(table, header);
+    // A single stray byte at the end is ignored.
+    while (reader.remaining() >= 2) {
+        const CellRecord cell = readCell(reader);
+        table.setCell(cell.col, cell.row, numbers.fromStored(cell.text));
+        if (!cell.hasProp)
+            continue;
+        // Attributes missing from the record keep the values the cell had.
+        CellAttributes attributes = table.attributes(cell.col, cell.row).value_or(CellAttributes{});
+        readRecord(reader, [&](QByteArrayView name) {
+            return GridAttributeRecord::readProperty(reader, name, attributes);
+        });
+        table.setAttributes(cell.col, cell.row, attributes);
+    }
+}
+
+void GridTableFile::save(const Table &table, const QString &fileName)
+{
+    const QByteArray bytes = toBytes(table);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw VarnelError(
+            VarnelError::format(ErrorText::kCannotCreate, {fileName, file.errorString()}));
+}
+
+void GridTableFile::load(Table &table, const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw VarnelError(
+            VarnelError::format(ErrorText::kCannotOpen, {fileName, file.errorString()}));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw VarnelError(ErrorText::kStreamRead);
+    fromBytes(table, bytes);
+}

@@ -1,0 +1,155 @@
+#include "storage/GridValueReader.h"
+
+#include "common/CodePage.h"
+#include "common/VarnelError.h"
+#include "storage/GridColors.h"
+#include "storage/GridValueTag.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace {
+
+[[noreturn]] void invalidValue()
+{
+    throw VarnelError(ErrorText::kInvalidPropertyValue);
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+GridValueReader::GridValueReader(QByteArrayView bytes)
+    : m_bytes(bytes)
+{
+}
+
+QByteArrayView GridValueReader::take(qsizetype count)
+{
+    if (count < 0 || count > remaining())
+        throw VarnelError(ErrorText::kStreamRead);
+    const QByteArrayView part = m_bytes.sliced(m_pos, count);
+    m_pos += count;
+    return part;
+}
+
+quint8 GridValueReader::readByte()
+{
+    return static_cast<quint8>(take(1).front());
+}
+
+void GridValueReader::readSignature()
+{
+    if (take(4) != QByteArrayView("TPF0"))
+        throw VarnelError(ErrorText::kInvalidStreamFormat);
+    if (remaining() > 0 && static_cast<quint8>(m_bytes[m_pos]) >= 0xF0) {
+        const quint8 flags = readByte() & 0x0F;
+        if (flags & 0x02)
+            readInteger();
+    }
+}
+
+QByteArrayView GridValueReader::readShortString()
+{
+    return take(readByte());
+}
+
+qint32 GridValueReader::readLength()
+{
+    return qFromLittleEndian<qint32>(take(4).data());
+}
+
+qint32 GridValueReader::readIntegerData(quint8 tag)
+{
+    switch (tag) {
+    case GridValueTag::kInt8:
+        return static_cast<qint8>(readByte());
+    case GridValueTag::kInt16:
+        return qFromLittleEndian<qint16>(take(2).data());
+    case GridValueTag::kInt32:
+        return qFromLittleEndian<qint32>(take(4).data());
+    default:
+        invalidValue();
+    }
+}
+
+qint32 GridValueReader::readInteger()
+{
+    return readIntegerData(readByte());
+}
+
+QString GridValueReader::readString()
+{
+    const quint8 tag = readByte();
+    switch (tag) {
+    case GridValueTag::kString:
+    case GridValueTag::kLongString: {
+        const QByteArrayView bytes = take(tag == GridValueTag::kString ? readByte() : readLength());
+        // ASCII is the same in the code page, and by far the common case.
+        return isAscii(bytes) ? QString::fromLatin1(bytes) : CodePage::decode(bytes);
+    }
+    case GridValueTag::kUtf16String: {
+        const qint32 units = readLength();
+        if (units < 0 || units > remaining() / 2)
+            throw VarnelError(ErrorText::kStreamRead);
+        const QByteArrayView bytes = take(qsizetype(units) * 2);
+        QString text(units, Qt::Uninitialized);
+        qFromLittleEndian<char16_t>(bytes.data(), units, text.data());
+        return text;
+    }
+    case GridValueTag::kUtf8String:
+        return QString::fromUtf8(take(readLength()));
+    default:
+        invalidValue();
+    }
+}
+
+QByteArrayView GridValueReader::readIdentifier()
+{
+    switch (readByte()) {
+    case GridValueTag::kIdent:
+        return readShortString();
+    case GridValueTag::kFalse:
+        return "False";
+    case GridValueTag::kTrue:
+        return "True";
+    default:
+        invalidValue();
+    }
+}
+
+bool GridValueReader::readBoolean()
+{
+    const QByteArrayView name = readIdentifier();
+    if (name.compare("True", Qt::CaseInsensitive) == 0)
+        return true;
+    if (name.compare("False", Qt::CaseInsensitive) == 0)
+        return false;
+    invalidValue();
+}
+
+QList<QByteArrayView> GridValueReader::readSet()
+{
+    if (readByte() != GridValueTag::kSet)
+        invalidValue();
+    QList<QByteArrayView> members;
+    for (QByteArrayView member = readShortString(); !member.isEmpty(); member = readShortString())
+        members.append(member);
+    return members;
+}
+
+qint32 GridValueReader::readColor()
+{
+    const quint8 tag = readByte();
+    if (tag != GridValueTag::kIdent)
+        return readIntegerData(tag);
+    const std::optional<qint32> value = GridColors::valueOf(readShortString());
+    if (!value)
+        invalidValue();
+    return *value;
+}

@@ -1,0 +1,68 @@
+#include "storage/NumberText.h"
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+NumberText::NumberText(const QLocale &locale)
+    : m_decimal(locale.decimalPoint())
+    , m_group(locale.groupSeparator())
+{
+}
+
+bool NumberText::isPlainNumber(QStringView text, QStringView decimal, QStringView group)
+{
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    bool anyDigit = false;
+    bool seenDecimal = false;
+    int digitsSinceGroup = -1; // -1: no thousand separator seen yet
+    while (i < text.size()) {
+        const QStringView rest = text.sliced(i);
+        if (isDigit(rest.front())) {
+            anyDigit = true;
+            if (digitsSinceGroup >= 0)
+                ++digitsSinceGroup;
+            ++i;
+        } else if (!seenDecimal && !decimal.isEmpty() && rest.startsWith(decimal)) {
+            if (digitsSinceGroup >= 0 && digitsSinceGroup < 3)
+                return false;
+            seenDecimal = true;
+            digitsSinceGroup = -1;
+            i += decimal.size();
+        } else if (!seenDecimal && !group.isEmpty() && rest.startsWith(group)) {
+            if (!anyDigit || (digitsSinceGroup >= 0 && digitsSinceGroup < 3))
+                return false;
+            digitsSinceGroup = 0;
+            i += group.size();
+        } else {
+            return false;
+        }
+    }
+    return anyDigit && (digitsSinceGroup < 0 || digitsSinceGroup >= 3);
+}
+
+QString NumberText::toStored(const QString &text) const
+{
+    if (!isPlainNumber(text, m_decimal, m_group))
+        return text;
+    QString stored = text;
+    if (!m_group.isEmpty())
+        stored.remove(m_group);
+    if (m_decimal != u".")
+        stored.replace(m_decimal, QStringLiteral("."));
+    return stored;
+}
+
+QString NumberText::fromStored(const QString &text) const
+{
+    if (m_decimal == u"." || !isPlainNumber(text, u".", u","))
+        return text;
+    QString loaded = text;
+    loaded.replace(u'.', m_decimal);
+    return loaded;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// Cell texts that read as plain numbers are stored with "." as decimal separator and no
+// thousand separators, so a file saved under one locale reads right under another.
+class NumberText
+{
+public:
+    explicit NumberText(const QLocale &locale = QLocale());
+
+    // The text as saved: separators of the locale normalized when the text is a plain number.
+    QString toStored(const QString &text) const;
+    // The text as loaded: "." turned into the locale's decimal separator in a stored number.
+    QString fromStored(const QString &text) const;
+
+    // Digits with an optional leading "-", at most one decimal separator, and thousand
+    // separators each followed by at least three digits (so dates and times never qualify).
+    static bool isPlainNumber(QStringView text, QStringView decimal, QStringView group);
+
+private:
+    QString m_decimal;
+    QString m_group;
+};
