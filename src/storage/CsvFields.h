@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QChar>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+// Splits one line of comma-separated text into its fields. Without a delimiter the whole line
+// is one field.
+class CsvFields
+{
+public:
+    static QStringList split(QStringView line, std::optional<QChar> delimiter);
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Table;
+
+// Comma-separated text: written as UTF-8 with a byte-order mark and CR LF line ends; loaded
+// into a table from row 0, so the line of field names becomes the header row.
+class CsvText
+{
+public:
+    // records[0] holds the field names. Atomic: a failed write leaves an earlier file.
+    static void write(const QList<QStringList> &records, const QString &fileName);
+    static QByteArray toBytes(const QList<QStringList> &records);
+
+    // The row count becomes the number of lines; the column count only grows, and cells
+    // beyond a line's fields keep their text. Text without any line leaves the table as it was.
+    static void load(Table &table, const QString &fileName);
+    static void fromBytes(Table &table, QByteArrayView bytes);
+};
