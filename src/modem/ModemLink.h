@@ -63,6 +63,8 @@ public:
 
     // True between losing the port and getting it back (or the operator taking over).
     bool reconnecting() const { return m_reconnect.isActive(); }
+    // The wait before the next automatic attempt.
+    int reconnectDelayMs() const { return m_retryMs; }
 
 signals:
     void portLost();

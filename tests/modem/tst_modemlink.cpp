@@ -61,7 +61,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PseudoTerminal> m_pty;
     RecordingHost m_host;
-    ModemState m_state;
+    std::unique_ptr<ModemState> m_state;
     ManualClock m_clock{kNow};
     FakeMonotonicClock m_monotonic;
     std::unique_ptr<PortCatalogue> m_ports;
@@ -76,11 +76,10 @@ void TestModemLink::init()
     QVERIFY2(m_pty->isValid(), qPrintable(m_pty->errorString()));
     QVERIFY(m_pty->link(comLink(1)));
     m_host = RecordingHost();
-    m_state.setGSMStatus(0);
-    m_state.setStatusMsg(QString());
+    m_state = std::make_unique<ModemState>();
     // No sysfs entries: a ttyS fallback never counts as present, whatever this machine has.
     m_ports = std::make_unique<PortCatalogue>(QDir(m_dir->path()), m_dir->filePath(u"sys"_s));
-    m_link = std::make_unique<ModemLink>(m_state, m_host, m_host, *m_ports, m_clock, m_monotonic,
+    m_link = std::make_unique<ModemLink>(*m_state, m_host, m_host, *m_ports, m_clock, m_monotonic,
                                          QDir(m_dir->path()), ModemLink::Timing{20, 50, 400});
     m_fromConsole.clear();
 }
@@ -126,14 +125,14 @@ void TestModemLink::connectSequence()
     QFETCH(bool, supervision);
     QFETCH(QStringList, calls);
     m_host.enabled = supervision;
-    m_state.setGSMStatus(1);
+    m_state->setGSMStatus(1);
     m_link->setComNumber(1);
     m_link->PortOpenClose();
     QVERIFY(m_link->isOpen());
-    QVERIFY(m_state.portOpen());
+    QVERIFY(m_state->portOpen());
     QCOMPARE(m_host.calls, calls);
-    QCOMPARE(m_state.GSMStatus(), 0);
-    QCOMPARE(m_state.StatusMsg(), u"Готовност"_s);
+    QCOMPARE(m_state->GSMStatus(), 0);
+    QCOMPARE(m_state->StatusMsg(), u"Готовност"_s);
     // The time command, then the version request, each one whole frame.
     QTRY_COMPARE(drain(), kConnectBytes);
 }
@@ -142,14 +141,14 @@ void TestModemLink::disconnectSequence()
 {
     connectLink();
     m_pty->write("\x02" "A65A1B2C3011701\x03");
-    QTRY_COMPARE(m_state.GSMStatus(), 1);
+    QTRY_COMPARE(m_state->GSMStatus(), 1);
     m_link->PortOpenClose();
     QVERIFY(!m_link->isOpen());
-    QVERIFY(!m_state.portOpen());
+    QVERIFY(!m_state->portOpen());
     QCOMPARE(m_host.calls, (QStringList{u"trace @@:Modem RESET"_s, u"caption Връзка"_s,
                                         u"image 0"_s, u"log 105"_s}));
-    QCOMPARE(m_state.GSMStatus(), 0);
-    QCOMPARE(m_state.StatusMsg(), u"Готовност"_s);
+    QCOMPARE(m_state->GSMStatus(), 0);
+    QCOMPARE(m_state->StatusMsg(), u"Готовност"_s);
 }
 
 void TestModemLink::failedConnect_data()
@@ -175,9 +174,9 @@ void TestModemLink::failedConnect()
     m_link->PortOpenClose();
     QVERIFY(!m_link->isOpen());
     QCOMPARE(m_host.calls, QStringList{u"log 104"_s});
-    QCOMPARE(m_state.StatusMsg(), u"Грешен или зает комуникационен канал!"_s);
-    QCOMPARE(m_state.GSMStatus(), 0);
-    QVERIFY(!m_state.portOpen());
+    QCOMPARE(m_state->StatusMsg(), u"Грешен или зает комуникационен канал!"_s);
+    QCOMPARE(m_state->GSMStatus(), 0);
+    QVERIFY(!m_state->portOpen());
 }
 
 void TestModemLink::portMissing_data()
@@ -269,10 +268,14 @@ void TestModemLink::failedReconnectsBackOff()
     // Present (a character device) but not a serial line: every attempt fails.
     QVERIFY(QFile::link(u"/dev/null"_s, comLink(1)));
     QTRY_VERIFY(!m_link->isOpen());
-    QTRY_COMPARE_WITH_TIMEOUT(m_host.calls.count(u"log 104"_s), 4, 3000);
-    // Attempts after 50 ms, then waits of 100, 200 and 400 ms: the fifth waits 400 ms again.
-    QTest::qWait(100);
-    QVERIFY(m_host.calls.count(u"log 104"_s) <= 5);
+    // Checks every 50 ms; each failed attempt doubles the wait, up to 400 ms here.
+    QTRY_COMPARE(m_link->reconnectDelayMs(), 400);
+    const qsizetype attempts = m_host.calls.count(u"log 104"_s);
+    QVERIFY(attempts >= 3);
+    QTest::qWait(500);
+    QCOMPARE(m_link->reconnectDelayMs(), 400);
+    QVERIFY(m_host.calls.count(u"log 104"_s) <= attempts + 2);
+    QVERIFY(!m_link->isOpen());
     m_link->setComNumber(1);
     QFile::remove(comLink(1));
     m_link->PortOpenClose();

@@ -5,6 +5,7 @@
 #include "modem/ModemState.h"
 #include "modem/PortCatalogue.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,7 +37,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_sim;
     RecordingHost m_host;
-    ModemState m_state;
+    std::unique_ptr<ModemState> m_state;
     ManualClock m_clock{0x6553F100};
     FakeMonotonicClock m_monotonic;
     std::unique_ptr<PortCatalogue> m_ports;
@@ -48,9 +49,9 @@ void TestModemSim::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_host = RecordingHost();
-    m_state.setGSMStatus(0);
+    m_state = std::make_unique<ModemState>();
     m_ports = std::make_unique<PortCatalogue>(QDir(m_dir->path()), m_dir->filePath(u"sys"_s));
-    m_link = std::make_unique<ModemLink>(m_state, m_host, m_host, *m_ports, m_clock, m_monotonic,
+    m_link = std::make_unique<ModemLink>(*m_state, m_host, m_host, *m_ports, m_clock, m_monotonic,
                                          QDir(m_dir->path()), ModemLink::Timing{20, 50, 400});
     m_link->setComNumber(1);
     m_simOutput.clear();
@@ -68,8 +69,9 @@ void TestModemSim::cleanup()
 
 void TestModemSim::startSimulator(const QStringList &extra)
 {
-    const QString bin = qEnvironmentVariable("VARNEL_BIN_DIR");
-    QVERIFY2(!bin.isEmpty(), "VARNEL_BIN_DIR is not set");
+    // CTest says where the programs are; run by hand, they sit beside the tests' folder.
+    const QString bin = qEnvironmentVariable(
+        "VARNEL_BIN_DIR", QCoreApplication::applicationDirPath() + u"/../bin"_s);
     m_sim = std::make_unique<QProcess>();
     m_sim->setProcessChannelMode(QProcess::SeparateChannels);
     m_sim->start(bin + u"/varnel-modem-sim"_s,
@@ -83,8 +85,8 @@ void TestModemSim::connectLink()
 {
     m_link->PortOpenClose();
     QVERIFY(m_link->isOpen());
-    QTRY_COMPARE(m_state.GSMStatus(), 1);
-    QTRY_COMPARE(m_state.modemVersion(), u"Модем:SIM-CTRL 1.0"_s);
+    QTRY_COMPARE(m_state->GSMStatus(), 1);
+    QTRY_COMPARE(m_state->modemVersion(), u"Модем:SIM-CTRL 1.0"_s);
     m_host.calls.clear();
 }
 
@@ -97,12 +99,14 @@ QStringList TestModemSim::simulatorLines()
 void TestModemSim::connectGetsStatusAndVersions()
 {
     startSimulator({u"--signal"_s, u"23"_s});
+    if (QTest::currentTestFailed())
+        return;
     m_link->PortOpenClose();
-    QTRY_COMPARE(m_state.modemVersion(), u"Модем:SIM-CTRL 1.0"_s);
-    QCOMPARE(m_state.GSMStatus(), 1);
-    QCOMPARE(m_state.ModemFlags(), 1);
-    QCOMPARE(m_state.rssiText(), u"RSSI : 23"_s);
-    QCOMPARE(m_state.gsmVersion(), u"GSM:SIM800 R14.18"_s);
+    QTRY_COMPARE(m_state->modemVersion(), u"Модем:SIM-CTRL 1.0"_s);
+    QCOMPARE(m_state->GSMStatus(), 1);
+    QCOMPARE(m_state->ModemFlags(), 1);
+    QCOMPARE(m_state->rssiText(), u"RSSI : 23"_s);
+    QCOMPARE(m_state->gsmVersion(), u"GSM:SIM800 R14.18"_s);
     QVERIFY(m_host.calls.contains(u"trace @@:Modem RESET"_s));
     QTRY_COMPARE(simulatorLines(),
                  (QStringList{u"< A6553F100"_s, u"> A6553F1000123"_s + u"01"_s, u"< V"_s,
@@ -110,7 +114,7 @@ void TestModemSim::connectGetsStatusAndVersions()
 
     // Only the first report after the simulator starts carries the reset flag.
     m_link->SendMessageToModem(u"A"_s, QString());
-    QTRY_COMPARE(m_state.ModemFlags(), 0);
+    QTRY_COMPARE(m_state->ModemFlags(), 0);
 }
 
 void TestModemSim::testCallAnswers_data()
@@ -128,7 +132,11 @@ void TestModemSim::testCallAnswers()
     QFETCH(QString, flag);
     startSimulator({u"--answer"_s, u"0888000001=ok"_s, u"--answer"_s, u"0888000002=fail"_s,
                     u"--answer"_s, u"0888000003=silent"_s, u"--default-answer"_s, u"fail"_s});
+    if (QTest::currentTestFailed())
+        return;
     connectLink();
+    if (QTest::currentTestFailed())
+        return;
     // A silent device first: its call gets nothing, so the next answer is the next call's.
     m_link->SendMessageToModem(u"D"_s, u"0888000003"_s);
     m_link->SendMessageToModem(u"D"_s, phone);
@@ -140,7 +148,11 @@ void TestModemSim::testCallAnswers()
 void TestModemSim::registrationSms()
 {
     startSimulator();
+    if (QTest::currentTestFailed())
+        return;
     connectLink();
+    if (QTest::currentTestFailed())
+        return;
     m_link->SendDataToModem(u"SR#0888123456"_s);
     QTRY_COMPARE(m_host.calls, (QStringList{u"trace @@:X+359888123456#!!!R"_s,
                                             u"parseSMS +359888123456|!!!R"_s}));
@@ -170,7 +182,11 @@ void TestModemSim::injectedPackets()
     QFETCH(QByteArray, command);
     QFETCH(QStringList, calls);
     startSimulator();
+    if (QTest::currentTestFailed())
+        return;
     connectLink();
+    if (QTest::currentTestFailed())
+        return;
     m_sim->write(command);
     QTRY_COMPARE(m_host.calls, calls);
 }
@@ -178,9 +194,13 @@ void TestModemSim::injectedPackets()
 void TestModemSim::simulatorExitIsALostPort()
 {
     startSimulator();
+    if (QTest::currentTestFailed())
+        return;
     connectLink();
+    if (QTest::currentTestFailed())
+        return;
     m_sim->write("status 21\n");
-    QTRY_COMPARE(m_state.GSMStatus(), 0x21);
+    QTRY_COMPARE(m_state->GSMStatus(), 0x21);
     m_sim->write("trace controller up\n");
     QTRY_COMPARE(m_host.calls.size(), 2);
     QVERIFY(m_host.calls.at(0).startsWith(u"trace "_s));
@@ -195,18 +215,22 @@ void TestModemSim::simulatorExitIsALostPort()
     QVERIFY(!QFileInfo(m_dir->filePath(u"ports/COM1"_s)).isSymLink());
     QTRY_VERIFY(!m_link->isOpen());
     QCOMPARE(m_host.calls, (QStringList{u"caption Връзка"_s, u"image 0"_s, u"log 105"_s}));
-    QCOMPARE(m_state.GSMStatus(), 0);
+    QCOMPARE(m_state->GSMStatus(), 0);
 
     // The controller comes back on the same link: the console connects by itself.
     startSimulator();
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY(m_link->isOpen());
-    QTRY_COMPARE(m_state.GSMStatus(), 1);
+    QTRY_COMPARE(m_state->GSMStatus(), 1);
     QCOMPARE(m_host.calls.count(u"log 104"_s), 1);
 }
 
 void TestModemSim::endOfInputEndsSimulator()
 {
     startSimulator();
+    if (QTest::currentTestFailed())
+        return;
     m_sim->closeWriteChannel();
     QVERIFY(m_sim->waitForFinished(3000));
     QCOMPARE(m_sim->exitCode(), 0);
