@@ -3,6 +3,9 @@
 #include "common/Table.h"
 #include "i18n/MessageCatalogue.h"
 #include "registration/DeviceTableSaver.h"
+#include "storage/GridTableFile.h"
+
+#include <utility>
 
 namespace {
 
@@ -30,12 +33,14 @@ void clearDeviceRow(Table &devices, int row)
 } // namespace
 
 ClientTables::ClientTables(Table &clients, Table &devices, Table &problems,
-                           const MessageCatalogue &messages, DeviceTableSaver &saver)
+                           const MessageCatalogue &messages, DeviceTableSaver &saver,
+                           QString clientsFile)
     : m_clients(clients)
     , m_devices(devices)
     , m_problems(problems)
     , m_messages(messages)
     , m_saver(saver)
+    , m_clientsFile(std::move(clientsFile))
 {
 }
 
@@ -112,6 +117,11 @@ void ClientTables::LoadClient()
         clearDeviceRow(m_devices, 1);
     m_devices.endRebuild();
     m_saver.SaveStatusTable();
+}
+
+void ClientTables::SaveClients() const
+{
+    GridTableFile::save(m_clients, m_clientsFile);
 }
 
 bool ClientTables::hasClientPhone(const QString &phone) const

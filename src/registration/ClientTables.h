@@ -15,11 +15,11 @@ public:
     static constexpr int kDeviceCols = 5;
     static constexpr int kNameWidth = 316;
     static constexpr int kPhoneWidth = 242;
-    static inline const QString kClientsFile = QStringLiteral("clients.dbt");
 
-    // problems is the Problem list; removing the last client blanks its first row.
+    // problems is the Problem list; removing the last client blanks its first row. clientsFile
+    // is where SaveClients writes: "clients.dbt" in the program directory.
     ClientTables(Table &clients, Table &devices, Table &problems, const MessageCatalogue &messages,
-                 DeviceTableSaver &saver);
+                 DeviceTableSaver &saver, QString clientsFile);
 
     void SetClientHeaders();
 
@@ -29,6 +29,9 @@ public:
     // Rebuild that keeps the Status and Battery cells of each row position; positions the
     // table did not have before start empty, so no cut-off marks reappear on another device.
     void LoadClient();
+
+    // Writes the whole Client table, header row and cell attributes included.
+    void SaveClients() const;
 
     bool hasClientPhone(const QString &phone) const;
 
@@ -46,4 +49,5 @@ private:
     Table &m_problems;
     const MessageCatalogue &m_messages;
     DeviceTableSaver &m_saver;
+    QString m_clientsFile;
 };

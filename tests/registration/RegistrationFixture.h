@@ -10,15 +10,18 @@
 
 #include <QList>
 #include <QStringList>
+#include <QTemporaryDir>
 
 struct FakeSender : ModemSender
 {
     QStringList sent;
+    bool portPresent = true;
 
     bool SendDataToModem(const QString &s) override
     {
-        sent << s;
-        return true;
+        if (portPresent)
+            sent << s;
+        return portPresent;
     }
 };
 
@@ -79,5 +82,7 @@ struct RegistrationFixture
     FakeSender sender;
     ModemState modem;
     FakeSaver saver{devices};
-    ClientTables tables{clients, devices, problems, messages, saver};
+    QTemporaryDir programDir;
+    const QString clientsFile = programDir.filePath(QStringLiteral("clients.dbt"));
+    ClientTables tables{clients, devices, problems, messages, saver, clientsFile};
 };

@@ -55,6 +55,7 @@ private slots:
     void registration_data();
     void registration();
     void timeoutAfterFiftySecondCountedSecond();
+    void vanishedPortStillWaits();
     void cancelKeepsRequestPending();
     void otherSenderChangesNothing_data();
     void otherSenderChangesNothing();
@@ -181,6 +182,19 @@ void TestClientRegistration::timeoutAfterFiftySecondCountedSecond()
     run.tick();
     QCOMPARE(run.finishedSpy.size(), 1);
     QCOMPARE(run.messageSpy.size(), 1);
+}
+
+void TestClientRegistration::vanishedPortStillWaits()
+{
+    RegistrationRun run;
+    run.sender.portPresent = false;
+
+    QVERIFY(run.registration.start(u"Иван"_s, kRequested));
+
+    QVERIFY(run.registration.isWaiting());
+    QCOMPARE(run.startedSpy.size(), 1);
+    QString recorded;
+    QVERIFY(run.registration.AddRegister(kRequested, recorded));
 }
 
 void TestClientRegistration::cancelKeepsRequestPending()

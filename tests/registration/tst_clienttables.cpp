@@ -1,5 +1,7 @@
 #include "RegistrationFixture.h"
 
+#include "storage/GridTableFile.h"
+
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +43,7 @@ private slots:
     void removeCurrentClient_data();
     void removeCurrentClient();
     void failedSaveKeepsRebuiltTable();
+    void savedClientsReadBack();
 };
 
 void TestClientTables::addToDevices_data()
@@ -273,6 +276,34 @@ void TestClientTables::failedSaveKeepsRebuiltTable()
     QVERIFY_THROWS_EXCEPTION(VarnelError, f.tables.AddToDevices());
 
     QCOMPARE(dataRows(f.devices), (QStringList{row({u"1"_s, u"Ana"_s, kAna, {}, {}})}));
+}
+
+void TestClientTables::savedClientsReadBack()
+{
+    RegistrationFixture f;
+    QVERIFY(f.programDir.isValid());
+    fillRows(f.clients, {row({u"4"_s, u"Иван Петров"_s, kAna}), row({u"8"_s, u"Bob"_s, kBob})});
+    f.tables.SetClientHeaders();
+    f.tables.LoadClient();
+
+    f.tables.SaveClients();
+
+    Table loaded(3);
+    GridTableFile::load(loaded, f.clientsFile);
+    QCOMPARE(headerRow(loaded), (QStringList{u"Ном."_s, u"Име"_s, u"Телефон"_s}));
+    QCOMPARE(dataRows(loaded),
+             (QStringList{row({u"1"_s, u"Иван Петров"_s, kAna}), row({u"2"_s, u"Bob"_s, kBob})}));
+    QCOMPARE(loaded.colWidth(1), 316);
+    QCOMPARE(loaded.colWidth(2), 242);
+    for (int r = 1; r <= 2; ++r) {
+        const std::optional<CellAttributes> number = loaded.attributes(0, r);
+        QVERIFY(number.has_value());
+        QCOMPARE(*number, *f.clients.attributes(0, r));
+        QCOMPARE(number->fontName, u"Tahoma"_s);
+        QCOMPARE(number->fontSize, 12);
+        QCOMPARE(number->alignment, u"taRightJustify"_s);
+        QVERIFY(!loaded.attributes(1, r).has_value());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestClientTables)
