@@ -1,12 +1,137 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 
-// The console's main window.
+class BlinkingLabel;
+class ClickablePanel;
+class CommandButton;
+class GridView;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class SearchFooter;
+class Table;
+class TranslationList;
+
+// The main window: the seven commands, the GSM, battery and communication status rows, the
+// Problem list and the status bar. It shows what it is told and reports what the operator does;
+// the console's core decides what either means.
 class TFormGSM : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit TFormGSM(QWidget *parent = nullptr);
+    // Images of the connect button, by the numbers the link uses.
+    static constexpr int kImageConnect = 0;
+    static constexpr int kImageDisconnect = 2;
+    static constexpr int kStatusPaneWidth = 299;
+    static inline const QColor kBattBlinkColor{240, 202, 166};
+
+    explicit TFormGSM(Table *problems, QWidget *parent = nullptr);
+
+    // Registers the window's translatable properties, except the port diagnostics' file names
+    // (43, 44), which belong to whoever owns the port.
+    void registerTranslations(TranslationList &list);
+
+    // The windows Ctrl+K shows and hides together.
+    void setServiceWindows(QWidget *devGridForm, QWidget *adminForm);
+
+    CommandButton *BtnPlay() const { return m_play; }
+    CommandButton *BtnPost() const { return m_post; }
+    CommandButton *BtnChangeOptions() const { return m_changeOptions; }
+    CommandButton *BtnUtilities() const { return m_utilities; }
+    CommandButton *BtnLogView() const { return m_logView; }
+    CommandButton *BtnInformation() const { return m_information; }
+    CommandButton *BtnExit() const { return m_exit; }
+    QPushButton *btnLanguage() const { return m_language; }
+    BlinkingLabel *lblGSMStatus() const { return m_gsmStatus; }
+    BlinkingLabel *lblBattStatus() const { return m_battStatus; }
+    ClickablePanel *RzPanel1() const { return m_battPanel; }
+    QLabel *lblComTrouble() const { return m_comTrouble; }
+    QLabel *lblLast() const { return m_last; }
+    GridView *ProblemsGrid() const { return m_problemsGrid; }
+    SearchFooter *ProblemsSearch() const { return m_problemsSearch; }
+    QLabel *StatusPane() const { return m_statusPane; }
+    BlinkingLabel *COMStatusPane() const { return m_comPane; }
+    QLabel *RzClockStatus1() const { return m_clockPane; }
+    QLabel *RSSIStatusPane() const { return m_rssiPane; }
+    QLabel *RzVersionInfoStatus1() const { return m_versionPane; }
+    QCheckBox *checkLanguage() const { return m_checkLanguage; }
+    QLineEdit *edLastAlarm() const { return m_lastAlarm; }
+    QLineEdit *edNextAlarm() const { return m_nextAlarm; }
+
+    void setPlayCaption(const QString &caption);
+    void setPlayImage(int image);
+    // The two characters of the last status report's signal field, as received.
+    void setRSSI(const QString &field);
+    QString comStatusHint() const { return m_comStatusHint; }
+    void setComStatusHint(const QString &hint) { m_comStatusHint = hint; }
+    QString versionFieldLabel() const { return m_versionFieldLabel; }
+    void setVersionFieldLabel(const QString &label);
+
+public slots:
+    void FormShortCut();
+    // A later copy of the program was started: come to the front.
+    void bringToFront();
+
+signals:
+    void BtnPlayClick();
+    void BtnPostClick();
+    void BtnChangeOptionsClick();
+    void BtnUtilitiesClick();
+    void BtnLogViewClick();
+    void JvBitBtn1Click();
+    void btnLanguageClick();
+    // A click on the battery status label or anywhere on its row.
+    void lblBattStatusClick();
+    // First show: the start-up steps run now.
+    void FormShow();
+    // The window is closing, which ends the program: the shutdown steps run now.
+    void FormClose();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildToolbar();
+    QWidget *buildStatusRows();
+    void buildStatusBar();
+    void updateClock();
+
+    Table *m_problems;
+    CommandButton *m_play;
+    CommandButton *m_post;
+    CommandButton *m_changeOptions;
+    CommandButton *m_utilities;
+    CommandButton *m_logView;
+    CommandButton *m_information;
+    CommandButton *m_exit;
+    QPushButton *m_language;
+    BlinkingLabel *m_gsmStatus;
+    ClickablePanel *m_battPanel;
+    BlinkingLabel *m_battStatus;
+    QLabel *m_comTrouble;
+    QLabel *m_last;
+    GridView *m_problemsGrid;
+    SearchFooter *m_problemsSearch;
+    QLabel *m_statusPane;
+    BlinkingLabel *m_comPane;
+    QLabel *m_clockPane;
+    QLabel *m_rssiPane;
+    QLabel *m_versionPane;
+    QCheckBox *m_checkLanguage;
+    QLineEdit *m_lastAlarm;
+    QLineEdit *m_nextAlarm;
+    QTimer *m_clockTimer;
+    QList<QIcon> m_images;
+    QString m_comStatusHint = u"Modem not connected"_qs;
+    QString m_versionFieldLabel = u"ver."_qs;
+    QPointer<QWidget> m_devGridForm;
+    QPointer<QWidget> m_adminForm;
+    bool m_shown = false;
 };

@@ -1,0 +1,55 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The real program, started twice by the same user.
+class TestOneCopy : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void secondStartHandsOverAndEnds();
+};
+
+void TestOneCopy::secondStartHandsOverAndEnds()
+{
+    const QString program = QDir(qEnvironmentVariable("VARNEL_BIN_DIR")).filePath(u"varnel"_qs);
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+    QTemporaryDir runtime;
+    QTemporaryDir firstWork;
+    QTemporaryDir secondWork;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A private runtime directory keeps this user's real console out of the test.
+    env.insert(u"XDG_RUNTIME_DIR"_qs, runtime.path());
+    env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.setWorkingDirectory(firstWork.path());
+    first.start(program, {});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(runtime.filePath(u"varnel.socket"_qs)), 20000);
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(secondWork.path());
+    second.start(program, {u"--anything"_qs, u"Log.dbt"_qs});
+    QVERIFY(second.waitForFinished(15000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    // It read and wrote nothing of its own before ending.
+    QVERIFY(QDir(secondWork.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System
+                                            | QDir::NoDotAndDotDot));
+    QCOMPARE(first.state(), QProcess::Running);
+
+    first.terminate();
+    if (!first.waitForFinished(5000)) {
+        first.kill();
+        first.waitForFinished();
+    }
+}
+
+QTEST_GUILESS_MAIN(TestOneCopy)
+#include "tst_onecopy.moc"
