@@ -119,7 +119,7 @@ void ClientTables::LoadClient()
     m_saver.SaveStatusTable();
 }
 
-void ClientTables::SaveClients() const
+void ClientTables::SaveClients()
 {
     GridTableFile::save(m_clients, m_clientsFile);
 }

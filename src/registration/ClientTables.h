@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/ClientImportTarget.h"
+
 #include <QString>
 
 class DeviceTableSaver;
@@ -8,7 +10,7 @@ class Table;
 
 // The Client table and the Device table derived from it: headers, the two rebuilds of the
 // Device table, adding and removing clients, and saving the Client table.
-class ClientTables
+class ClientTables : public ClientImportTarget
 {
 public:
     static constexpr int kClientCols = 3;
@@ -21,17 +23,19 @@ public:
     ClientTables(Table &clients, Table &devices, Table &problems, const MessageCatalogue &messages,
                  DeviceTableSaver &saver, QString clientsFile);
 
-    void SetClientHeaders();
+    Table &clientTable() override { return m_clients; }
+
+    void SetClientHeaders() override;
 
     // Full rebuild: one device row per distinct client phone, every Status and Battery emptied.
     void AddToDevices();
 
     // Rebuild that keeps the Status and Battery cells of each row position; positions the
     // table did not have before start empty, so no cut-off marks reappear on another device.
-    void LoadClient();
+    void LoadClient() override;
 
     // Writes the whole Client table, header row and cell attributes included.
-    void SaveClients() const;
+    void SaveClients() override;
 
     bool hasClientPhone(const QString &phone) const;
 
