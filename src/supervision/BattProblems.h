@@ -1,0 +1,43 @@
+#pragma once
+
+#include "common/Table.h"
+
+#include <QObject>
+#include <QString>
+
+class DeviceTables;
+class MessageCatalogue;
+
+// The Battery problem list: every device with a low-battery report not yet restored (Battery
+// cell not 0), in Device table order, with the battery status text and whether it blinks.
+class BattProblems : public QObject
+{
+    Q_OBJECT
+
+public:
+    BattProblems(DeviceTables &devices, const MessageCatalogue &messages,
+                 QObject *parent = nullptr);
+
+    Table &table() { return m_table; }
+    const Table &table() const { return m_table; }
+    int BatteryProblemsCount() const { return m_count; }
+    // Text of lblBattStatus as of the last rebuild; it blinks while there are problems.
+    QString statusText() const { return m_statusText; }
+    bool blinking() const { return m_count > 0; }
+
+    // Rebuilds the list, the count and the status from the Device table.
+    void CheckBattProblems();
+    // "Изтриване": clears the battery problem of the list's current row, rebuilds the list and
+    // saves the Device table. Does nothing for a row without a phone or whose device is gone.
+    void deleteCurrentProblem();
+
+signals:
+    void statusChanged(const QString &text, bool blinking);
+
+private:
+    DeviceTables &m_devices;
+    const MessageCatalogue &m_messages;
+    Table m_table;
+    int m_count = 0;
+    QString m_statusText;
+};

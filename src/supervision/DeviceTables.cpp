@@ -1,0 +1,102 @@
+#include "supervision/DeviceTables.h"
+
+#include "common/Clock.h"
+#include "common/VarnelError.h"
+#include "storage/GridTableFile.h"
+#include "supervision/DamagedFile.h"
+
+#include <QDir>
+#include <QFile>
+
+DeviceTables::DeviceTables(const Clock &clock, const QString &programDir,
+                           const QString &workingDir, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_programDir(programDir)
+    , m_workingDir(workingDir)
+    , m_clients(3)
+    , m_devices(5)
+{
+    resetDevices();
+}
+
+void DeviceTables::resetDevices()
+{
+    // Column 3 reads "Състояние" until the first rebuild writes the holders' headers.
+    static const QStringView kInitialHeaders[] = {u"Ном.", u"Име", u"Телефон", u"Състояние",
+                                                  u"Батерия"};
+    m_devices.beginRebuild();
+    m_devices.clearCells();
+    m_devices.setCols(5);
+    m_devices.setRows(2);
+    for (int col = 0; col < 5; ++col)
+        m_devices.setCell(col, 0, kInitialHeaders[col].toString());
+    m_devices.endRebuild();
+}
+
+bool DeviceTables::FindPhone(const QString &phone, int &index) const
+{
+    for (int row = 1; row < m_devices.rows(); ++row) {
+        if (m_devices.cell(kDevicePhone, row) == phone) {
+            index = row;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString DeviceTables::GetDevice(const QString &phone) const
+{
+    for (int row = 1; row < m_clients.rows(); ++row) {
+        if (m_clients.cell(kClientPhone, row) == phone)
+            return m_clients.cell(kClientName, row);
+    }
+    return {};
+}
+
+bool DeviceTables::AcitvePhones() const
+{
+    for (int row = 1; row < m_devices.rows(); ++row) {
+        if (!m_devices.cell(kDevicePhone, row).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+QString DeviceTables::clientsPath() const
+{
+    return QDir(m_programDir).filePath(kClientsFileName.toString());
+}
+
+QString DeviceTables::devicesPath() const
+{
+    return QDir(m_workingDir).filePath(kDevicesFileName.toString());
+}
+
+void DeviceTables::SaveStatusTable() const
+{
+    GridTableFile::save(m_devices, devicesPath());
+}
+
+void DeviceTables::loadClients()
+{
+    const QString path = clientsPath();
+    if (!QFile::exists(path))
+        return;
+    GridTableFile::load(m_clients, path);
+    m_clients.setCols(3);
+}
+
+void DeviceTables::loadDevices()
+{
+    const QString path = devicesPath();
+    if (!QFile::exists(path))
+        return;
+    try {
+        GridTableFile::load(m_devices, path);
+    } catch (const VarnelError &) {
+        DamagedFile::setAside(path, m_clock.now());
+        resetDevices();
+        throw;
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "common/Table.h"
+
+#include <QObject>
+#include <QString>
+
+class Clock;
+
+// The Client table (the master list registration edits, "clients.dbt" in the program's
+// directory) and the Device table derived from it (the working table of supervision,
+// "Devices.bin" in the working directory), with the lookups by phone number.
+class DeviceTables : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ClientColumn { kClientNumber = 0, kClientName = 1, kClientPhone = 2 };
+    enum DeviceColumn {
+        kDeviceNumber = 0,
+        kDeviceName = 1,
+        kDevicePhone = 2,
+        kDeviceStatus = 3,
+        kDeviceBattery = 4
+    };
+    static constexpr QStringView kClientsFileName = u"clients.dbt";
+    static constexpr QStringView kDevicesFileName = u"Devices.bin";
+
+    DeviceTables(const Clock &clock, const QString &programDir, const QString &workingDir,
+                 QObject *parent = nullptr);
+
+    Table &clients() { return m_clients; }
+    const Table &clients() const { return m_clients; }
+    Table &devices() { return m_devices; }
+    const Table &devices() const { return m_devices; }
+
+    // First Device table row whose phone equals phone exactly; index is left alone on a miss.
+    bool FindPhone(const QString &phone, int &index) const;
+    // Client name of the first Client table row whose phone equals phone exactly, else empty.
+    QString GetDevice(const QString &phone) const;
+    // Whether any Device table row holds a phone.
+    bool AcitvePhones() const;
+    // Writes the whole Device table to "Devices.bin"; throws when it cannot be written.
+    void SaveStatusTable() const;
+
+    // Start-up loads, each only when its file exists. The Client table is then set to its three
+    // columns; its headers are written by the registration side. A "Devices.bin" that fails to
+    // load is copied aside unchanged, the Device table starts empty and the error is thrown.
+    void loadClients();
+    void loadDevices();
+
+    QString clientsPath() const;
+    QString devicesPath() const;
+
+private:
+    void resetDevices();
+
+    const Clock &m_clock;
+    QString m_programDir;
+    QString m_workingDir;
+    Table m_clients;
+    Table m_devices;
+};

@@ -1,0 +1,142 @@
+#include "supervision/PeriodicTest.h"
+
+#include "common/Clock.h"
+#include "common/Table.h"
+#include "common/UnixTime.h"
+#include "common/VarnelError.h"
+#include "i18n/MessageCatalogue.h"
+#include "supervision/CommProblems.h"
+#include "supervision/DeviceTables.h"
+#include "supervision/EventLog.h"
+#include "supervision/GsmStatusSource.h"
+#include "supervision/TestCallSender.h"
+#include "supervision/TestSchedule.h"
+
+PeriodicTest::PeriodicTest(const Clock &clock, DeviceTables &devices, EventLog &log,
+                           CommProblems &problems, const MessageCatalogue &messages, Links links,
+                           int pollIntervalMs, int callWaitMs, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_devices(devices)
+    , m_log(log)
+    , m_problems(problems)
+    , m_messages(messages)
+    , m_links(links)
+    , m_callWaitMs(callWaitMs)
+{
+    // The call timer keeps firing until switched off, like the controller's own wait would.
+    connect(&m_callTimer, &QTimer::timeout, this, &PeriodicTest::CallTimerTimer);
+    m_pollTimer.setInterval(pollIntervalMs);
+    connect(&m_pollTimer, &QTimer::timeout, this, &PeriodicTest::poll);
+}
+
+void PeriodicTest::guarded(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const VarnelError &error) {
+        emit errorOccurred(error.message());
+    }
+}
+
+bool PeriodicTest::BtnPostClick()
+{
+    if (m_started || m_links.gsm.GSMStatus() != 1)
+        return false;
+    m_started = true;
+    emit started(m_messages.text(u"lblstrTestGo"));
+    m_log.AddToLog(u"100");
+    m_callTimer.stop();
+    m_rowsToTest = m_devices.devices().rows() - 1;
+    m_scanPeriod = m_clock.now();
+    m_row = 0;
+    m_progress = 0;
+    advance();
+    return true;
+}
+
+void PeriodicTest::advance()
+{
+    const Table &devices = m_devices.devices();
+    while (++m_row <= m_rowsToTest) {
+        m_progress = m_row * 100 / m_rowsToTest;
+        // A registration may have rebuilt the table meanwhile: rows past its end are gone, and
+        // a row is tested under whatever phone it holds now.
+        const QString phone = m_row < devices.rows()
+                                  ? devices.cell(DeviceTables::kDevicePhone, m_row)
+                                  : QString();
+        if (phone.isEmpty()) {
+            emit progressChanged(m_infoText, m_progress);
+            continue;
+        }
+        m_endTest = false;
+        m_testOk = false;
+        m_cancelTest = false;
+        m_calledPhone = phone;
+        m_calledName = devices.cell(DeviceTables::kDeviceName, m_row);
+        m_infoText = m_messages.text(u"lblstrTest") + m_calledName;
+        emit progressChanged(m_infoText, m_progress);
+        // A call that cannot be sent still waits out its time and fails.
+        guarded([&] { m_links.sender.SendMessageToModem(QStringLiteral("D"), phone); });
+        m_callTimer.start(m_callWaitMs);
+        if (!answered()) {
+            m_pollTimer.start();
+            return;
+        }
+        conclude();
+    }
+    finish();
+}
+
+void PeriodicTest::poll()
+{
+    if (!answered())
+        return;
+    m_pollTimer.stop();
+    conclude();
+    advance();
+}
+
+void PeriodicTest::conclude()
+{
+    Table &devices = m_devices.devices();
+    // The answer belongs to the device called; find it again if its row moved meanwhile.
+    int row = m_row;
+    if (row >= devices.rows() || devices.cell(DeviceTables::kDevicePhone, row) != m_calledPhone) {
+        row = 0;
+        m_devices.FindPhone(m_calledPhone, row);
+    }
+    if (m_testOk) {
+        if (row > 0)
+            devices.setCell(DeviceTables::kDeviceStatus, row, QString());
+        m_log.AddToLog(u"024", m_calledName);
+    } else {
+        if (row > 0)
+            devices.setInt(DeviceTables::kDeviceStatus, row, UnixTime::toInt32(m_clock.now()));
+        m_log.AddToLog(u"025", m_calledName);
+    }
+    m_callTimer.stop();
+}
+
+void PeriodicTest::finish()
+{
+    m_callTimer.stop();
+    m_links.schedule.setAlarms(m_scanPeriod, m_scanPeriod + kTestPeriod);
+    guarded([this] { m_links.schedule.saveSettings(); });
+    guarded([this] { m_log.SaveLog(); });
+    m_started = false;
+    m_log.AddToLog(u"101");
+    m_problems.AddDeviceToProblems();
+    m_problems.CheckProblems();
+    guarded([this] { m_devices.SaveStatusTable(); });
+    emit finished();
+}
+
+void PeriodicTest::ScanDiff()
+{
+    const qint64 last = m_links.schedule.LastAlarm();
+    if (m_links.schedule.NextAlarm() - last == kTestPeriod)
+        return;
+    m_links.schedule.setAlarms(last, last + kTestPeriod);
+    m_links.schedule.saveSettings();
+}

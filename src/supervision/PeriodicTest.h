@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class Clock;
+class CommProblems;
+class DeviceTables;
+class EventLog;
+class GsmStatusSource;
+class MessageCatalogue;
+class TestCallSender;
+class TestSchedule;
+
+// Tests every device in turn: a test call through the controller, then a wait for its answer
+// (TestOk or EndTest, set by the answer packet) or for the call timer (CancelTest). Runs as a
+// state machine on the GUI thread, so packets, SMS and timers keep flowing while it waits.
+class PeriodicTest : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPollIntervalMs = 1000;
+    static constexpr int kCallWaitMs = 65000;
+    static constexpr qint64 kTestPeriod = 259200; // three days, in seconds
+
+    struct Links
+    {
+        TestCallSender &sender;
+        const GsmStatusSource &gsm;
+        TestSchedule &schedule;
+    };
+
+    PeriodicTest(const Clock &clock, DeviceTables &devices, EventLog &log,
+                 CommProblems &problems, const MessageCatalogue &messages, Links links,
+                 int pollIntervalMs = kPollIntervalMs, int callWaitMs = kCallWaitMs,
+                 QObject *parent = nullptr);
+
+    // Starts a test when the controller is GSM ready and none is running; returns whether it
+    // started. The test then runs on from the event loop and ends with finished().
+    bool BtnPostClick();
+    // Restores the schedule rule NextAlarm = LastAlarm + three days, saving the settings when
+    // it had to change.
+    void ScanDiff();
+
+    // Answers to the pending test call, from the controller's answer packet.
+    void setTestOk() { m_testOk = true; }
+    void setEndTest() { m_endTest = true; }
+    // Expiry of the call timer: the pending call gets no more time.
+    void CallTimerTimer() { m_cancelTest = true; }
+
+    bool PeriodicTestStarted() const { return m_started; }
+    qint64 ScanPeriod() const { return m_scanPeriod; }
+    bool callTimerActive() const { return m_callTimer.isActive(); }
+    QString ThreadInfoText() const { return m_infoText; }
+    int ThreadInfoProgressBarPosition() const { return m_progress; }
+
+signals:
+    // The progress window's caption, shown while the test runs.
+    void started(const QString &caption);
+    void progressChanged(const QString &infoText, int percent);
+    void finished();
+    // A step failed (a save, a send); the test goes on and the message is for the operator.
+    void errorOccurred(const QString &message);
+
+private:
+    void advance();
+    void poll();
+    bool answered() const { return m_testOk || m_endTest || m_cancelTest; }
+    void conclude();
+    void finish();
+    void guarded(const std::function<void()> &step);
+
+    const Clock &m_clock;
+    DeviceTables &m_devices;
+    EventLog &m_log;
+    CommProblems &m_problems;
+    const MessageCatalogue &m_messages;
+    Links m_links;
+    int m_callWaitMs;
+    QTimer m_callTimer;
+    QTimer m_pollTimer;
+
+    bool m_started = false;
+    bool m_testOk = false;
+    bool m_endTest = false;
+    bool m_cancelTest = false;
+    qint64 m_scanPeriod = 0;
+    int m_rowsToTest = 0;
+    int m_row = 0;
+    QString m_calledPhone;
+    QString m_calledName;
+    QString m_infoText;
+    int m_progress = 0;
+};

@@ -1,0 +1,68 @@
+#include "supervision/SmsEvents.h"
+
+#include "common/Clock.h"
+#include "common/UnixTime.h"
+#include "supervision/BattProblems.h"
+#include "supervision/DeviceTables.h"
+#include "supervision/EventLog.h"
+#include "supervision/Registrar.h"
+
+namespace {
+
+// "+359" (or any three characters and the one replaced by "0") before the nine digits.
+constexpr int kPrefixLength = 3;
+
+} // namespace
+
+SmsEvents::SmsEvents(const Clock &clock, DeviceTables &devices, EventLog &log,
+                     BattProblems &battery, Registrar &registrar)
+    : m_clock(clock)
+    , m_devices(devices)
+    , m_log(log)
+    , m_battery(battery)
+    , m_registrar(registrar)
+{
+}
+
+QString SmsEvents::nationalPhone(const QString &phone)
+{
+    if (phone.size() <= kPrefixLength)
+        return {};
+    QString national = phone.mid(kPrefixLength);
+    national[0] = u'0';
+    return national;
+}
+
+bool SmsEvents::parseSMS(const QString &phone, const QString &sms)
+{
+    const QString national = nationalPhone(phone);
+    if (national.isEmpty())
+        return false;
+    bool result = false;
+    if (sms.contains(u"!!!R")) {
+        QString name;
+        if (m_registrar.AddRegister(national, name))
+            m_log.AddToLog(u"027", name);
+        result = true;
+    }
+    int row = 0;
+    if (sms.contains(u"020") && m_devices.FindPhone(national, row)) {
+        result = true;
+        setBattery(QStringLiteral("020"), row,
+                   QString::number(UnixTime::toInt32(m_clock.now())));
+    }
+    if (sms.contains(u"021") && m_devices.FindPhone(national, row)) {
+        result = true;
+        setBattery(QStringLiteral("021"), row, QString());
+    }
+    return result;
+}
+
+void SmsEvents::setBattery(const QString &code, int row, const QString &value)
+{
+    Table &devices = m_devices.devices();
+    m_log.AddToLog(code, devices.cell(DeviceTables::kDeviceName, row));
+    devices.setCell(DeviceTables::kDeviceBattery, row, value);
+    m_battery.CheckBattProblems();
+    m_devices.SaveStatusTable();
+}

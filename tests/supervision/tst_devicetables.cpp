@@ -1,0 +1,183 @@
+#include "SupervisionFixture.h"
+
+#include "common/VarnelError.h"
+#include "storage/GridTableFile.h"
+
+#include <QFile>
+#include <QTest>
+
+class TestDeviceTables : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newDeviceTableHasInitialHeaders();
+    void findPhone_data();
+    void findPhone();
+    void getDevice();
+    void acitvePhones();
+    void saveStatusTableWritesWorkingDirOnly();
+    void loadsOnlyWhenFilesExist();
+    void clientsTakeThreeColumnsAfterLoad();
+    void damagedDevicesFileIsSetAside();
+};
+
+void TestDeviceTables::newDeviceTableHasInitialHeaders()
+{
+    SupervisionFixture f;
+    const Table &devices = f.tables.devices();
+    QCOMPARE(devices.cols(), 5);
+    QCOMPARE(devices.rows(), 2);
+    QStringList headers;
+    for (int col = 0; col < 5; ++col)
+        headers << devices.cell(col, 0);
+    QCOMPARE(headers, QStringList({QStringLiteral("Ном."), QStringLiteral("Име"),
+                                   QStringLiteral("Телефон"), QStringLiteral("Състояние"),
+                                   QStringLiteral("Батерия")}));
+}
+
+void TestDeviceTables::findPhone_data()
+{
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("first row") << "0888111111" << true << 1;
+    QTest::newRow("duplicate phone: upper row wins") << "0888222222" << true << 2;
+    QTest::newRow("row after an empty phone") << "0888333333" << true << 5;
+    QTest::newRow("international form") << "+359888111111" << false << -1;
+    QTest::newRow("part of a phone") << "0888" << false << -1;
+    QTest::newRow("unknown") << "0888999999" << false << -1;
+}
+
+void TestDeviceTables::findPhone()
+{
+    QFETCH(QString, phone);
+    QFETCH(bool, found);
+    QFETCH(int, index);
+
+    SupervisionFixture f;
+    f.setDevices({{QStringLiteral("A"), QStringLiteral("0888111111"), {}, {}},
+                  {QStringLiteral("B"), QStringLiteral("0888222222"), {}, {}},
+                  {QStringLiteral("C"), QStringLiteral("0888222222"), {}, {}},
+                  {QStringLiteral("D"), QString(), {}, {}},
+                  {QStringLiteral("E"), QStringLiteral("0888333333"), {}, {}}});
+    int at = -1;
+    QCOMPARE(f.tables.FindPhone(phone, at), found);
+    QCOMPARE(at, index);
+}
+
+void TestDeviceTables::getDevice()
+{
+    SupervisionFixture f;
+    Table &clients = f.tables.clients();
+    clients.setRows(3);
+    clients.setCell(1, 1, QStringLiteral("Иван"));
+    clients.setCell(2, 1, QStringLiteral("0888111111"));
+    clients.setCell(1, 2, QStringLiteral("Мария"));
+    clients.setCell(2, 2, QStringLiteral("0888222222"));
+
+    QCOMPARE(f.tables.GetDevice(QStringLiteral("0888222222")), QStringLiteral("Мария"));
+    QCOMPARE(f.tables.GetDevice(QStringLiteral("0888333333")), QString());
+    // The lookup is on the Client table, not the Device table.
+    f.setDevices({{QStringLiteral("Other"), QStringLiteral("0888333333"), {}, {}}});
+    QCOMPARE(f.tables.GetDevice(QStringLiteral("0888333333")), QString());
+}
+
+void TestDeviceTables::acitvePhones()
+{
+    SupervisionFixture f;
+    QVERIFY(!f.tables.AcitvePhones());
+    int at = -1;
+    QVERIFY(!f.tables.FindPhone(QStringLiteral("0888111111"), at));
+
+    f.setDevices({{QStringLiteral("A"), QString(), {}, {}},
+                  {QStringLiteral("B"), QString(), {}, {}}});
+    QVERIFY(!f.tables.AcitvePhones());
+    f.tables.devices().setCell(DeviceTables::kDevicePhone, 2, QStringLiteral("0888111111"));
+    QVERIFY(f.tables.AcitvePhones());
+}
+
+void TestDeviceTables::saveStatusTableWritesWorkingDirOnly()
+{
+    SupervisionFixture f;
+    f.setDevices({{QStringLiteral("A"), QStringLiteral("0888111111"), QStringLiteral("1710000000"),
+                   {}},
+                  {QStringLiteral("B"), QStringLiteral("0888222222"), {},
+                   QStringLiteral("1710200000")}});
+    f.tables.SaveStatusTable();
+
+    QVERIFY(!QFile::exists(f.programDir.filePath(QStringLiteral("Devices.bin"))));
+    Table read(1);
+    GridTableFile::load(read, f.workingDir.filePath(QStringLiteral("Devices.bin")));
+    QCOMPARE(read.cols(), 5);
+    QCOMPARE(SupervisionFixture::dataRows(read),
+             SupervisionFixture::dataRows(f.tables.devices()));
+    QCOMPARE(read.cell(3, 0), QStringLiteral("Състояние"));
+}
+
+void TestDeviceTables::loadsOnlyWhenFilesExist()
+{
+    SupervisionFixture f;
+    // A Devices.bin beside the program is not the working directory's.
+    Table elsewhere(5);
+    elsewhere.setCell(1, 1, QStringLiteral("Elsewhere"));
+    GridTableFile::save(elsewhere, f.programDir.filePath(QStringLiteral("Devices.bin")));
+
+    f.tables.loadClients();
+    f.tables.loadDevices();
+    QCOMPARE(f.tables.devices().cell(1, 1), QString());
+    QCOMPARE(f.tables.devices().rows(), 2);
+
+    Table saved(5);
+    saved.setRows(3);
+    saved.setCell(1, 2, QStringLiteral("Saved"));
+    GridTableFile::save(saved, f.workingDir.filePath(QStringLiteral("Devices.bin")));
+    f.tables.loadDevices();
+    QCOMPARE(f.tables.devices().rows(), 3);
+    QCOMPARE(f.tables.devices().cell(1, 2), QStringLiteral("Saved"));
+}
+
+void TestDeviceTables::clientsTakeThreeColumnsAfterLoad()
+{
+    SupervisionFixture f;
+    Table saved(5);
+    saved.setCell(1, 1, QStringLiteral("Иван"));
+    saved.setCell(2, 1, QStringLiteral("0888111111"));
+    saved.setCell(3, 1, QStringLiteral("extra"));
+    GridTableFile::save(saved, f.programDir.filePath(QStringLiteral("clients.dbt")));
+
+    f.tables.loadClients();
+    QCOMPARE(f.tables.clients().cols(), 3);
+    QCOMPARE(f.tables.GetDevice(QStringLiteral("0888111111")), QStringLiteral("Иван"));
+}
+
+void TestDeviceTables::damagedDevicesFileIsSetAside()
+{
+    SupervisionFixture f;
+    const QString path = f.workingDir.filePath(QStringLiteral("Devices.bin"));
+    Table saved(5);
+    saved.setRows(4);
+    saved.setCell(2, 3, QStringLiteral("0888111111"));
+    GridTableFile::save(saved, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray whole = file.readAll();
+    // Cut inside the cells: the rows read before the cut must not survive as the table.
+    QVERIFY(file.resize(whole.size() - 6));
+    file.close();
+    const QByteArray cut = whole.left(whole.size() - 6);
+
+    QVERIFY_THROWS_EXCEPTION(VarnelError, f.tables.loadDevices());
+
+    QFile copy(path + QStringLiteral(".damaged-20240312_100000"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), cut);
+    QCOMPARE(f.tables.devices().rows(), 2);
+    QCOMPARE(f.tables.devices().cols(), 5);
+    QVERIFY(!f.tables.AcitvePhones());
+    QCOMPARE(f.tables.devices().cell(3, 0), QStringLiteral("Състояние"));
+}
+
+QTEST_GUILESS_MAIN(TestDeviceTables)
+#include "tst_devicetables.moc"

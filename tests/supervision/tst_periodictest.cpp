@@ -1,0 +1,334 @@
+#include "PeriodicTestFakes.h"
+#include "SupervisionFixture.h"
+
+#include "storage/GridTableFile.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+constexpr int kPollMs = 5;
+constexpr int kCallWaitMs = 150;
+
+const QString kStart = QStringLiteral("Периодичен тест стартиран");
+const QString kEnd = QStringLiteral("Периодичен тест завършен");
+const QString kPass = QStringLiteral("Устройството в изправност");
+const QString kFail = QStringLiteral("Неизправно устройство");
+
+// The supervision objects, a fake controller and schedule, and the test under way on them.
+struct TestBench : SupervisionFixture
+{
+    FakeController controller{clock};
+    FakeSchedule schedule;
+    PeriodicTest test{clock,    tables,  log, problems, messages, {controller, controller, schedule},
+                      kPollMs, kCallWaitMs};
+
+    TestBench() { controller.test = &test; }
+
+    // Starts a test and waits for its end; false when it did not start or end.
+    bool run()
+    {
+        QSignalSpy finished(&test, &PeriodicTest::finished);
+        if (!test.BtnPostClick())
+            return false;
+        return finished.count() == 1 || finished.wait(10000);
+    }
+
+    // Device text and event text of each log entry.
+    QStringList logEntries() const
+    {
+        QStringList out;
+        for (int row = 1; row < log.table().rows(); ++row)
+            out << log.table().cell(1, row) + u'|' + log.table().cell(2, row);
+        return out;
+    }
+};
+
+} // namespace
+
+class TestPeriodicTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void threeDevicesPassFailAndSilent();
+    void progressCountsEveryRow_data();
+    void progressCountsEveryRow();
+    void startsOnlyWhenGsmReady_data();
+    void startsOnlyWhenGsmReady();
+    void neverTwoAtOnce();
+    void tableWithoutPhonesStillCompletes();
+    void answerBeforeCallDoesNotCount();
+    void passWinsOverExpiryInSameCheck();
+    void rebuildDuringTest_data();
+    void rebuildDuringTest();
+    void failedSaveIsReportedAndTestEnds();
+    void scanDiff_data();
+    void scanDiff();
+};
+
+void TestPeriodicTest::threeDevicesPassFailAndSilent()
+{
+    TestBench b;
+    const qint64 start = SupervisionFixture::kNow;
+    b.setDevices({{QStringLiteral("Първи"), QStringLiteral("0888000001"), QStringLiteral("1700000000"), {}},
+                  {QStringLiteral("Втори"), QStringLiteral("0888000002"), {}, {}},
+                  {QStringLiteral("Трети"), QStringLiteral("0888000003"), {}, {}}});
+    b.controller.answers = {{QStringLiteral("0888000001"), QStringLiteral("F1")},
+                            {QStringLiteral("0888000002"), QStringLiteral("F0")}};
+
+    QVERIFY(b.run());
+
+    QCOMPARE(b.controller.sent, QStringList({QStringLiteral("D0888000001"),
+                                             QStringLiteral("D0888000002"),
+                                             QStringLiteral("D0888000003")}));
+    const Table &devices = b.tables.devices();
+    QCOMPARE(devices.cell(DeviceTables::kDeviceStatus, 1), QString());
+    QCOMPARE(devices.cell(DeviceTables::kDeviceStatus, 2), QString::number(start + 120));
+    QCOMPARE(devices.cell(DeviceTables::kDeviceStatus, 3), QString::number(start + 180));
+    QCOMPARE(b.logEntries(),
+             QStringList({u'|' + kStart, QStringLiteral("Първи|") + kPass,
+                          QStringLiteral("Втори|") + kFail, QStringLiteral("Трети|") + kFail,
+                          u'|' + kEnd}));
+    QCOMPARE(SupervisionFixture::dataRows(b.problems.table()),
+             QStringList({QStringLiteral("1|Втори|0888000002|12.03.2024 10:02"),
+                          QStringLiteral("2|Трети|0888000003|12.03.2024 10:03")}));
+    QCOMPARE(b.problems.TroubleDevices(), 2);
+
+    // The next test is due three days after this one started, however long it took.
+    QCOMPARE(b.schedule.last, start);
+    QCOMPARE(b.schedule.next, start + 259200);
+    QCOMPARE(b.schedule.saves, 1);
+    QVERIFY(!b.test.PeriodicTestStarted());
+    QVERIFY(!b.test.callTimerActive());
+
+    Table savedDevices(1);
+    GridTableFile::load(savedDevices, b.workingDir.filePath(QStringLiteral("Devices.bin")));
+    QCOMPARE(SupervisionFixture::dataRows(savedDevices), SupervisionFixture::dataRows(devices));
+    // The log is saved before the end entry; that one reaches the file with the next save.
+    Table savedLog(1);
+    GridTableFile::load(savedLog, b.programDir.filePath(QStringLiteral("Log.dbt")));
+    QCOMPARE(savedLog.rows(), 5);
+    QCOMPARE(savedLog.cell(2, 4), kFail);
+}
+
+void TestPeriodicTest::progressCountsEveryRow_data()
+{
+    QTest::addColumn<QStringList>("phones");
+    QTest::addColumn<QStringList>("infos");
+
+    const QString info = QStringLiteral("Тест : Dev%1");
+    QTest::newRow("four devices")
+        << QStringList({QStringLiteral("0888000001"), QStringLiteral("0888000002"),
+                        QStringLiteral("0888000003"), QStringLiteral("0888000004")})
+        << QStringList({info.arg(1), info.arg(2), info.arg(3), info.arg(4)});
+    QTest::newRow("row without phone counts too")
+        << QStringList({QStringLiteral("0888000001"), QString(), QStringLiteral("0888000003"),
+                        QStringLiteral("0888000004")})
+        << QStringList({info.arg(1), info.arg(1), info.arg(3), info.arg(4)});
+}
+
+void TestPeriodicTest::progressCountsEveryRow()
+{
+    QFETCH(QStringList, phones);
+    QFETCH(QStringList, infos);
+
+    TestBench b;
+    Table &devices = b.tables.devices();
+    devices.setRows(phones.size() + 1);
+    for (int i = 0; i < phones.size(); ++i) {
+        devices.setCell(DeviceTables::kDeviceName, i + 1, QStringLiteral("Dev%1").arg(i + 1));
+        devices.setCell(DeviceTables::kDevicePhone, i + 1, phones[i]);
+        b.controller.answers.insert(phones[i], QStringLiteral("F1"));
+    }
+    QSignalSpy started(&b.test, &PeriodicTest::started);
+    QSignalSpy progress(&b.test, &PeriodicTest::progressChanged);
+
+    QVERIFY(b.run());
+
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(started.first().first().toString(), QStringLiteral("Тест...."));
+    QList<int> percents;
+    QStringList texts;
+    for (const QList<QVariant> &signal : progress) {
+        texts << signal.at(0).toString();
+        percents << signal.at(1).toInt();
+    }
+    QCOMPARE(percents, QList<int>({25, 50, 75, 100}));
+    QCOMPARE(texts, infos);
+}
+
+void TestPeriodicTest::startsOnlyWhenGsmReady_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("starts");
+
+    QTest::newRow("ready") << 1 << true;
+    QTest::newRow("not connected") << 0 << false;
+    QTest::newRow("registered bit also set") << 0x21 << false;
+    QTest::newRow("media loss") << 3 << false;
+}
+
+void TestPeriodicTest::startsOnlyWhenGsmReady()
+{
+    QFETCH(int, status);
+    QFETCH(bool, starts);
+
+    TestBench b;
+    b.setDevices({{QStringLiteral("A"), QStringLiteral("0888000001"), {}, {}}});
+    b.controller.answers.insert(QStringLiteral("0888000001"), QStringLiteral("F1"));
+    b.controller.status = status;
+
+    QCOMPARE(b.run(), starts);
+    QCOMPARE(b.logEntries().contains(u'|' + kStart), starts);
+    QCOMPARE(b.controller.sent.size(), starts ? 1 : 0);
+    QCOMPARE(b.schedule.saves, starts ? 1 : 0);
+}
+
+void TestPeriodicTest::neverTwoAtOnce()
+{
+    TestBench b;
+    b.setDevices({{QStringLiteral("A"), QStringLiteral("0888000001"), {}, {}}});
+    QSignalSpy finished(&b.test, &PeriodicTest::finished);
+
+    QVERIFY(b.test.BtnPostClick());
+    QVERIFY(b.test.PeriodicTestStarted());
+    QVERIFY(b.test.callTimerActive());
+    QVERIFY(!b.test.BtnPostClick());
+    QVERIFY(finished.wait(10000));
+
+    QCOMPARE(b.controller.sent.size(), 1);
+    QCOMPARE(b.logEntries().count(u'|' + kStart), 1);
+}
+
+void TestPeriodicTest::tableWithoutPhonesStillCompletes()
+{
+    TestBench b;
+    QVERIFY(b.run());
+    QVERIFY(b.controller.sent.isEmpty());
+    QCOMPARE(b.logEntries(), QStringList({u'|' + kStart, u'|' + kEnd}));
+    QCOMPARE(b.schedule.next, SupervisionFixture::kNow + 259200);
+}
+
+void TestPeriodicTest::answerBeforeCallDoesNotCount()
+{
+    TestBench b;
+    b.setDevices({{QStringLiteral("A"), QStringLiteral("0888000001"), {}, {}}});
+    // An answer with no call pending is cleared before the next call goes out.
+    b.test.setTestOk();
+    QVERIFY(b.run());
+    QCOMPARE(b.logEntries().at(1), QStringLiteral("A|") + kFail);
+}
+
+void TestPeriodicTest::passWinsOverExpiryInSameCheck()
+{
+    TestBench b;
+    b.setDevices({{QStringLiteral("A"), QStringLiteral("0888000001"), QStringLiteral("1700000000"), {}}});
+    b.controller.onCall = [&b](const QString &) {
+        QTimer::singleShot(0, &b.test, [&b] {
+            b.test.CallTimerTimer();
+            b.test.setEndTest();
+            b.test.setTestOk();
+        });
+    };
+    QVERIFY(b.run());
+    QCOMPARE(b.logEntries().at(1), QStringLiteral("A|") + kPass);
+    QCOMPARE(b.tables.devices().cell(DeviceTables::kDeviceStatus, 1), QString());
+    QCOMPARE(b.problems.TroubleDevices(), 0);
+}
+
+void TestPeriodicTest::rebuildDuringTest_data()
+{
+    QTest::addColumn<bool>("shrink");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QStringList>("log");
+
+    QTest::newRow("rows gone are skipped")
+        << true << QStringList({QStringLiteral("D0888000001")})
+        << QStringList({u'|' + kStart, QStringLiteral("A|") + kPass, u'|' + kEnd});
+    QTest::newRow("a changed row is tested under its new phone")
+        << false
+        << QStringList({QStringLiteral("D0888000001"), QStringLiteral("D0888000009"),
+                        QStringLiteral("D0888000003")})
+        << QStringList({u'|' + kStart, QStringLiteral("A|") + kPass, QStringLiteral("New|") + kPass,
+                        QStringLiteral("C|") + kPass, u'|' + kEnd});
+}
+
+void TestPeriodicTest::rebuildDuringTest()
+{
+    QFETCH(bool, shrink);
+    QFETCH(QStringList, sent);
+    QFETCH(QStringList, log);
+
+    TestBench b;
+    b.setDevices({{QStringLiteral("A"), QStringLiteral("0888000001"), {}, {}},
+                  {QStringLiteral("B"), QStringLiteral("0888000002"), {}, {}},
+                  {QStringLiteral("C"), QStringLiteral("0888000003"), {}, {}}});
+    for (const char *phone : {"0888000001", "0888000002", "0888000003", "0888000009"})
+        b.controller.answers.insert(QString::fromLatin1(phone), QStringLiteral("F1"));
+    Table &devices = b.tables.devices();
+    b.controller.onCall = [&](const QString &phone) {
+        if (phone != u"0888000001")
+            return;
+        if (shrink) {
+            devices.setRows(2);
+        } else {
+            devices.setCell(DeviceTables::kDeviceName, 2, QStringLiteral("New"));
+            devices.setCell(DeviceTables::kDevicePhone, 2, QStringLiteral("0888000009"));
+        }
+    };
+
+    QVERIFY(b.run());
+    QCOMPARE(b.controller.sent, sent);
+    QCOMPARE(b.logEntries(), log);
+}
+
+void TestPeriodicTest::failedSaveIsReportedAndTestEnds()
+{
+    TestBench b;
+    b.setDevices({{QStringLiteral("A"), QStringLiteral("0888000001"), {}, {}}});
+    b.schedule.failSave = true;
+    QSignalSpy errors(&b.test, &PeriodicTest::errorOccurred);
+
+    QVERIFY(b.run());
+
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().first().toString(),
+             QStringLiteral("Cannot create file \"Varnel.ini\". Disk full"));
+    QVERIFY(!b.test.PeriodicTestStarted());
+    QCOMPARE(b.logEntries().last(), u'|' + kEnd);
+    QVERIFY(QFile::exists(b.workingDir.filePath(QStringLiteral("Devices.bin"))));
+    QVERIFY(QFile::exists(b.programDir.filePath(QStringLiteral("Log.dbt"))));
+}
+
+void TestPeriodicTest::scanDiff_data()
+{
+    QTest::addColumn<qint64>("last");
+    QTest::addColumn<qint64>("next");
+    QTest::addColumn<qint64>("expectedNext");
+    QTest::addColumn<int>("saves");
+
+    QTest::newRow("in step") << qint64(1000) << qint64(260200) << qint64(260200) << 0;
+    QTest::newRow("too far") << qint64(1000) << qint64(900000) << qint64(260200) << 1;
+    QTest::newRow("too near") << qint64(1000) << qint64(1000) << qint64(260200) << 1;
+}
+
+void TestPeriodicTest::scanDiff()
+{
+    QFETCH(qint64, last);
+    QFETCH(qint64, next);
+    QFETCH(qint64, expectedNext);
+    QFETCH(int, saves);
+
+    TestBench b;
+    b.schedule.last = last;
+    b.schedule.next = next;
+    b.test.ScanDiff();
+    QCOMPARE(b.schedule.last, last);
+    QCOMPARE(b.schedule.next, expectedNext);
+    QCOMPARE(b.schedule.saves, saves);
+}
+
+QTEST_GUILESS_MAIN(TestPeriodicTest)
+#include "tst_periodictest.moc"

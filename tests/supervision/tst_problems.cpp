@@ -1,0 +1,264 @@
+#include "SupervisionFixture.h"
+
+#include "storage/GridTableFile.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// 2024-03-12 08:30:00 and 2024-03-11 22:05:00 as Unix time.
+const QString kMorning = QStringLiteral("1710232200");
+const QString kEvening = QStringLiteral("1710194700");
+
+} // namespace
+
+class TestProblems : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commProblemsFollowStatusColumn_data();
+    void commProblemsFollowStatusColumn();
+    void commProblemsClearedWhenDevicePasses();
+    void prepareEmptiesListOnlyWithoutDevices();
+    void isPhoneInTroubles();
+    void battProblemsFollowBatteryColumn_data();
+    void battProblemsFollowBatteryColumn();
+    void statusTextsFollowLanguage();
+    void deleteBatteryProblem_data();
+    void deleteBatteryProblem();
+};
+
+void TestProblems::commProblemsFollowStatusColumn_data()
+{
+    QTest::addColumn<QStringList>("statuses");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("label");
+
+    const QString yes = QStringLiteral("Статус комуникация - устройства с проблеми");
+    const QString no = QStringLiteral("Статус комуникация - няма проблеми");
+    // With no problems the only row is empty but for the number CheckProblems gives it.
+    QTest::newRow("no status at all") << QStringList(12) << QStringList({QStringLiteral("1|||")})
+                                      << 0 << no;
+    QTest::newRow("zero, negative and text are no problem")
+        << QStringList({QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("abc"),
+                        QStringLiteral("12.03.2024 10:00")})
+        << QStringList({QStringLiteral("1|||")}) << 0 << no;
+
+    QStringList rows2and7and9(12);
+    rows2and7and9[1] = kMorning;
+    rows2and7and9[6] = kEvening;
+    rows2and7and9[8] = kMorning;
+    QTest::newRow("rows 2, 7 and 9 of 12")
+        << rows2and7and9
+        << QStringList({QStringLiteral("1|Dev2|0888000002|12.03.2024 08:30"),
+                        QStringLiteral("2|Dev7|0888000007|11.03.2024 22:05"),
+                        QStringLiteral("3|Dev9|0888000009|12.03.2024 08:30")})
+        << 3 << yes;
+}
+
+void TestProblems::commProblemsFollowStatusColumn()
+{
+    QFETCH(QStringList, statuses);
+    QFETCH(QStringList, expected);
+    QFETCH(int, count);
+    QFETCH(QString, label);
+
+    SupervisionFixture f;
+    Table &devices = f.tables.devices();
+    devices.setRows(statuses.size() + 1);
+    for (int i = 0; i < statuses.size(); ++i) {
+        const int row = i + 1;
+        devices.setCell(DeviceTables::kDeviceName, row, QStringLiteral("Dev%1").arg(row));
+        devices.setCell(DeviceTables::kDevicePhone, row,
+                        QStringLiteral("08880000%1").arg(row, 2, 10, QLatin1Char('0')));
+        devices.setCell(DeviceTables::kDeviceStatus, row, statuses[i]);
+    }
+    // A rebuild must not keep rows of an earlier, longer list.
+    f.problems.table().setRows(20);
+    f.problems.table().setCell(1, 15, QStringLiteral("stale"));
+
+    QSignalSpy status(&f.problems, &CommProblems::statusChanged);
+    f.problems.AddDeviceToProblems();
+    f.problems.CheckProblems();
+
+    QCOMPARE(SupervisionFixture::dataRows(f.problems.table()), expected);
+    QCOMPARE(f.problems.TroubleDevices(), count);
+    QCOMPARE(f.problems.statusText(), label);
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.first().first().toString(), label);
+}
+
+void TestProblems::commProblemsClearedWhenDevicePasses()
+{
+    SupervisionFixture f;
+    f.setDevices({{QStringLiteral("A"), QStringLiteral("0888111111"), kMorning, {}},
+                  {QStringLiteral("B"), QStringLiteral("0888222222"), kEvening, {}}});
+    f.problems.AddDeviceToProblems();
+    QCOMPARE(f.problems.TroubleDevices(), 2);
+
+    f.tables.devices().setCell(DeviceTables::kDeviceStatus, 1, QString());
+    f.problems.AddDeviceToProblems();
+    QCOMPARE(SupervisionFixture::dataRows(f.problems.table()),
+             QStringList({QStringLiteral("1|B|0888222222|11.03.2024 22:05")}));
+}
+
+void TestProblems::prepareEmptiesListOnlyWithoutDevices()
+{
+    SupervisionFixture f;
+    Table &list = f.problems.table();
+    list.setCell(1, 1, QStringLiteral("left over"));
+
+    f.setDevices({{QStringLiteral("A"), QStringLiteral("0888111111"), kMorning, {}}});
+    f.problems.prepare();
+    QCOMPARE(list.cell(1, 1), QStringLiteral("left over"));
+
+    f.tables.devices().setRows(2);
+    f.tables.devices().setCell(DeviceTables::kDevicePhone, 1, QString());
+    f.problems.prepare();
+    QCOMPARE(list.cols(), 4);
+    QCOMPARE(list.rows(), 2);
+    QCOMPARE(list.cell(1, 1), QString());
+    QCOMPARE(f.problems.TroubleDevices(), 0);
+}
+
+void TestProblems::isPhoneInTroubles()
+{
+    SupervisionFixture f;
+    f.setDevices({{QStringLiteral("A"), QStringLiteral("0888111111"), {}, {}},
+                  {QStringLiteral("B"), QStringLiteral("0888222222"), kMorning, {}},
+                  {QStringLiteral("C"), QStringLiteral("0888333333"), kEvening, {}}});
+    f.problems.AddDeviceToProblems();
+
+    int num = -1;
+    QVERIFY(f.problems.IsPhoneInTroubles(QStringLiteral("0888333333"), num));
+    QCOMPARE(num, 2);
+    QVERIFY(!f.problems.IsPhoneInTroubles(QStringLiteral("0888111111"), num));
+    QCOMPARE(num, 0);
+}
+
+void TestProblems::battProblemsFollowBatteryColumn_data()
+{
+    QTest::addColumn<QStringList>("batteries");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("blinking");
+
+    QTest::newRow("none") << QStringList(6) << QStringList({QStringLiteral("|||")}) << false;
+    QTest::newRow("text and zero are no problem")
+        << QStringList({QStringLiteral("abc"), QStringLiteral("0"), QString()})
+        << QStringList({QStringLiteral("|||")}) << false;
+
+    QStringList rows2and5(6);
+    rows2and5[4] = kEvening;
+    rows2and5[1] = kMorning;
+    QTest::newRow("rows 5 and 2 in table order")
+        << rows2and5
+        << QStringList({QStringLiteral("1|Dev2|0888000002|12.03.2024 08:30"),
+                        QStringLiteral("2|Dev5|0888000005|11.03.2024 22:05")})
+        << true;
+    // Unlike Status, any value that is not 0 is a battery problem.
+    QTest::newRow("negative value")
+        << QStringList({QStringLiteral("-60")})
+        << QStringList({QStringLiteral("1|Dev1|0888000001|31.12.1969 23:59")}) << true;
+}
+
+void TestProblems::battProblemsFollowBatteryColumn()
+{
+    QFETCH(QStringList, batteries);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, blinking);
+
+    SupervisionFixture f;
+    Table &devices = f.tables.devices();
+    devices.setRows(batteries.size() + 1);
+    for (int i = 0; i < batteries.size(); ++i) {
+        const int row = i + 1;
+        devices.setCell(DeviceTables::kDeviceName, row, QStringLiteral("Dev%1").arg(row));
+        devices.setCell(DeviceTables::kDevicePhone, row,
+                        QStringLiteral("08880000%1").arg(row, 2, 10, QLatin1Char('0')));
+        devices.setCell(DeviceTables::kDeviceBattery, row, batteries[i]);
+    }
+    f.battery.table().setRows(9);
+    f.battery.table().setCell(0, 1, QStringLiteral("7"));
+
+    QSignalSpy status(&f.battery, &BattProblems::statusChanged);
+    f.battery.CheckBattProblems();
+
+    QCOMPARE(SupervisionFixture::dataRows(f.battery.table()), expected);
+    QCOMPARE(f.battery.BatteryProblemsCount(), blinking ? int(expected.size()) : 0);
+    QCOMPARE(f.battery.blinking(), blinking);
+    QCOMPARE(f.battery.statusText(), blinking ? QStringLiteral("Статус батерия - проблеми")
+                                              : QStringLiteral("Статус батерия - няма проблеми"));
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.first().at(1).toBool(), blinking);
+}
+
+void TestProblems::statusTextsFollowLanguage()
+{
+    SupervisionFixture f;
+    QVERIFY(f.messages.setText(u"AdminForm", 28, QStringLiteral("Battery status - no problems")));
+    QVERIFY(f.messages.setText(u"AdminForm", 20, QStringLiteral("Communication - no problems")));
+    f.battery.CheckBattProblems();
+    f.problems.AddDeviceToProblems();
+    QCOMPARE(f.battery.statusText(), QStringLiteral("Battery status - no problems"));
+    QCOMPARE(f.problems.statusText(), QStringLiteral("Communication - no problems"));
+}
+
+void TestProblems::deleteBatteryProblem_data()
+{
+    QTest::addColumn<bool>("withProblems");
+    QTest::addColumn<int>("currentRow");
+    QTest::addColumn<bool>("removeDeviceFirst");
+    QTest::addColumn<QStringList>("listAfter");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("second problem")
+        << true << 2 << false << QStringList({QStringLiteral("1|A|0888111111|12.03.2024 08:30")})
+        << true;
+    QTest::newRow("empty row of an empty list")
+        << false << 1 << false << QStringList({QStringLiteral("|||")}) << false;
+    QTest::newRow("device gone from the Device table")
+        << true << 2 << true
+        << QStringList({QStringLiteral("1|A|0888111111|12.03.2024 08:30"),
+                        QStringLiteral("2|B|0888222222|11.03.2024 22:05")})
+        << false;
+}
+
+void TestProblems::deleteBatteryProblem()
+{
+    QFETCH(bool, withProblems);
+    QFETCH(int, currentRow);
+    QFETCH(bool, removeDeviceFirst);
+    QFETCH(QStringList, listAfter);
+    QFETCH(bool, saved);
+
+    SupervisionFixture f;
+    f.setDevices({{QStringLiteral("A"), QStringLiteral("0888111111"), {}, kMorning},
+                  {QStringLiteral("B"), QStringLiteral("0888222222"), {}, kEvening}});
+    if (!withProblems) {
+        f.tables.devices().setCell(DeviceTables::kDeviceBattery, 1, QString());
+        f.tables.devices().setCell(DeviceTables::kDeviceBattery, 2, QString());
+    }
+    f.battery.CheckBattProblems();
+    if (removeDeviceFirst)
+        f.tables.devices().setRows(2);
+    f.battery.table().setCurrentRow(currentRow);
+
+    f.battery.deleteCurrentProblem();
+
+    QCOMPARE(SupervisionFixture::dataRows(f.battery.table()), listAfter);
+    const QString path = f.workingDir.filePath(QStringLiteral("Devices.bin"));
+    QCOMPARE(QFile::exists(path), saved);
+    if (saved) {
+        Table read(1);
+        GridTableFile::load(read, path);
+        QCOMPARE(read.cell(DeviceTables::kDeviceBattery, 2), QString());
+        QCOMPARE(read.cell(DeviceTables::kDeviceBattery, 1), kMorning);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestProblems)
+#include "tst_problems.moc"
