@@ -73,7 +73,7 @@ QString DeviceTables::devicesPath() const
     return QDir(m_workingDir).filePath(kDevicesFileName.toString());
 }
 
-void DeviceTables::SaveStatusTable() const
+void DeviceTables::SaveStatusTable()
 {
     GridTableFile::save(m_devices, devicesPath());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Table.h"
+#include "registration/DeviceTableSaver.h"
 
 #include <QObject>
 #include <QString>
@@ -10,7 +11,7 @@ class Clock;
 // The Client table (the master list registration edits, "clients.dbt" in the program's
 // directory) and the Device table derived from it (the working table of supervision,
 // "Devices.bin" in the working directory), with the lookups by phone number.
-class DeviceTables : public QObject
+class DeviceTables : public QObject, public DeviceTableSaver
 {
     Q_OBJECT
 
@@ -41,7 +42,7 @@ public:
     // Whether any Device table row holds a phone.
     bool AcitvePhones() const;
     // Writes the whole Device table to "Devices.bin"; throws when it cannot be written.
-    void SaveStatusTable() const;
+    void SaveStatusTable() override;
 
     // Start-up loads, each only when its file exists. The Client table is then set to its three
     // columns; its headers are written by the registration side. A "Devices.bin" that fails to
