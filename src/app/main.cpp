@@ -3,6 +3,7 @@
 #include "common/Table.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -13,6 +14,8 @@ int main(int argc, char *argv[])
     if (instance.handOver(QApplication::arguments()))
         return 0;
     instance.listen();
+    QApplication::setWindowIcon(QIcon(u":/varnel.png"_qs));
+    QGuiApplication::setDesktopFileName(u"varnel"_qs);
 
     Table problems(4);
     TFormGSM form(&problems);
