@@ -5,6 +5,7 @@
 #include "registration/DeviceTableSaver.h"
 #include "storage/ClientImportTarget.h"
 #include "storage/ContactImport.h"
+#include "storage/GridTableFile.h"
 
 #include <sqlite3.h>
 
@@ -17,16 +18,21 @@ namespace {
 
 using Rows = QList<QStringList>;
 
-// The registration side of an import, with the real Client and Device table rebuilds.
+// The registration side of an import: the real Client and Device table operations, with the
+// order of the calls recorded.
 class ImportTarget : public ClientImportTarget, public DeviceTableSaver
 {
 public:
+    explicit ImportTarget(const QString &clientsFile)
+        : tables(clients, devices, problems, messages, *this, clientsFile)
+    {
+    }
+
     Table clients{3};
     Table devices{5};
     Table problems{3};
     MessageCatalogue messages;
-    ClientTables tables{clients, devices, problems, messages, *this};
-    Rows savedClients; // the Client table as SaveClients found it
+    ClientTables tables;
     QStringList calls;
 
     Table &clientTable() override { return clients; }
@@ -38,7 +44,7 @@ public:
     void SaveClients() override
     {
         calls.append(QStringLiteral("SaveClients"));
-        savedClients = rowsOf(clients, 0);
+        tables.SaveClients();
     }
     void LoadClient() override
     {
@@ -108,7 +114,11 @@ private slots:
     void unwritableWorkingDirectory();
 
 private:
+    // The Client table as "clients.dbt" holds it.
+    Rows savedClients() const;
+
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_clientsFile;
     QString m_database;
     QString m_workingDir;
 };
@@ -117,8 +127,19 @@ void TestContactImport::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_database = m_dir->filePath(QStringLiteral("contacts.db"));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("program"))));
+    m_clientsFile = m_dir->filePath(QStringLiteral("program/clients.dbt"));
     m_workingDir = m_dir->filePath(QStringLiteral("work"));
     QVERIFY(QDir().mkpath(m_workingDir));
+}
+
+Rows TestContactImport::savedClients() const
+{
+    if (!QFile::exists(m_clientsFile))
+        return {};
+    Table saved(1);
+    GridTableFile::load(saved, m_clientsFile);
+    return ImportTarget::rowsOf(saved, 0);
 }
 
 void TestContactImport::importsContacts_data()
@@ -184,7 +205,7 @@ void TestContactImport::importsContacts()
     execute(m_database, statements);
     const QByteArray database = contents(m_database);
 
-    ImportTarget target;
+    ImportTarget target(m_clientsFile);
     fillEarlierClients(target.clients);
     target.tables.LoadClient();
     ContactImport(m_workingDir, target).bImportClick(m_database);
@@ -195,9 +216,10 @@ void TestContactImport::importsContacts()
     QCOMPARE(ImportTarget::rowsOf(target.clients, 0).first(),
              (QStringList{QStringLiteral("Ном."), QStringLiteral("Име"), QStringLiteral("Телефон")}));
     QCOMPARE(ImportTarget::rowsOf(target.clients, 1), clients);
-    QCOMPARE(target.savedClients.size(), clients.size() + 1);
-    for (const QStringList &saved : target.savedClients)
-        QCOMPARE(saved.size(), 3);
+    const Rows saved = savedClients();
+    QCOMPARE(saved.size(), clients.size() + 1);
+    for (const QStringList &row : saved)
+        QCOMPARE(row.size(), 3);
 
     QStringList phones;
     for (int row = 1; row < target.devices.rows(); ++row) {
@@ -219,10 +241,11 @@ void TestContactImport::clientsAreSavedBeforeRenumbering()
             {QStringLiteral("CREATE TABLE contacts(id, name, phone)"),
              QStringLiteral("INSERT INTO contacts VALUES(70, 'Ivan', '0888111222'), "
                             "('A-9', 'Maria', '0888333444')")});
-    ImportTarget target;
+    ImportTarget target(m_clientsFile);
     ContactImport(m_workingDir, target).bImportClick(m_database);
-    QCOMPARE(target.savedClients.value(1).value(0), QStringLiteral("70"));
-    QCOMPARE(target.savedClients.value(2).value(0), QStringLiteral("A-9"));
+    const Rows saved = savedClients();
+    QCOMPARE(saved.value(1).value(0), QStringLiteral("70"));
+    QCOMPARE(saved.value(2).value(0), QStringLiteral("A-9"));
     QCOMPARE(target.clients.cell(0, 2), QStringLiteral("2"));
 }
 
@@ -257,7 +280,7 @@ void TestContactImport::failureChangesNothing()
     }
     const bool existed = QFile::exists(m_database);
 
-    ImportTarget target;
+    ImportTarget target(m_clientsFile);
     fillEarlierClients(target.clients);
     const Rows before = ImportTarget::rowsOf(target.clients, 0);
     try {
@@ -268,6 +291,7 @@ void TestContactImport::failureChangesNothing()
     }
     QCOMPARE(ImportTarget::rowsOf(target.clients, 0), before);
     QVERIFY(target.calls.isEmpty());
+    QVERIFY(!QFile::exists(m_clientsFile));
     QVERIFY(!QFile::exists(QDir(m_workingDir).filePath(QStringLiteral("imptemp.csv"))));
     QCOMPARE(QFile::exists(m_database), existed);
 }
@@ -282,7 +306,7 @@ void TestContactImport::unwritableWorkingDirectory()
     blocker.close();
     const QString workingDir = m_dir->filePath(QStringLiteral("blocker"));
 
-    ImportTarget target;
+    ImportTarget target(m_clientsFile);
     fillEarlierClients(target.clients);
     const Rows before = ImportTarget::rowsOf(target.clients, 0);
     try {
