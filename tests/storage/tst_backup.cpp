@@ -98,6 +98,7 @@ private slots:
     void restoreReplacesDataFilesAndReloads();
     void restoreWritesOnlyTheThreeDataFiles();
     void restoreSkipsDamagedEntry();
+    void restoreFailingPartWayReloadsWhatItReplaced();
     void restoreOfNonArchiveChangesNothing();
     void restoreStaysInArchiveFolder();
     void cancelRestoresNothing();
@@ -303,6 +304,31 @@ void TestBackup::restoreSkipsDamagedEntry()
     QCOMPARE(restored, QStringList{QStringLiteral("Log.dbt")});
     QCOMPARE(get(QStringLiteral("clients.dbt")), QByteArray("current clients"));
     QCOMPARE(get(QStringLiteral("Log.dbt")), QByteArray("archived log"));
+}
+
+void TestBackup::restoreFailingPartWayReloadsWhatItReplaced()
+{
+    put(QStringLiteral("clients.dbt"), "current clients");
+    m_program->mkpath(QStringLiteral("Archive"));
+    writeArchive(archivePath(QStringLiteral("two.zip")),
+                 {{QStringLiteral("clients.dbt"), "archived clients"},
+                  {QStringLiteral("Log.dbt"), "archived log"}});
+    // A folder where "Log.dbt" should be: that file cannot be replaced.
+    QVERIFY(m_program->mkdir(QStringLiteral("Log.dbt")));
+
+    QStringList reloaded;
+    Backup backup(m_program->path(), m_clock);
+    backup.setAfterRestore([&](const QStringList &restored) { reloaded = restored; });
+    try {
+        backup.restore(QStringLiteral("two.zip"));
+        QFAIL("a file was written over a folder");
+    } catch (const VarnelError &error) {
+        QVERIFY2(error.message().startsWith(QStringLiteral("Cannot create file \"%1\". ")
+                                                .arg(path(QStringLiteral("Log.dbt")))),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(get(QStringLiteral("clients.dbt")), QByteArray("archived clients"));
+    QCOMPARE(reloaded, QStringList{QStringLiteral("clients.dbt")});
 }
 
 void TestBackup::restoreOfNonArchiveChangesNothing()
