@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+
+class MessageCatalogue;
+class ModemState;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TraceFile;
+class TranslationList;
+
+// The administrator window: the six GSM status indicators, dialling one number by hand, the
+// trace memo and the last and next test times. A service window, shown and hidden by Ctrl+K.
+class TAdminForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Fixed, untranslated, all 14 characters so the words line up in the fixed-width font.
+    static inline const std::array<QString, 6> kPrefixes = {
+        u"GSM exists  : "_qs, u"Media loss  : "_qs, u"GSM trouble : "_qs,
+        u"SIM trouble : "_qs, u"PIN fail    : "_qs, u"Registered  : "_qs};
+
+    TAdminForm(const ModemState &state, const MessageCatalogue &messages,
+               QWidget *parent = nullptr);
+
+    // Follows the trace file's memo: new lines at the bottom, the oldest dropped when it trims.
+    void bindTrace(const TraceFile &trace);
+
+    void registerTranslations(TranslationList &list);
+
+    // Redraws the six indicators from the last status report, in the current yes and no words.
+    void StatusUpdate();
+
+    QLabel *indicator(int bit) const { return m_indicators[bit]; }
+    QLineEdit *RzEdit1() const { return m_dialEdit; }
+    QPushButton *RzBitBtn1() const { return m_dialButton; }
+    QPlainTextEdit *TraceMemo() const { return m_memo; }
+    QLabel *lblLast() const { return m_last; }
+    QLabel *lblNext() const { return m_next; }
+
+signals:
+    // The dial button: the field's text, unchanged, for the test-call command.
+    void RzBitBtn1Click(const QString &phone);
+
+private:
+    void appendMemo(const QString &line);
+    void trimMemo(int count);
+
+    const ModemState &m_state;
+    const MessageCatalogue &m_messages;
+    QGroupBox *m_gsmGroup;
+    QGroupBox *m_modemGroup;
+    std::array<QLabel *, 6> m_indicators{};
+    QLineEdit *m_dialEdit;
+    QPushButton *m_dialButton;
+    QPlainTextEdit *m_memo;
+    QLabel *m_last;
+    QLabel *m_next;
+};

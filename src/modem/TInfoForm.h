@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+class ModemState;
+class QLabel;
+class TranslationList;
+
+// The information window: the program's name and version, and the versions the controller
+// reported. Shown modally; OK closes it.
+class TInfoForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TInfoForm(const ModemState &state, QWidget *parent = nullptr);
+
+    void registerTranslations(TranslationList &list);
+
+    QLabel *RzLabel1() const { return m_name; }
+    QLabel *lblModemVersion() const { return m_modemVersion; }
+    QLabel *lblGSMVersion() const { return m_gsmVersion; }
+
+private:
+    QLabel *m_name;
+    QLabel *m_modemVersion;
+    QLabel *m_gsmVersion;
+};
