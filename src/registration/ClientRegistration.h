@@ -1,5 +1,7 @@
 #pragma once
 
+#include "supervision/Registrar.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -16,7 +18,7 @@ class ModemState;
 // against the system tick counter, and the registration SMS that ends it (AddRegister).
 //
 // The wait is shown by the client window; this object only reports it through signals.
-class ClientRegistration : public QObject
+class ClientRegistration : public QObject, public Registrar
 {
     Q_OBJECT
 
@@ -49,7 +51,7 @@ public:
     // A registration SMS from phone (national form). Only the phone of the pending request may
     // register: any other sender changes nothing. Returns true when it added the client and
     // gives in name the text to record for it.
-    bool AddRegister(const QString &phone, QString &name);
+    bool AddRegister(const QString &phone, QString &name) override;
 
     bool isWaiting() const { return m_timer.isActive(); }
     bool registrationDone() const { return m_done; }
