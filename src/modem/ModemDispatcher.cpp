@@ -8,6 +8,7 @@
 #include "modem/ModemState.h"
 #include "modem/TraceSink.h"
 
+#include <algorithm>
 #include <limits>
 
 ModemDispatcher::ModemDispatcher(ModemState &state, ModemHost &host, ModemSender &sender,
@@ -20,7 +21,9 @@ void ModemDispatcher::GSMDataPacketStringPacket(const QByteArray &data)
 {
     if (data.isEmpty())
         return;
-    const QString text = CodePage::decode(data);
+    // The protocol is ASCII; only SMS text may need the code page, and its converter is costly.
+    const bool ascii = std::all_of(data.begin(), data.end(), [](char c) { return c >= 0; });
+    const QString text = ascii ? QString::fromLatin1(data) : CodePage::decode(data);
     switch (data.front()) {
     case 'A':
         statusReport(text);

@@ -61,6 +61,9 @@ public:
     void closeForShutdown();
     QString portMissingMessage() const;
 
+    // GSMPort.TraceName and GSMPort.LogName, as the language sets them.
+    PortDiagnostics &diagnostics() { return m_diagnostics; }
+
     // True between losing the port and getting it back (or the operator taking over).
     bool reconnecting() const { return m_reconnect.isActive(); }
     // The wait before the next automatic attempt.

@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/UnixTime.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -25,11 +26,26 @@ void appendEscaped(QByteArray &out, char c)
     }
 }
 
+// The last path component, or nothing when that names no file of its own.
+QString plainFileName(const QString &name)
+{
+    const QString file = QFileInfo(name).fileName();
+    return file == u"." || file == u".." ? QString() : file;
+}
+
 } // namespace
 
 PortDiagnostics::PortDiagnostics(QDir workDir, const Clock &clock)
     : m_workDir(std::move(workDir)), m_clock(clock)
 {
+}
+
+void PortDiagnostics::setFileNames(const QString &traceName, const QString &logName)
+{
+    if (const QString trace = plainFileName(traceName); !trace.isEmpty())
+        m_traceName = trace;
+    if (const QString log = plainFileName(logName); !log.isEmpty())
+        m_logName = log;
 }
 
 void PortDiagnostics::startLog()
@@ -107,9 +123,9 @@ QByteArray PortDiagnostics::logText() const
 
 bool PortDiagnostics::write() const
 {
-    const bool trace = !m_tracing || writeFile(m_workDir.filePath(QStringLiteral("APRO.TRC")),
+    const bool trace = !m_tracing || writeFile(m_workDir.filePath(m_traceName),
                                                traceText());
-    const bool log = !m_logging || writeFile(m_workDir.filePath(QStringLiteral("APRO.LOG")),
+    const bool log = !m_logging || writeFile(m_workDir.filePath(m_logName),
                                              logText());
     return trace && log;
 }

@@ -25,6 +25,12 @@ public:
     void received(QByteArrayView bytes);
     void event(const QString &text);
 
+    // The file names follow the interface language. They come from a language file, so only
+    // their last component is used: the files stay in the working directory.
+    void setFileNames(const QString &traceName, const QString &logName);
+    QString traceFileName() const { return m_traceName; }
+    QString logFileName() const { return m_logName; }
+
     // Writes both files; false when either could not be written.
     bool write() const;
 
@@ -37,6 +43,8 @@ private:
 
     QDir m_workDir;
     const Clock &m_clock;
+    QString m_traceName = QStringLiteral("APRO.TRC");
+    QString m_logName = QStringLiteral("APRO.LOG");
     bool m_tracing = false;
     bool m_logging = false;
     // One direction mark per byte, so runs survive trimming from the front.

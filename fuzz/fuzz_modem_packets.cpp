@@ -1,0 +1,70 @@
+// Arbitrary bytes from the line through the packet detector and the dispatcher, cut into reads
+// at arbitrary places and with arbitrary pauses between them.
+#include "common/VarnelError.h"
+#include "modem/ModemDispatcher.h"
+#include "modem/ModemHost.h"
+#include "modem/ModemSender.h"
+#include "modem/ModemState.h"
+#include "modem/MonotonicClock.h"
+#include "modem/PacketDetector.h"
+#include "modem/TraceSink.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+class QuietHost : public ModemHost, public ModemSender, public TraceSink
+{
+public:
+    void AddToLog(const QString &, qint64, const QString &) override {}
+    void parseSMS(const QString &phone, const QString &sms) override { m_seen += phone.size() + sms.size(); }
+    void setTestOk() override {}
+    void setEndTest() override {}
+    bool supervisionEnabled() const override { return true; }
+    int supervisionPeriod() const override { return 300; }
+    void stopSupervisionTimer() override {}
+    void startSupervisionTimer(int) override {}
+    QString holderText(const QString &name) const override { return name; }
+    void showError(const QString &) override {}
+    void setPlayCaption(const QString &) override {}
+    void setPlayImage(int) override {}
+    void fitLogColumn() override {}
+    bool SendDataToModem(const QString &s) override { return !s.isEmpty(); }
+    void TraceWrite(const QString &s) override { m_seen += s.size(); }
+    void flush() override {}
+
+private:
+    qsizetype m_seen = 0;
+};
+
+class StepClock : public MonotonicClock
+{
+public:
+    qint64 msecs() const override { return now; }
+    qint64 now = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QuietHost host;
+    ModemState state;
+    ModemDispatcher dispatcher(state, host, host, host);
+    StepClock clock;
+    PacketDetector detector(clock, [&](const QByteArray &content) {
+        dispatcher.GSMDataPacketStringPacket(content);
+    });
+    // Each 0xFF byte ends a read and lets a minute pass: long silences abandon packets.
+    const auto *bytes = reinterpret_cast<const char *>(data);
+    size_t start = 0;
+    for (size_t i = 0; i <= size; ++i) {
+        if (i == size || data[i] == 0xFF) {
+            detector.feed(QByteArrayView(bytes + start, static_cast<qsizetype>(i - start)));
+            clock.now += 60000;
+            start = i + 1;
+        }
+    }
+    return 0;
+}
