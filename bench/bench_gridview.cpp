@@ -1,0 +1,73 @@
+// The log window's grid over a full Event log (30000 rows) beside the same grid over one screen
+// of rows: scrolling a page and repainting, and a whole rebuild of the table under the view.
+#include "app/GridView.h"
+#include "common/Table.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QScrollBar>
+
+namespace {
+
+void fill(Table &table, int rows)
+{
+    table.beginRebuild();
+    table.setRows(rows + 1);
+    table.setCell(0, 0, QStringLiteral("Дата"));
+    table.setCell(1, 0, QStringLiteral("Устройство"));
+    table.setCell(2, 0, QStringLiteral("Събитие"));
+    for (int row = 1; row <= rows; ++row) {
+        const QString minute = QStringLiteral("%1").arg(row % 60, 2, 10, QChar(u'0'));
+        table.setCell(0, row, QStringLiteral("01.02.2024 10:") + minute);
+        table.setCell(1, row, QStringLiteral("Устройство номер %1").arg(row));
+        table.setCell(2, row, QStringLiteral("Успешен тест"));
+    }
+    table.endRebuild();
+}
+
+void BM_ScrollAndPaint(benchmark::State &state)
+{
+    Table table(3);
+    fill(table, static_cast<int>(state.range(0)));
+    GridView view(&table);
+    view.setColumnWidths({140, 153, 241});
+    view.setStretchColumn(2);
+    view.resize(600, 500);
+    view.show();
+    QScrollBar *bar = view.verticalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() + bar->pageStep();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        // Rendering into a pixmap paints the rows now shown, exposed window or not.
+        benchmark::DoNotOptimize(view.viewport()->grab());
+    }
+}
+// 30 rows is about one screen and a bit: the baseline.
+BENCHMARK(BM_ScrollAndPaint)->Arg(30)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildUnderView(benchmark::State &state)
+{
+    Table table(3);
+    GridView view(&table);
+    view.resize(600, 500);
+    view.show();
+    for (auto _ : state) {
+        fill(table, static_cast<int>(state.range(0)));
+        benchmark::DoNotOptimize(view.viewport()->grab());
+    }
+}
+BENCHMARK(BM_RebuildUnderView)->Arg(30)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
