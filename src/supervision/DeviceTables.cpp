@@ -83,7 +83,17 @@ void DeviceTables::loadClients()
     const QString path = clientsPath();
     if (!QFile::exists(path))
         return;
-    GridTableFile::load(m_clients, path);
+    try {
+        GridTableFile::load(m_clients, path);
+    } catch (const VarnelError &) {
+        DamagedFile::setAside(path, m_clock.now());
+        m_clients.beginRebuild();
+        m_clients.clearCells();
+        m_clients.setRows(2);
+        m_clients.setCols(3);
+        m_clients.endRebuild();
+        throw;
+    }
     m_clients.setCols(3);
 }
 

@@ -45,8 +45,8 @@ public:
     void SaveStatusTable() override;
 
     // Start-up loads, each only when its file exists. The Client table is then set to its three
-    // columns; its headers are written by the registration side. A "Devices.bin" that fails to
-    // load is copied aside unchanged, the Device table starts empty and the error is thrown.
+    // columns; its headers are written by the registration side. A file that fails to load is
+    // copied aside unchanged, its table starts empty and the error is thrown.
     void loadClients();
     void loadDevices();
 

@@ -19,7 +19,8 @@ private slots:
     void saveStatusTableWritesWorkingDirOnly();
     void loadsOnlyWhenFilesExist();
     void clientsTakeThreeColumnsAfterLoad();
-    void damagedDevicesFileIsSetAside();
+    void damagedFileIsSetAside_data();
+    void damagedFileIsSetAside();
 };
 
 void TestDeviceTables::newDeviceTableHasInitialHeaders()
@@ -152,10 +153,20 @@ void TestDeviceTables::clientsTakeThreeColumnsAfterLoad()
     QCOMPARE(f.tables.GetDevice(QStringLiteral("0888111111")), QStringLiteral("Иван"));
 }
 
-void TestDeviceTables::damagedDevicesFileIsSetAside()
+void TestDeviceTables::damagedFileIsSetAside_data()
 {
+    QTest::addColumn<bool>("devicesFile");
+    QTest::newRow("Devices.bin") << true;
+    QTest::newRow("clients.dbt") << false;
+}
+
+void TestDeviceTables::damagedFileIsSetAside()
+{
+    QFETCH(bool, devicesFile);
+
     SupervisionFixture f;
-    const QString path = f.workingDir.filePath(QStringLiteral("Devices.bin"));
+    const QString path = devicesFile ? f.workingDir.filePath(QStringLiteral("Devices.bin"))
+                                     : f.programDir.filePath(QStringLiteral("clients.dbt"));
     Table saved(5);
     saved.setRows(4);
     saved.setCell(2, 3, QStringLiteral("0888111111"));
@@ -164,19 +175,23 @@ void TestDeviceTables::damagedDevicesFileIsSetAside()
     QVERIFY(file.open(QIODevice::ReadWrite));
     const QByteArray whole = file.readAll();
     // Cut inside the cells: the rows read before the cut must not survive as the table.
-    QVERIFY(file.resize(whole.size() - 6));
-    file.close();
     const QByteArray cut = whole.left(whole.size() - 6);
+    QVERIFY(file.resize(cut.size()));
+    file.close();
 
-    QVERIFY_THROWS_EXCEPTION(VarnelError, f.tables.loadDevices());
+    QVERIFY_THROWS_EXCEPTION(VarnelError,
+                             devicesFile ? f.tables.loadDevices() : f.tables.loadClients());
 
     QFile copy(path + QStringLiteral(".damaged-20240312_100000"));
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), cut);
-    QCOMPARE(f.tables.devices().rows(), 2);
-    QCOMPARE(f.tables.devices().cols(), 5);
-    QVERIFY(!f.tables.AcitvePhones());
-    QCOMPARE(f.tables.devices().cell(3, 0), QStringLiteral("Състояние"));
+    const Table &table = devicesFile ? f.tables.devices() : f.tables.clients();
+    QCOMPARE(table.rows(), 2);
+    QCOMPARE(table.cols(), devicesFile ? 5 : 3);
+    QCOMPARE(table.cell(2, 1), QString());
+    QCOMPARE(table.cell(2, 3), QString());
+    if (devicesFile)
+        QCOMPARE(table.cell(3, 0), QStringLiteral("Състояние"));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceTables)
