@@ -61,8 +61,11 @@ ModemLink::ModemLink(ModemState &state, ModemHost &host, TraceSink &trace,
 
 ModemLink::~ModemLink()
 {
-    if (m_port.isOpen())
-        closePort();
+    // The state object may already be gone at exit; only the port and its record are ours.
+    if (m_port.isOpen()) {
+        m_port.close();
+        m_diagnostics.write();
+    }
 }
 
 bool ModemLink::PortPresent(int n) const

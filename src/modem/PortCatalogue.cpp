@@ -13,6 +13,8 @@
 
 namespace {
 
+#ifndef Q_OS_WIN
+
 struct DefaultRange
 {
     int first;
@@ -36,6 +38,8 @@ const DefaultRange *familyOf(int n)
     }
     return nullptr;
 }
+
+#endif
 
 QString portSuffix(int n)
 {
