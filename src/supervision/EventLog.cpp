@@ -52,11 +52,12 @@ void EventLog::AddToLog(QStringView code, const QString &dev)
         m_table.setCell(kDateColumn, row, UnixTime::tableFormat(m_clock.now()));
         m_table.setCell(kDeviceColumn, row, entry.EvDevice ? dev : QString());
         m_table.setCurrentRow(row);
-        break;
-    }
-    if (m_table.rows() > kMaxRows) {
-        m_table.RemoveRows(1, kTrimRows);
-        m_logCount = m_table.rows();
+        if (m_table.rows() > kMaxRows) {
+            m_table.RemoveRows(1, kTrimRows);
+            m_logCount = m_table.rows();
+        }
+        emit entryAdded();
+        return;
     }
 }
 

@@ -43,6 +43,10 @@ public:
 
     QString filePath() const;
 
+signals:
+    // One entry was recorded (the log may have been trimmed to make room).
+    void entryAdded();
+
 private:
     void resetEmpty();
 

@@ -1,0 +1,387 @@
+#include "app/Console.h"
+
+#include "common/Clock.h"
+#include "common/UnixTime.h"
+#include "common/VarnelError.h"
+
+#include <QDir>
+#include <QFile>
+
+Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &monotonic,
+                 const Intervals &intervals, QObject *parent)
+    : QObject(parent)
+    , m_paths(paths)
+    , m_clock(clock)
+    , m_intervals(intervals)
+    , m_switcher(m_languages, m_translations)
+    , m_trace(QDir(paths.workingDir), clock)
+    , m_ports(QDir(paths.programDir))
+    , m_settingsFile(SettingsFile::fileNameFor(paths.programDir, paths.executableName), clock)
+    , m_settingsPanel(m_settings, SettingsPanel::presentPortsOf(m_ports))
+    , m_settingsCommand(*this, m_settingsFile, m_settings)
+    , m_schedule(m_settings, m_settingsFile)
+    , m_link(m_modemState, *this, m_trace, m_ports, clock, monotonic, QDir(paths.workingDir),
+             intervals.link)
+    , m_devices(clock, paths.programDir, paths.workingDir)
+    , m_log(clock, paths.programDir)
+    , m_commProblems(m_devices, m_messages)
+    , m_battProblems(m_devices, m_messages)
+    , m_clientTables(m_devices.clients(), m_devices.devices(), m_commProblems.table(),
+                     m_messages, m_devices, m_devices.clientsPath())
+    , m_registration(m_clientTables, m_link, m_modemState, m_messages,
+                     [this] { return m_secondsCounter; }, intervals.registrationPollMs)
+    , m_sms(clock, m_devices, m_log, m_battProblems, *this)
+    , m_test(clock, m_devices, m_log, m_commProblems, m_messages,
+             PeriodicTest::Links{*this, *this, m_schedule}, intervals.testPollMs,
+             intervals.callWaitMs)
+    , m_backup(paths.programDir, clock)
+    , m_contactImport(paths.workingDir, m_clientTables)
+    , m_backupNextInterval(intervals.firstBackupMs)
+{
+    m_messages.registerHolders(m_translations);
+
+    connect(&m_log, &EventLog::entryAdded, this, &Console::scheduleLogSave);
+    m_logSaveTimer.setSingleShot(true);
+    connect(&m_logSaveTimer, &QTimer::timeout, this, &Console::saveLogNow);
+
+    connect(&m_test, &PeriodicTest::errorOccurred, this, &Console::errorOccurred);
+    connect(&m_registration, &ClientRegistration::message, this, &Console::errorOccurred);
+    m_backup.setAfterRestore([this](const QStringList &restored) { reloadRestored(restored); });
+
+    // The three timers run from the program's start, as the windows they belong to do.
+    connect(&m_systemTimer, &QTimer::timeout, this, &Console::SystemTimerTimer);
+    connect(&m_supervisionTimer, &QTimer::timeout, this, &Console::SupervisionTimerTimer);
+    connect(&m_backupTimer, &QTimer::timeout, this, &Console::BackupTimerTimer);
+    m_systemTimer.start(intervals.systemTickMs);
+    m_supervisionTimer.start(intervals.firstSupervisionMs);
+    m_backupTimer.start(intervals.firstBackupMs);
+
+    m_display.comPane = QStringLiteral("COM1|Baud:115200");
+    m_display.playCaption = m_messages.text(u"lblstrConnect");
+    m_display.gsmStatus = QStringLiteral("Състояние");
+    m_display.countdown = m_messages.text(u"lblstrTimeToTest");
+    m_display.languageButton = QStringLiteral("English");
+}
+
+Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &monotonic,
+                 QObject *parent)
+    : Console(paths, clock, monotonic, Intervals(), parent)
+{
+}
+
+Console::~Console()
+{
+    FormClose();
+}
+
+void Console::guarded(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const VarnelError &error) {
+        emit errorOccurred(error.message());
+    } catch (const std::exception &error) {
+        emit errorOccurred(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void Console::FormShow()
+{
+    if (m_shown)
+        return;
+    m_shown = true;
+
+    guarded([this] { m_trace.open(); });
+    guarded([this] { m_settingsFile.ReadParams(m_settings); });
+
+    guarded([this] {
+        for (const QString &problem : m_languages.registerDirectory(m_paths.programDir))
+            emit errorOccurred(problem);
+    });
+    applyLanguageChoice(m_switcher.chooseAtStartup(m_settings.language));
+
+    m_modemState.setStatusMsg(m_messages.text(u"lblstrNotInit"));
+
+    guarded([this] { m_devices.loadClients(); });
+    guarded([this] { m_devices.loadDevices(); });
+    guarded([this] { m_log.LoadLog(); });
+    m_clientTables.SetClientHeaders();
+    m_commProblems.prepare();
+
+    m_display.lastTest = UnixTime::longFormat(m_settings.lastAlarm);
+    m_display.nextTest = UnixTime::longFormat(m_settings.nextAlarm);
+    m_log.table().setCurrentRow(m_log.table().rows() - 1);
+
+    m_backupNextInterval = m_intervals.backupMs;
+    m_link.setComNumber(m_settings.comNumber);
+    if (m_link.PortPresent(m_settings.comNumber))
+        guarded([this] { m_link.PortOpenClose(); });
+
+    m_battProblems.CheckBattProblems();
+    m_commProblems.AddDeviceToProblems();
+    emit displayChanged();
+}
+
+void Console::FormClose()
+{
+    if (m_closed || !m_shown)
+        return;
+    m_closed = true;
+    m_systemTimer.stop();
+    m_supervisionTimer.stop();
+    m_backupTimer.stop();
+    m_logSaveTimer.stop();
+    guarded([this] { m_link.closeForShutdown(); });
+    guarded([this] { m_log.SaveLog(); });
+    guarded([this] { m_settingsFile.SaveParams(m_settings); });
+    m_trace.close();
+}
+
+QString Console::comPaneText() const
+{
+    return QStringLiteral("COM") + QString::number(m_settings.comNumber)
+           + QStringLiteral("|Baud:") + QString::number(m_link.baudRate());
+}
+
+void Console::SystemTimerTimer()
+{
+    m_display.comPane = comPaneText();
+    ++m_secondsCounter;
+    m_display.statusPane = m_modemState.StatusMsg();
+    const bool open = m_link.isOpen();
+    m_display.comPaneBlinking = !open;
+    m_display.playCaption = m_messages.text(open ? u"lblstrDissconnect" : u"lblstrConnect");
+    if (!m_test.PeriodicTestStarted())
+        updateCountdown();
+    const bool ready = m_modemState.gsmReady() && open;
+    m_display.gsmStatus = m_messages.text(ready ? u"lblstrGSMStatusOk" : u"lblstrGSMStatusFail");
+    m_display.gsmStatusBlinking = !ready;
+    emit displayChanged();
+}
+
+void Console::updateCountdown()
+{
+    const qint64 now = m_clock.now();
+    qint64 next = m_settings.nextAlarm;
+    if (now >= next && m_link.isOpen()) {
+        BtnPostClick();
+    } else if (next < now) {
+        next = now + 90;
+        m_settings.nextAlarm = next;
+    }
+    m_display.countdown = countdownText(next - now);
+}
+
+QString Console::countdownText(qint64 secondsToGo) const
+{
+    const qint64 d = std::max<qint64>(0, secondsToGo);
+    const qint64 days = d / 86400;
+    const QString clock = QString::number((d / 3600) % 24) + u':'
+                          + QStringLiteral("%1").arg((d / 60) % 60, 2, 10, QLatin1Char('0')) + u':'
+                          + QStringLiteral("%1").arg(d % 60, 2, 10, QLatin1Char('0'));
+    QString text = m_messages.text(u"lblstrTimeToTest");
+    if (days > 1)
+        text += QString::number(days) + u' ' + m_messages.text(u"lblstrDays") + u' ' + clock;
+    else if (days == 0)
+        text += clock;
+    else
+        text += QString::number(days) + u' ' + m_messages.text(u"lblstrDay") + u' ' + clock;
+    return text;
+}
+
+void Console::SupervisionTimerTimer()
+{
+    if (m_link.isOpen())
+        guarded([this] { m_link.SendMessageToModem(QStringLiteral("A"), QString()); });
+}
+
+void Console::BackupTimerTimer()
+{
+    // The first run comes about a second after start; start-up set the daily interval, which
+    // applies from the next wait on.
+    if (m_backupTimer.interval() != m_backupNextInterval)
+        m_backupTimer.setInterval(m_backupNextInterval);
+    guarded([this] { m_backup.BackupTimerTimer(m_settings.backup); });
+}
+
+void Console::BtnPlayClick()
+{
+    m_link.setComNumber(m_settings.comNumber);
+    guarded([this] { m_link.BtnPlayClick(); });
+}
+
+bool Console::BtnPostClick()
+{
+    bool started = false;
+    guarded([this, &started] { started = m_test.BtnPostClick(); });
+    return started;
+}
+
+void Console::BtnUtilitiesClick()
+{
+    guarded([this] { m_settingsCommand.BtnUtilitiesClick(); });
+    m_link.setComNumber(m_settings.comNumber);
+}
+
+void Console::btnLanguageClick()
+{
+    LanguageSwitcher::Choice choice;
+    guarded([this, &choice] { choice = m_switcher.btnLanguageClick(m_settings.language); });
+    applyLanguageChoice(choice);
+}
+
+void Console::applyLanguageChoice(const LanguageSwitcher::Choice &choice)
+{
+    m_settings.language = choice.languageFlag;
+    m_log.setCheckLanguage(choice.languageFlag);
+    if (choice.buttonCaption)
+        m_display.languageButton = *choice.buttonCaption;
+    if (!choice.error.isEmpty())
+        emit errorOccurred(choice.error);
+    emit displayChanged();
+}
+
+void Console::scheduleLogSave()
+{
+    if (m_shown && !m_closed && !m_logSaveTimer.isActive())
+        m_logSaveTimer.start(m_intervals.logSaveDelayMs);
+}
+
+void Console::saveLogNow()
+{
+    guarded([this] { m_log.SaveLog(); });
+}
+
+void Console::reloadRestored(const QStringList &restored)
+{
+    if (restored.isEmpty())
+        return;
+    guarded([this] { m_devices.loadClients(); });
+    m_clientTables.SetClientHeaders();
+    guarded([this] { m_log.LoadLog(); });
+    guarded([this] { m_clientTables.LoadClient(); });
+    emit dataRestored();
+}
+
+void Console::AddToLog(const QString &code, qint64, const QString &deviceText)
+{
+    m_log.AddToLog(code, deviceText);
+}
+
+void Console::parseSMS(const QString &phone, const QString &sms)
+{
+    m_sms.parseSMS(phone, sms);
+}
+
+void Console::setTestOk()
+{
+    m_test.setTestOk();
+}
+
+void Console::setEndTest()
+{
+    m_test.setEndTest();
+}
+
+bool Console::supervisionEnabled() const
+{
+    return m_settings.supervision;
+}
+
+int Console::supervisionPeriod() const
+{
+    return int(m_settings.supervisionTime());
+}
+
+void Console::stopSupervisionTimer()
+{
+    m_supervisionTimer.stop();
+}
+
+void Console::startSupervisionTimer(int intervalMs)
+{
+    m_supervisionTimer.start(intervalMs);
+}
+
+QString Console::holderText(const QString &name) const
+{
+    return m_messages.text(name);
+}
+
+void Console::showError(const QString &message)
+{
+    emit errorOccurred(message);
+}
+
+void Console::setPlayCaption(const QString &caption)
+{
+    m_display.playCaption = caption;
+    emit displayChanged();
+}
+
+void Console::setPlayImage(int image)
+{
+    m_display.playImage = image;
+    emit displayChanged();
+}
+
+void Console::fitLogColumn()
+{
+    emit logColumnFitRequested();
+}
+
+bool Console::portOpen() const
+{
+    return m_link.isOpen();
+}
+
+bool Console::PortPresent(quint16 port) const
+{
+    return m_link.PortPresent(port);
+}
+
+void Console::PortOpenClose()
+{
+    m_link.setComNumber(m_settings.comNumber);
+    m_link.PortOpenClose();
+}
+
+qint32 Console::baudRate() const
+{
+    return m_link.baudRate();
+}
+
+void Console::setSupervisionTimer(int intervalMs, bool running)
+{
+    m_supervisionTimer.setInterval(intervalMs);
+    if (running)
+        m_supervisionTimer.start();
+    else
+        m_supervisionTimer.stop();
+}
+
+void Console::setComStatusCaption(const QString &caption)
+{
+    m_display.comPane = caption;
+    emit displayChanged();
+}
+
+bool Console::showSettingsDialog()
+{
+    return m_settingsDialog ? m_settingsDialog() : false;
+}
+
+void Console::SendMessageToModem(const QString &cmd, const QString &phone)
+{
+    m_link.SendMessageToModem(cmd, phone);
+}
+
+int Console::GSMStatus() const
+{
+    return m_modemState.GSMStatus();
+}
+
+bool Console::AddRegister(const QString &phone, QString &name)
+{
+    return m_registration.AddRegister(phone, name);
+}

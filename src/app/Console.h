@@ -1,0 +1,244 @@
+#pragma once
+
+#include "config/Settings.h"
+#include "config/SettingsCommand.h"
+#include "config/SettingsFile.h"
+#include "config/SettingsHost.h"
+#include "config/SettingsPanel.h"
+#include "i18n/LanguageList.h"
+#include "i18n/LanguageSwitcher.h"
+#include "i18n/MessageCatalogue.h"
+#include "i18n/TranslationRegistry.h"
+#include "modem/ModemHost.h"
+#include "modem/ModemLink.h"
+#include "modem/ModemState.h"
+#include "modem/PortCatalogue.h"
+#include "modem/TraceFile.h"
+#include "registration/ClientRegistration.h"
+#include "registration/ClientTables.h"
+#include "storage/Backup.h"
+#include "storage/ContactImport.h"
+#include "supervision/BattProblems.h"
+#include "supervision/CommProblems.h"
+#include "supervision/DeviceTables.h"
+#include "supervision/EventLog.h"
+#include "supervision/GsmStatusSource.h"
+#include "supervision/PeriodicTest.h"
+#include "supervision/Registrar.h"
+#include "supervision/SettingsTestSchedule.h"
+#include "supervision/SmsEvents.h"
+#include "supervision/TestCallSender.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class Clock;
+class MonotonicClock;
+
+// The console's headless core: owns the link, the tables, the settings and the timers, runs
+// start-up, the system tick and shutdown, and keeps what the main window shows. The windows
+// only display its state and forward the operator's commands.
+class Console : public QObject,
+                public ModemHost,
+                public SettingsHost,
+                public TestCallSender,
+                public GsmStatusSource,
+                public Registrar
+{
+    Q_OBJECT
+
+public:
+    struct Paths
+    {
+        QString programDir;
+        QString workingDir;
+        QString executableName; // base name of the settings file
+    };
+
+    struct Intervals
+    {
+        int systemTickMs = 1000;
+        int firstSupervisionMs = 60000;
+        int firstBackupMs = 1000;
+        int backupMs = 86400000;
+        // A burst of log entries is saved once, this long after the first of them.
+        int logSaveDelayMs = 2000;
+        int testPollMs = PeriodicTest::kPollIntervalMs;
+        int callWaitMs = PeriodicTest::kCallWaitMs;
+        int registrationPollMs = ClientRegistration::kPollInterval;
+        ModemLink::Timing link;
+    };
+
+    // What the main window shows, refreshed by the system tick and the sequences that change it.
+    struct Display
+    {
+        QString statusPane;
+        QString comPane;
+        bool comPaneBlinking = true;
+        QString playCaption;
+        int playImage = 0;
+        QString countdown;
+        QString gsmStatus;
+        bool gsmStatusBlinking = false;
+        QString lastTest; // administrator window, written at start-up only
+        QString nextTest;
+        QString languageButton;
+    };
+
+    Console(const Paths &paths, const Clock &clock, const MonotonicClock &monotonic,
+            const Intervals &intervals, QObject *parent = nullptr);
+    Console(const Paths &paths, const Clock &clock, const MonotonicClock &monotonic,
+            QObject *parent = nullptr);
+    ~Console() override;
+
+    // Start-up, when the main window is first shown. Each failing step is reported through
+    // errorOccurred and the next step runs: a damaged table has already been kept aside and
+    // replaced by an empty one, so stopping would only leave the controller unconnected.
+    void FormShow();
+    // Shutdown; runs once, whichever way the program is asked to end.
+    void FormClose();
+    bool closed() const { return m_closed; }
+
+    void SystemTimerTimer();
+    void SupervisionTimerTimer();
+    void BackupTimerTimer();
+
+    // Operator commands.
+    void BtnPlayClick();
+    bool BtnPostClick();
+    void BtnUtilitiesClick();
+    void btnLanguageClick();
+
+    // The countdown label's text for d seconds to go; a due test that cannot start shows
+    // 0:00:00 rather than negative fields.
+    QString countdownText(qint64 secondsToGo) const;
+
+    const Display &display() const { return m_display; }
+    qint64 SecondsCounter() const { return m_secondsCounter; }
+    bool PeriodicTestStarted() const { return m_test.PeriodicTestStarted(); }
+
+    // The settings window, shown modally by the windows; returns whether OK closed it.
+    void setSettingsDialog(std::function<bool()> dialog) { m_settingsDialog = std::move(dialog); }
+
+    MessageCatalogue &messages() { return m_messages; }
+    TranslationRegistry &translations() { return m_translations; }
+    LanguageList &languages() { return m_languages; }
+    LanguageSwitcher &languageSwitcher() { return m_switcher; }
+    ModemState &modemState() { return m_modemState; }
+    ModemLink &link() { return m_link; }
+    TraceFile &trace() { return m_trace; }
+    PortCatalogue &ports() { return m_ports; }
+    DeviceTables &deviceTables() { return m_devices; }
+    EventLog &eventLog() { return m_log; }
+    CommProblems &commProblems() { return m_commProblems; }
+    BattProblems &battProblems() { return m_battProblems; }
+    ClientTables &clientTables() { return m_clientTables; }
+    ClientRegistration &registration() { return m_registration; }
+    PeriodicTest &periodicTest() { return m_test; }
+    Settings &settings() { return m_settings; }
+    SettingsFile &settingsFile() { return m_settingsFile; }
+    SettingsPanel &settingsPanel() { return m_settingsPanel; }
+    Backup &backup() { return m_backup; }
+    ContactImport &contactImport() { return m_contactImport; }
+
+    // ModemHost
+    void AddToLog(const QString &code, qint64 time, const QString &deviceText) override;
+    void parseSMS(const QString &phone, const QString &sms) override;
+    void setTestOk() override;
+    void setEndTest() override;
+    bool supervisionEnabled() const override;
+    int supervisionPeriod() const override;
+    void stopSupervisionTimer() override;
+    void startSupervisionTimer(int intervalMs) override;
+    QString holderText(const QString &name) const override;
+    void showError(const QString &message) override;
+    void setPlayCaption(const QString &caption) override;
+    void setPlayImage(int image) override;
+    void fitLogColumn() override;
+
+    // SettingsHost
+    bool portOpen() const override;
+    bool PortPresent(quint16 port) const override;
+    void PortOpenClose() override;
+    qint32 baudRate() const override;
+    void setSupervisionTimer(int intervalMs, bool running) override;
+    void setComStatusCaption(const QString &caption) override;
+    bool showSettingsDialog() override;
+
+    // TestCallSender
+    void SendMessageToModem(const QString &cmd, const QString &phone) override;
+    // GsmStatusSource
+    int GSMStatus() const override;
+    // Registrar
+    bool AddRegister(const QString &phone, QString &name) override;
+
+    bool supervisionTimerActive() const { return m_supervisionTimer.isActive(); }
+    int supervisionTimerInterval() const { return m_supervisionTimer.interval(); }
+    bool backupTimerActive() const { return m_backupTimer.isActive(); }
+    int backupTimerInterval() const { return m_backupTimer.interval(); }
+
+signals:
+    // Something for the operator's error box.
+    void errorOccurred(const QString &message);
+    void displayChanged();
+    // The log window fits its text column after a connect.
+    void logColumnFitRequested();
+    // The tables were reloaded from restored files.
+    void dataRestored();
+
+private:
+    // Runs one step; a VarnelError (or any exception) is reported and the caller goes on.
+    void guarded(const std::function<void()> &step);
+    void applyLanguageChoice(const LanguageSwitcher::Choice &choice);
+    void scheduleLogSave();
+    void saveLogNow();
+    void reloadRestored(const QStringList &restored);
+    QString comPaneText() const;
+    void updateCountdown();
+
+    Paths m_paths;
+    const Clock &m_clock;
+    Intervals m_intervals;
+
+    MessageCatalogue m_messages;
+    TranslationRegistry m_translations;
+    LanguageList m_languages;
+    LanguageSwitcher m_switcher;
+
+    ModemState m_modemState;
+    TraceFile m_trace;
+    PortCatalogue m_ports;
+
+    Settings m_settings;
+    SettingsFile m_settingsFile;
+    SettingsPanel m_settingsPanel;
+    SettingsCommand m_settingsCommand;
+    SettingsTestSchedule m_schedule;
+
+    ModemLink m_link;
+
+    DeviceTables m_devices;
+    EventLog m_log;
+    CommProblems m_commProblems;
+    BattProblems m_battProblems;
+    ClientTables m_clientTables;
+    ClientRegistration m_registration;
+    SmsEvents m_sms;
+    PeriodicTest m_test;
+
+    Backup m_backup;
+    ContactImport m_contactImport;
+
+    QTimer m_systemTimer;
+    QTimer m_supervisionTimer;
+    QTimer m_backupTimer;
+    QTimer m_logSaveTimer;
+    int m_backupNextInterval;
+    qint64 m_secondsCounter = 0;
+    bool m_shown = false;
+    bool m_closed = false;
+    Display m_display;
+    std::function<bool()> m_settingsDialog;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns SIGTERM, SIGINT and SIGHUP into a signal on the event loop, so that a logout, a kill or
+// Ctrl+C close the console with the same steps as its exit command instead of losing the log.
+// Only one watcher may exist at a time.
+class UnixSignalWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UnixSignalWatcher(QObject *parent = nullptr);
+    ~UnixSignalWatcher() override;
+
+signals:
+    void received(int signalNumber);
+
+private:
+    void readPending();
+
+    QSocketNotifier *m_notifier = nullptr;
+};

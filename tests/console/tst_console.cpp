@@ -1,0 +1,292 @@
+// The console core as the main window runs it: start-up against real files and the simulated
+// controller, the system tick, a due periodic test, an SMS, and shutdown.
+#include "app/Console.h"
+
+#include "common/Clock.h"
+#include "common/Table.h"
+#include "common/UnixTime.h"
+#include "modem/SteadyClock.h"
+#include "storage/GridTableFile.h"
+#include "supervision/LogRecordMessagesType.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 kNow = 1710237600; // 12.03.2024 10:00:00
+
+QString eventText(QStringView code)
+{
+    for (const LogRecordMessagesType &entry : LogRecordMessages()) {
+        if (entry.Code == code)
+            return entry.EventBG.toString();
+    }
+    return {};
+}
+
+QStringList column(const Table &table, int col)
+{
+    QStringList cells;
+    for (int row = 1; row < table.rows(); ++row)
+        cells << table.cell(col, row);
+    return cells;
+}
+
+struct ConsoleFixture
+{
+    QTemporaryDir programDir;
+    QTemporaryDir workingDir;
+    ManualClock clock{kNow};
+    SteadyClock steady;
+    QProcess simulator;
+    std::unique_ptr<Console> console;
+    QStringList errors;
+
+    ~ConsoleFixture()
+    {
+        console.reset();
+        simulator.closeWriteChannel();
+        simulator.terminate();
+        simulator.waitForFinished(5000);
+    }
+
+    QString programFile(const QString &name) const { return programDir.filePath(name); }
+
+    void writeSettings(const QByteArray &text)
+    {
+        QFile file(programFile(QStringLiteral("varnel.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    void writeClients(const QList<QStringList> &rows)
+    {
+        Table clients(3);
+        clients.setRows(int(rows.size()) + 1);
+        for (int row = 1; row <= rows.size(); ++row) {
+            clients.setInt(0, row, row);
+            clients.setCell(1, row, rows[row - 1][0]);
+            clients.setCell(2, row, rows[row - 1][1]);
+        }
+        GridTableFile::save(clients, programFile(QStringLiteral("clients.dbt")));
+        Table devices(5);
+        devices.setRows(int(rows.size()) + 1);
+        for (int row = 1; row <= rows.size(); ++row) {
+            devices.setInt(0, row, row);
+            devices.setCell(1, row, rows[row - 1][0]);
+            devices.setCell(2, row, rows[row - 1][1]);
+        }
+        GridTableFile::save(devices, workingDir.filePath(QStringLiteral("Devices.bin")));
+    }
+
+    bool startSimulator(const QStringList &answers)
+    {
+        QDir(programDir.path()).mkpath(QStringLiteral("ports"));
+        QStringList args{QStringLiteral("--link"), programFile(QStringLiteral("ports/COM1")),
+                         QStringLiteral("--delay"), QStringLiteral("20")};
+        for (const QString &answer : answers)
+            args << QStringLiteral("--answer") << answer;
+        simulator.start(qEnvironmentVariable("VARNEL_BIN_DIR")
+                            + QStringLiteral("/varnel-modem-sim"),
+                        args);
+        return simulator.waitForStarted(5000)
+               && QTest::qWaitFor(
+                   [&] { return QFile::exists(programFile(QStringLiteral("ports/COM1"))); },
+                   5000);
+    }
+
+    void create(Console::Intervals intervals = fastIntervals())
+    {
+        console = std::make_unique<Console>(
+            Console::Paths{programDir.path(), workingDir.path(), QStringLiteral("varnel")},
+            clock, steady, intervals);
+        QObject::connect(console.get(), &Console::errorOccurred, console.get(),
+                         [this](const QString &message) { errors << message; });
+    }
+
+    static Console::Intervals fastIntervals()
+    {
+        Console::Intervals intervals;
+        // The tests drive the tick themselves.
+        intervals.systemTickMs = 3600000;
+        intervals.firstBackupMs = 3600000;
+        intervals.logSaveDelayMs = 50;
+        intervals.testPollMs = 50;
+        intervals.callWaitMs = 1500;
+        return intervals;
+    }
+
+    static std::unique_ptr<Table> readBack(const QString &path)
+    {
+        auto table = std::make_unique<Table>(1);
+        GridTableFile::load(*table, path);
+        return table;
+    }
+};
+
+} // namespace
+
+class TestConsole : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void countdownText_data();
+    void countdownText();
+    void fullDayAgainstTheSimulator();
+    void dueTestPostponedWhilePortClosed();
+    void logSavedSoonAfterEachEntry();
+    void firstBackupSoonAfterStartThenDaily();
+    void startsWithoutFilesAndReportsDamagedLog();
+};
+
+void TestConsole::countdownText_data()
+{
+    QTest::addColumn<qint64>("secondsToGo");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("three days") << qint64(259200) << QStringLiteral("Време до тест : 3 дена 0:00:00");
+    QTest::newRow("one day") << qint64(90061) << QStringLiteral("Време до тест : 1 ден 1:01:01");
+    QTest::newRow("under a minute") << qint64(59) << QStringLiteral("Време до тест : 0:00:59");
+    QTest::newRow("hours") << qint64(36000 + 5) << QStringLiteral("Време до тест : 10:00:05");
+    QTest::newRow("due, cannot start") << qint64(-125) << QStringLiteral("Време до тест : 0:00:00");
+}
+
+void TestConsole::countdownText()
+{
+    QFETCH(qint64, secondsToGo);
+    QFETCH(QString, expected);
+    ConsoleFixture f;
+    f.create();
+    QCOMPARE(f.console->countdownText(secondsToGo), expected);
+}
+
+void TestConsole::fullDayAgainstTheSimulator()
+{
+    ConsoleFixture f;
+    f.writeSettings("[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm="
+                    + QByteArray::number(kNow - 200000) + "\r\nNextAlarm="
+                    + QByteArray::number(kNow + 3600) + "\r\n");
+    f.writeClients({{QStringLiteral("Първи"), QStringLiteral("0888000001")},
+                    {QStringLiteral("Втори"), QStringLiteral("0888000002")}});
+    QVERIFY(f.startSimulator({QStringLiteral("0888000001=ok"),
+                              QStringLiteral("0888000002=fail")}));
+    f.create();
+
+    f.console->FormShow();
+    QVERIFY2(f.console->link().isOpen(), qPrintable(f.errors.join(u';')));
+    QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
+    f.console->SystemTimerTimer();
+    QCOMPARE(f.console->display().statusPane, QStringLiteral("Готовност"));
+    QCOMPARE(f.console->display().comPane, QStringLiteral("COM1|Baud:115200"));
+    QCOMPARE(f.console->display().countdown, QStringLiteral("Време до тест : 1:00:00"));
+    QCOMPARE(f.console->display().gsmStatus, QStringLiteral("Статус : GSM модул функционира!"));
+    QVERIFY(!f.console->display().gsmStatusBlinking);
+
+    // The test falls due on a tick while the controller is GSM ready.
+    f.clock.set(kNow + 3600);
+    QSignalSpy finished(&f.console->periodicTest(), &PeriodicTest::finished);
+    f.console->SystemTimerTimer();
+    QVERIFY(f.console->PeriodicTestStarted());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(f.console->settings().nextAlarm, kNow + 3600 + 259200);
+
+    f.simulator.write("sms +359888000002 020\n");
+    QTRY_COMPARE_WITH_TIMEOUT(f.console->battProblems().BatteryProblemsCount(), 1, 5000);
+
+    f.console->FormClose();
+    QVERIFY(!f.console->link().isOpen());
+
+    const auto log = f.readBack(f.programFile(QStringLiteral("Log.dbt")));
+    QCOMPARE(column(*log, 2),
+             QStringList({eventText(u"104"), eventText(u"100"), eventText(u"024"),
+                          eventText(u"025"), eventText(u"101"), eventText(u"020"),
+                          eventText(u"105")}));
+    const auto devices = f.readBack(f.workingDir.filePath(QStringLiteral("Devices.bin")));
+    QCOMPARE(column(*devices, 3), QStringList({QString(), QString::number(kNow + 3600)}));
+    QCOMPARE(column(*devices, 4), QStringList({QString(), QString::number(kNow + 3600)}));
+
+    Settings reread;
+    SettingsFile(f.programFile(QStringLiteral("varnel.ini")), f.clock).ReadParams(reread);
+    QCOMPARE(reread.lastAlarm, kNow + 3600);
+    QCOMPARE(reread.nextAlarm, kNow + 3600 + 259200);
+    QCOMPARE(reread.comNumber, quint16(1));
+}
+
+void TestConsole::dueTestPostponedWhilePortClosed()
+{
+    ConsoleFixture f;
+    f.writeSettings("[Settings]\r\nLastAlarm=" + QByteArray::number(kNow - 259000)
+                    + "\r\nNextAlarm=" + QByteArray::number(kNow + 10) + "\r\n");
+    f.create();
+    f.console->FormShow();
+    f.clock.set(kNow + 11);
+    f.console->SystemTimerTimer();
+    QCOMPARE(f.console->settings().nextAlarm, kNow + 11 + 90);
+    QCOMPARE(f.console->display().countdown, QStringLiteral("Време до тест : 0:01:30"));
+    QVERIFY(!f.console->PeriodicTestStarted());
+    QVERIFY(f.console->display().comPaneBlinking);
+    QCOMPARE(f.console->display().statusPane, QStringLiteral("Неинициализиран"));
+    QCOMPARE(f.console->display().gsmStatus, QStringLiteral("Статус : GSM модул не е готов!"));
+    QCOMPARE(f.console->SecondsCounter(), qint64(1));
+}
+
+void TestConsole::logSavedSoonAfterEachEntry()
+{
+    ConsoleFixture f;
+    f.create();
+    f.console->FormShow();
+    const QString path = f.programFile(QStringLiteral("Log.dbt"));
+    QVERIFY(!QFile::exists(path));
+    f.console->AddToLog(QStringLiteral("104"), kNow, QString());
+    f.console->AddToLog(QStringLiteral("105"), kNow, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 2000);
+    QCOMPARE(column(*f.readBack(path), 2), QStringList({eventText(u"104"), eventText(u"105")}));
+
+    // A later entry is saved again, without waiting for shutdown.
+    f.console->AddToLog(QStringLiteral("104"), kNow, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(f.readBack(path)->rows(), 4, 2000);
+}
+
+void TestConsole::firstBackupSoonAfterStartThenDaily()
+{
+    ConsoleFixture f;
+    f.writeClients({{QStringLiteral("Първи"), QStringLiteral("0888000001")}});
+    Console::Intervals intervals = ConsoleFixture::fastIntervals();
+    intervals.firstBackupMs = 50;
+    f.create(intervals);
+    f.console->FormShow();
+    const QString archive = QDir(f.programDir.path())
+                                .filePath(QStringLiteral("Archive/")
+                                          + UnixTime::archiveStamp(kNow) + QStringLiteral(".zip"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(archive), 2000);
+    QCOMPARE(f.console->backupTimerInterval(), 86400000);
+    QVERIFY(f.console->backupTimerActive());
+}
+
+void TestConsole::startsWithoutFilesAndReportsDamagedLog()
+{
+    ConsoleFixture f;
+    QFile damaged(f.programFile(QStringLiteral("Log.dbt")));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a table");
+    damaged.close();
+    f.create();
+    f.console->FormShow();
+    QCOMPARE(f.errors, QStringList({QStringLiteral("Invalid stream format")}));
+    // Start-up went on: the tables are empty, the log is ready for entries.
+    QCOMPARE(f.console->eventLog().table().rows(), 2);
+    QCOMPARE(f.console->deviceTables().devices().rows(), 2);
+    const QStringList aside = QDir(f.programDir.path())
+                                  .entryList({QStringLiteral("Log.dbt.damaged-*")});
+    QCOMPARE(aside.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestConsole)
+#include "tst_console.moc"
