@@ -54,7 +54,6 @@ public:
     bool AddRegister(const QString &phone, QString &name) override;
 
     bool isWaiting() const { return m_timer.isActive(); }
-    bool registrationDone() const { return m_done; }
     qint32 Intv() const { return m_intv; }
     int position() const { return m_position; }
 
