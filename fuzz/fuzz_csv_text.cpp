@@ -1,0 +1,24 @@
+// Feeds arbitrary bytes to the comma-separated text loader. A load may fail only with the
+// error type, and only when the text holds no line.
+#include "common/Table.h"
+#include "common/VarnelError.h"
+#include "storage/CsvText.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    Table table(1);
+    table.setCell(0, 1, QStringLiteral("before"));
+    try {
+        CsvText::fromBytes(table, bytes);
+    } catch (const VarnelError &error) {
+        if (error.message() != QStringLiteral("File is empty") ||
+            table.cell(0, 1) != QStringLiteral("before") || table.rows() != 2)
+            std::abort();
+        return 0;
+    }
+    return 0;
+}
