@@ -209,11 +209,9 @@ void ModemLink::closeForShutdown()
 
 void ModemLink::onReadyRead()
 {
-    // A handler that shows a modal box runs a nested event loop; the bytes that arrive meanwhile
-    // wait in the port until this packet is done, so packets stay one at a time and in order.
-    if (m_reading)
-        return;
-    m_reading = true;
+    // A handler that shows a modal box runs a nested event loop. Qt does not emit readyRead
+    // again meanwhile but keeps buffering, so read on until the buffer is empty: packets stay one
+    // at a time, in order, and none waits for the next bytes to arrive.
     bool first = true;
     while (m_port.isOpen()) {
         const QByteArray bytes = m_port.readAll();
@@ -232,7 +230,6 @@ void ModemLink::onReadyRead()
                             QStringLiteral(" bytes"));
         m_detector.feed(bytes);
     }
-    m_reading = false;
 }
 
 void ModemLink::onPacket(const QByteArray &content)

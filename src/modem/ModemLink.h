@@ -97,6 +97,5 @@ private:
     PortDiagnostics m_diagnostics;
     QTimer m_reconnect;
     int m_retryMs = 0;
-    bool m_reading = false;
     bool m_lossPending = false;
 };

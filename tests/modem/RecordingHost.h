@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 // Records every call the link and the dispatcher make, in one list, so tests can check order.
@@ -18,6 +19,8 @@ public:
     bool enabled = true;
     // parseSMS throws this text once, as a failing save would.
     QString parseFailure;
+    // Runs while the error box would be up, as a modal box runs a nested event loop.
+    std::function<void()> whileErrorShown;
     int period = 10;
     QHash<QString, QString> holders{
         {QStringLiteral("lblstrPort"), QStringLiteral("Порт COM")},
@@ -52,6 +55,8 @@ public:
     void showError(const QString &message) override
     {
         calls << QStringLiteral("error ") + message;
+        if (whileErrorShown)
+            whileErrorShown();
     }
     void setPlayCaption(const QString &caption) override
     {
