@@ -60,6 +60,7 @@ private slots:
     void neverTwoAtOnce();
     void tableWithoutPhonesStillCompletes();
     void answerBeforeCallDoesNotCount();
+    void flagsCheckedBeforeFirstWait();
     void passWinsOverExpiryInSameCheck();
     void rebuildDuringTest_data();
     void rebuildDuringTest();
@@ -219,6 +220,22 @@ void TestPeriodicTest::answerBeforeCallDoesNotCount()
     b.test.setTestOk();
     QVERIFY(b.run());
     QCOMPARE(b.logEntries().at(1), QStringLiteral("A|") + kFail);
+}
+
+void TestPeriodicTest::flagsCheckedBeforeFirstWait()
+{
+    TestBench b;
+    b.setDevices({{QStringLiteral("A"), QStringLiteral("0888000001"), {}, {}},
+                  {QStringLiteral("B"), QStringLiteral("0888000002"), {}, {}}});
+    // An answer already there when the call has gone out ends the wait without a poll.
+    b.controller.onCall = [&b](const QString &) { b.test.setTestOk(); };
+    QSignalSpy finished(&b.test, &PeriodicTest::finished);
+
+    QVERIFY(b.test.BtnPostClick());
+
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(b.logEntries(), QStringList({u'|' + kStart, QStringLiteral("A|") + kPass,
+                                          QStringLiteral("B|") + kPass, u'|' + kEnd}));
 }
 
 void TestPeriodicTest::passWinsOverExpiryInSameCheck()
