@@ -4,7 +4,8 @@ namespace {
 
 QString finished(QString field)
 {
-    field.replace(QChar(0x0B), QStringLiteral("\r\n"));
+    if (field.contains(QChar(0x0B)))
+        field.replace(QChar(0x0B), QStringLiteral("\r\n"));
     return field;
 }
 
@@ -23,9 +24,9 @@ QString lastField(QStringView text)
 
 } // namespace
 
-QStringList CsvFields::split(QStringView line, std::optional<QChar> delimiter)
+void CsvFields::split(QStringView line, std::optional<QChar> delimiter, QStringList &fields)
 {
-    QStringList fields;
+    fields.clear();
     qsizetype pos = 0;
     for (;;) {
         const qsizetype next = delimiter ? line.indexOf(*delimiter, pos) : -1;
@@ -35,7 +36,7 @@ QStringList CsvFields::split(QStringView line, std::optional<QChar> delimiter)
             ++pos;
         if (next < 0) {
             fields.append(lastField(line.sliced(pos)));
-            return fields;
+            return;
         }
         if (line[pos] != u'"') {
             fields.append(finished(line.sliced(pos, next - pos).toString()));
@@ -50,7 +51,7 @@ QStringList CsvFields::split(QStringView line, std::optional<QChar> delimiter)
             const qsizetype quote = line.indexOf(u'"', at);
             if (quote < 0) {
                 fields.append(QString()); // never closed: reads as empty, ends the line
-                return fields;
+                return;
             }
             field.append(line.sliced(at, quote - at));
             qsizetype run = 1;
@@ -65,7 +66,7 @@ QStringList CsvFields::split(QStringView line, std::optional<QChar> delimiter)
         // What follows the closing quote up to the next delimiter is dropped.
         const qsizetype after = line.indexOf(*delimiter, at);
         if (after < 0)
-            return fields;
+            return;
         pos = after + 1;
     }
 }

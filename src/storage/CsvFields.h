@@ -11,5 +11,6 @@
 class CsvFields
 {
 public:
-    static QStringList split(QStringView line, std::optional<QChar> delimiter);
+    // Fills fields (emptied first, its storage reused from line to line).
+    static void split(QStringView line, std::optional<QChar> delimiter, QStringList &fields);
 };

@@ -25,13 +25,13 @@ QString CsvLines::decode(QByteArrayView bytes)
     return CodePage::decode(bytes);
 }
 
-QStringList CsvLines::split(const QString &text)
+CsvLines::CsvLines(QByteArrayView bytes)
+    : m_text(decode(bytes))
 {
-    QStringList lines;
-    const qsizetype size = text.size();
+    const QChar *text = m_text.constData();
+    const qsizetype size = m_text.size();
     qsizetype pos = 0;
     bool oddQuotes = false; // of the line being joined
-    bool joining = false;
     while (pos < size) {
         qsizetype end = pos;
         qsizetype quotes = 0;
@@ -40,20 +40,30 @@ QStringList CsvLines::split(const QString &text)
                 ++quotes;
             ++end;
         }
-        const QStringView line = QStringView(text).sliced(pos, end - pos);
-        if (joining) {
-            lines.last().append(u"\r\n").append(line);
+        if (oddQuotes) {
+            Line &last = m_lines.last();
+            if (last.joined < 0) {
+                last.joined = m_joined.size();
+                m_joined.append(m_text.mid(last.start, last.length));
+            }
+            m_joined[last.joined].append(u"\r\n").append(QStringView(text + pos, end - pos));
             oddQuotes = oddQuotes != (quotes % 2 == 1);
         } else {
-            lines.append(line.toString());
+            m_lines.append(Line{pos, end - pos});
             oddQuotes = quotes % 2 == 1;
         }
-        joining = oddQuotes;
         if (end < size && text[end] == u'\r')
             ++end;
         if (end < size && text[end] == u'\n')
             ++end;
         pos = end;
     }
-    return lines;
+}
+
+QStringView CsvLines::at(qsizetype i) const
+{
+    const Line &line = m_lines[i];
+    if (line.joined >= 0)
+        return m_joined[line.joined];
+    return QStringView(m_text).sliced(line.start, line.length);
 }

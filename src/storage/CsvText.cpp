@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr qsizetype kMaxInt = std::numeric_limits<int>::max();
+
 QString quoted(const QString &field)
 {
     if (!field.contains(u',') && !field.contains(u'"'))
@@ -50,21 +52,21 @@ void CsvText::write(const QList<QStringList> &records, const QString &fileName)
 
 void CsvText::fromBytes(Table &table, QByteArrayView bytes)
 {
-    const QStringList lines = CsvLines::split(CsvLines::decode(bytes));
-    if (lines.isEmpty())
+    const CsvLines lines(bytes);
+    if (lines.size() == 0)
         throw VarnelError(ErrorText::kFileIsEmpty);
     const std::optional<QChar> delimiter =
-        CsvDelimiter::detect(lines[0], lines.size() > 1 ? QStringView(lines[1]) : QStringView());
+        CsvDelimiter::detect(lines.at(0), lines.size() > 1 ? lines.at(1) : QStringView());
 
     table.beginRebuild();
-    table.setRows(
-        static_cast<int>(std::min<qsizetype>(lines.size(), std::numeric_limits<int>::max())));
+    table.setRows(static_cast<int>(std::min<qsizetype>(lines.size(), kMaxInt)));
+    QStringList fields;
     for (int row = 0; row < table.rows() && row < lines.size(); ++row) {
-        const QStringList fields = CsvFields::split(lines[row], delimiter);
+        CsvFields::split(lines.at(row), delimiter, fields);
         if (fields.size() > table.cols())
-            table.setCols(static_cast<int>(
-                std::min<qsizetype>(fields.size(), std::numeric_limits<int>::max())));
-        for (int col = 0; col < fields.size(); ++col)
+            table.setCols(static_cast<int>(std::min<qsizetype>(fields.size(), kMaxInt)));
+        // From the last field back, so a row's cells are sized once.
+        for (int col = static_cast<int>(fields.size()) - 1; col >= 0; --col)
             table.setCell(col, row, fields[col]);
     }
     table.endRebuild();
