@@ -47,11 +47,12 @@ void PacketDetector::feed(QByteArrayView bytes)
             return;
         pos = stop + 1;
         m_collecting = false;
-        QByteArray content;
-        content.swap(m_content);
-        m_sink(content);
+        // Delivered in place: a sink that keeps the content shares it, one that does not costs
+        // no allocation per packet.
+        m_sink(m_content);
         if (m_generation != generation)
             return;
+        m_content.resize(0);
     }
 }
 

@@ -13,6 +13,7 @@ class MonotonicClock;
 class PacketDetector
 {
 public:
+    // The content is the detector's own buffer: copy it to keep it past the call.
     using Sink = std::function<void(const QByteArray &content)>;
     enum class Abandon { TimedOut, TooLong };
     using AbandonSink = std::function<void(Abandon why, qsizetype collected)>;
