@@ -112,8 +112,8 @@ LanguageFile LanguageFile::read(QByteArrayView bytes, bool parametersOnly)
             ++end;
         const QStringView line = trimmed(QStringView(text).sliced(pos, end - pos));
         const qsizetype thisLine = lineNo++;
-        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size()
-            && text[end + 1] == u'\n')
+        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() &&
+            text[end + 1] == u'\n')
             ++end;
         pos = end + 1;
 
@@ -140,7 +140,8 @@ LanguageFile LanguageFile::read(QByteArrayView bytes, bool parametersOnly)
             file.m_parameters.insert(key.toString(), value.toString());
         } else if (section == kConstantsSection) {
             if (!isIdentifier(key))
-                fail(thisLine, VarnelError::format(u"Invalid constant name (%s)", {key.toString()}));
+                fail(thisLine,
+                     VarnelError::format(u"Invalid constant name (%s)", {key.toString()}));
             const QString name = key.toString().toLower();
             if (file.m_constants.contains(name))
                 fail(thisLine,

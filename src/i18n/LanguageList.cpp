@@ -36,8 +36,8 @@ QStringList LanguageList::registerDirectory(const QString &dir)
     QStringList errors;
     const QDir directory(dir);
     // Name order, letter case ignored, so the later of two files with one ID is predictable.
-    const QStringList names = directory.entryList({QStringLiteral("*.lng")}, QDir::Files,
-                                                  QDir::Name | QDir::IgnoreCase);
+    const QStringList names =
+        directory.entryList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString &name : names) {
         const QString path = directory.filePath(name);
         try {

@@ -2,6 +2,9 @@
 
 #include "i18n/TranslationRegistry.h"
 
+#include <iterator>
+#include <utility>
+
 namespace {
 
 struct BuiltInHolder
@@ -54,8 +57,8 @@ MessageCatalogue::MessageCatalogue(QObject *parent)
     m_holders.reserve(std::size(kBuiltIn));
     for (const BuiltInHolder &h : kBuiltIn) {
         const QString text = QString::fromUtf16(h.text);
-        m_holders.append({QString::fromUtf16(h.section), h.id, QString::fromUtf16(h.name), text,
-                          text});
+        m_holders.append(
+            {QString::fromUtf16(h.section), h.id, QString::fromUtf16(h.name), text, text});
     }
 }
 

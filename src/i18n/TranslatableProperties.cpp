@@ -3,6 +3,8 @@
 #include "i18n/TranslationList.h"
 #include "i18n/TranslationRegistry.h"
 
+#include <algorithm>
+
 namespace {
 
 struct Listed
@@ -128,9 +130,9 @@ constexpr Listed kProperties[] = {
 };
 
 constexpr Listed kGrids[] = {
-    {u"FormGSM", 24, u"ProblemsGrid"},      {u"ClientsForm", 2, u"ClientsGrid"},
-    {u"DevGridForm", 2, u"DevicesGrid"},    {u"LogForm", 2, u"LogGrid"},
-    {u"BattForm", 2, u"BattProblemsGrid"},  {u"ArchiveForm", 3, u"ArchiveGrid"},
+    {u"FormGSM", 24, u"ProblemsGrid"},     {u"ClientsForm", 2, u"ClientsGrid"},
+    {u"DevGridForm", 2, u"DevicesGrid"},   {u"LogForm", 2, u"LogGrid"},
+    {u"BattForm", 2, u"BattProblemsGrid"}, {u"ArchiveForm", 3, u"ArchiveGrid"},
 };
 
 QList<TranslatableProperties::Property> build()
@@ -172,8 +174,8 @@ QStringList TranslatableProperties::differences(const TranslationRegistry &regis
             if (!e)
                 out.append(place(p.section, p.id) + QStringLiteral(" not registered: ") + p.target);
             else if (e->target != p.target)
-                out.append(place(p.section, p.id) + QStringLiteral(" registered as ") + e->target
-                           + QStringLiteral(", listed as ") + p.target);
+                out.append(place(p.section, p.id) + QStringLiteral(" registered as ") + e->target +
+                           QStringLiteral(", listed as ") + p.target);
         }
         if (!list)
             continue;
@@ -182,8 +184,8 @@ QStringList TranslatableProperties::differences(const TranslationRegistry &regis
                 return p.id == e.id && p.section.compare(section, Qt::CaseInsensitive) == 0;
             });
             if (!listed)
-                out.append(place(list->section(), e.id) + QStringLiteral(" not listed: ")
-                           + e.target);
+                out.append(place(list->section(), e.id) + QStringLiteral(" not listed: ") +
+                           e.target);
         }
     }
     return out;

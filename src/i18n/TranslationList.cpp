@@ -63,7 +63,8 @@ bool TranslationList::addGridBlock(int firstId, const QString &gridName,
     }
     for (int i = 0; i < int(properties.size()); ++i) {
         const QString property = properties[i];
-        add(firstId + i, gridName + u'.' + property, builtIn[i],
+        add(
+            firstId + i, gridName + u'.' + property, builtIn[i],
             [setter, property](const QString &text) { setter(property, text); }, guard);
     }
     return true;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -84,8 +85,8 @@ void TestEnglishLng::nothingUnlisted()
          ++section) {
         for (auto it = section->cbegin(); it != section->cend(); ++it) {
             const bool found = std::any_of(listed.cbegin(), listed.cend(), [&](const auto &p) {
-                return p.id == it.key()
-                       && p.section.compare(section.key(), Qt::CaseInsensitive) == 0;
+                return p.id == it.key() &&
+                       p.section.compare(section.key(), Qt::CaseInsensitive) == 0;
             });
             QVERIFY2(found, qPrintable(section.key() + u'/' + QString::number(it.key())));
         }
@@ -136,8 +137,8 @@ void TestEnglishLng::holdersKeepTheirBlanks()
     }
     QCOMPARE(catalogue.text(u"lblstrPort") + u"3"_qs + catalogue.text(u"lblstrNotFound"),
              u"Port COM3 not found! Choose a port!"_qs);
-    QCOMPARE(catalogue.text(u"lblstrTimeToTest") + u"3 "_qs + catalogue.text(u"lblstrDays")
-                 + u" 0:00:00"_qs,
+    QCOMPARE(catalogue.text(u"lblstrTimeToTest") + u"3 "_qs + catalogue.text(u"lblstrDays") +
+                 u" 0:00:00"_qs,
              u"Time to test: 3 days 0:00:00"_qs);
 }
 

@@ -145,8 +145,8 @@ void TestLanguageFile::encodings_data()
 {
     const QString text = u"LANGID=1026\r\n[ClientsForm]\r\n1=Клиенти „№“\r\n"_qs;
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("windows-1251 without mark")
-        << QByteArray("LANGID=1026\r\n[ClientsForm]\r\n1=\xCA\xEB\xE8\xE5\xED\xF2\xE8 \x84\xB9\x93\r\n");
+    QTest::newRow("windows-1251 without mark") << QByteArray(
+        "LANGID=1026\r\n[ClientsForm]\r\n1=\xCA\xEB\xE8\xE5\xED\xF2\xE8 \x84\xB9\x93\r\n");
     QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     QStringEncoder le(QStringConverter::Utf16LE);
     QTest::newRow("utf-16 le mark") << QByteArray("\xFF\xFE") + QByteArray(le.encode(text));

@@ -36,9 +36,9 @@ void TestLanguageList::registerDirectory_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("none") << QList<LngFile>{} << QStringList{};
-    QTest::newRow("one")
-        << QList<LngFile>{{u"English.lng"_qs, "LANGID=2057\r\n[FormGSM]\r\n1=GSM Modem\r\n"}}
-        << QStringList{u"2057:English.lng"_qs};
+    QTest::newRow("one") << QList<LngFile>{{u"English.lng"_qs,
+                                            "LANGID=2057\r\n[FormGSM]\r\n1=GSM Modem\r\n"}}
+                         << QStringList{u"2057:English.lng"_qs};
     QTest::newRow("same id: later file in earlier place")
         << QList<LngFile>{{u"a.lng"_qs, "LANGID=2\r\n"},
                           {u"b.lng"_qs, "LANGID=3\r\n"},
@@ -47,13 +47,13 @@ void TestLanguageList::registerDirectory_data()
     QTest::newRow("built-in id never offered")
         << QList<LngFile>{{u"us.lng"_qs, "LANGID=1033\r\n"}, {u"x.lng"_qs, "LANGID=5\r\n"}}
         << QStringList{u"5:x.lng"_qs};
-    QTest::newRow("no usable id")
-        << QList<LngFile>{{u"missing.lng"_qs, "Name=English\r\n"},
-                          {u"text.lng"_qs, "LANGID=en\r\n"},
-                          {u"zero.lng"_qs, "LANGID=0\r\n"},
-                          {u"in-section.lng"_qs, "[FormGSM]\r\nLANGID=7\r\n"},
-                          {u"empty.lng"_qs, ""}}
-        << QStringList{};
+    QTest::newRow("no usable id") << QList<LngFile>{{u"missing.lng"_qs, "Name=English\r\n"},
+                                                    {u"text.lng"_qs, "LANGID=en\r\n"},
+                                                    {u"zero.lng"_qs, "LANGID=0\r\n"},
+                                                    {u"in-section.lng"_qs,
+                                                     "[FormGSM]\r\nLANGID=7\r\n"},
+                                                    {u"empty.lng"_qs, ""}}
+                                  << QStringList{};
     QTest::newRow("faults after the parameters do not matter")
         << QList<LngFile>{{u"dup.lng"_qs, "LANGID=8\r\n[FormGSM]\r\n1=a\r\n1=b\r\n"}}
         << QStringList{u"8:dup.lng"_qs};

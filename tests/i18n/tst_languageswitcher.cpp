@@ -26,11 +26,11 @@ public:
             write(i, files[i]);
         m_errors = languages.registerDirectory(dir.path());
         catalogue.registerHolders(registry);
-        registry.list(u"FormGSM"_qs).add(23, u"lblComTrouble.Caption"_qs, kComTroubleDesign,
-                                         [this](const QString &t) {
-                                             comTrouble = t;
-                                             ++applied;
-                                         });
+        registry.list(u"FormGSM"_qs)
+            .add(23, u"lblComTrouble.Caption"_qs, kComTroubleDesign, [this](const QString &t) {
+                comTrouble = t;
+                ++applied;
+            });
     }
 
     void write(int index, const QByteArray &content)
@@ -148,8 +148,9 @@ void TestLanguageSwitcher::brokenFileWhenPressed()
     QSignalSpy appliedSpy(&f.switcher, &LanguageSwitcher::languageApplied);
 
     const LanguageSwitcher::Choice choice = f.switcher.btnLanguageClick(false);
-    QCOMPARE(choice.error,
-             u"Loading translations failed.\nLine 6: Duplicate property value translation ID (20)"_qs);
+    QCOMPARE(
+        choice.error,
+        u"Loading translations failed.\nLine 6: Duplicate property value translation ID (20)"_qs);
     QVERIFY(choice.languageFlag);
     QVERIFY(!choice.buttonCaption.has_value());
     QCOMPARE(f.switcher.currentId(), LanguageList::kBuiltInId);
@@ -169,7 +170,8 @@ void TestLanguageSwitcher::brokenFileAtStartup()
     Fixture f({"LANGID=2057\r\n[$CONSTANTS]\r\n9lives=x\r\n"});
     QVERIFY(f.languages.hasRegisteredFiles());
     const LanguageSwitcher::Choice choice = f.switcher.chooseAtStartup(true);
-    QCOMPARE(choice.error, u"Loading translations failed.\nLine 2: Invalid constant name (9lives)"_qs);
+    QCOMPARE(choice.error,
+             u"Loading translations failed.\nLine 2: Invalid constant name (9lives)"_qs);
     QVERIFY(!choice.languageFlag);
     QCOMPARE(choice.buttonCaption, u"English"_qs);
     QCOMPARE(f.switcher.currentId(), LanguageList::kBuiltInId);

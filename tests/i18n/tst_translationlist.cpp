@@ -27,10 +27,11 @@ void TestTranslationList::applyAndRestore()
     QString comStatus = u"Статус комуникация - няма проблеми "_qs;
     QString logTitle = u"Журнал"_qs;
     registry.list(u"FormGSM"_qs).add(1, u"Caption"_qs, title, [&](const QString &t) { title = t; });
-    registry.list(u"FormGSM"_qs).add(23, u"lblComTrouble.Caption"_qs, comStatus,
-                                     [&](const QString &t) { comStatus = t; });
-    registry.list(u"LogForm"_qs).add(1, u"Caption"_qs, logTitle,
-                                     [&](const QString &t) { logTitle = t; });
+    registry.list(u"FormGSM"_qs)
+        .add(23, u"lblComTrouble.Caption"_qs, comStatus, [&](const QString &t) { comStatus = t; });
+    registry.list(u"LogForm"_qs).add(1, u"Caption"_qs, logTitle, [&](const QString &t) {
+        logTitle = t;
+    });
 
     // Code rewrites a property meanwhile; a switch sets it anyway.
     comStatus = u"Статус комуникация - устройства с проблеми"_qs;
@@ -111,7 +112,8 @@ void TestTranslationList::destroyedTargetIsSkipped()
     QString text = u"Информация"_qs;
     auto window = std::make_unique<QObject>();
     registry.list(u"InfoForm"_qs)
-        .add(1, u"Caption"_qs, text, [&](const QString &t) { text = t; }, window.get());
+        .add(
+            1, u"Caption"_qs, text, [&](const QString &t) { text = t; }, window.get());
     const LanguageFile file = LanguageFile::parse("[InfoForm]\r\n1=Information\r\n");
     registry.apply(&file);
     QCOMPARE(text, u"Information"_qs);
@@ -129,10 +131,11 @@ void TestTranslationList::holdersFollowTheLanguage()
 
     // The client window's own properties share the section with its holders.
     QString clientsCaption = u"Клиенти"_qs;
-    QVERIFY(registry.list(u"ClientsForm"_qs).add(1, u"Caption"_qs, clientsCaption, [&](const QString &t) {
-        clientsCaption = t;
-    }));
-    QVERIFY(!registry.list(u"ClientsForm"_qs).add(29, u"Taken.Caption"_qs, u"x"_qs, [](const QString &) {}));
+    QVERIFY(
+        registry.list(u"ClientsForm"_qs)
+            .add(1, u"Caption"_qs, clientsCaption, [&](const QString &t) { clientsCaption = t; }));
+    QVERIFY(!registry.list(u"ClientsForm"_qs)
+                 .add(29, u"Taken.Caption"_qs, u"x"_qs, [](const QString &) {}));
 
     const LanguageFile file = LanguageFile::parse("[AdminForm]\r\n"
                                                   "23=Time to test:\\32\r\n"
@@ -163,10 +166,11 @@ void TestTranslationList::differences()
     registry.list(u"InfoForm"_qs).add(5, u"lblModemVersion.Caption"_qs, u"x"_qs, noop);
     registry.list(u"InfoForm"_qs).add(7, u"Extra.Caption"_qs, u"x"_qs, noop);
 
-    QCOMPARE(TranslatableProperties::differences(registry, {u"InfoForm"_qs}),
-             QStringList({u"InfoForm/4 registered as RzLabel2.Caption, listed as RzLabel1.Caption"_qs,
-                          u"InfoForm/6 not registered: lblGSMVersion.Caption"_qs,
-                          u"InfoForm/7 not listed: Extra.Caption"_qs}));
+    QCOMPARE(
+        TranslatableProperties::differences(registry, {u"InfoForm"_qs}),
+        QStringList({u"InfoForm/4 registered as RzLabel2.Caption, listed as RzLabel1.Caption"_qs,
+                     u"InfoForm/6 not registered: lblGSMVersion.Caption"_qs,
+                     u"InfoForm/7 not listed: Extra.Caption"_qs}));
 
     // The holders alone: every holder is listed under its own place, and only the windows'
     // own properties are missing.
