@@ -230,6 +230,11 @@ void Console::btnLanguageClick()
     applyLanguageChoice(choice);
 }
 
+void Console::RzBitBtn1Click(const QString &phone)
+{
+    guarded([this, &phone] { m_link.SendMessageToModem(QStringLiteral("D"), phone); });
+}
+
 void Console::applyLanguageChoice(const LanguageSwitcher::Choice &choice)
 {
     m_settings.language = choice.languageFlag;

@@ -110,6 +110,8 @@ public:
     bool BtnPostClick();
     void BtnUtilitiesClick();
     void btnLanguageClick();
+    // The administrator window's manual dial: a test call to the text as entered.
+    void RzBitBtn1Click(const QString &phone);
 
     // The countdown label's text for d seconds to go; a due test that cannot start shows
     // 0:00:00 rather than negative fields.

@@ -1,13 +1,19 @@
+#include "app/Console.h"
+#include "app/ConsoleWindows.h"
 #include "app/SingleInstance.h"
 #include "app/TFormGSM.h"
-#include "common/Table.h"
+#include "app/UnixSignalWatcher.h"
+#include "app/VarnelApplication.h"
+#include "common/Clock.h"
+#include "modem/SteadyClock.h"
 
-#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    VarnelApplication app(argc, argv);
 
     // Before anything else: a second copy only hands over and ends, touching no file.
     SingleInstance instance(SingleInstance::defaultServerName());
@@ -17,12 +23,20 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(u":/varnel.png"_qs));
     QGuiApplication::setDesktopFileName(u"varnel"_qs);
 
-    Table problems(4);
-    TFormGSM form(&problems);
+    SystemClock clock;
+    SteadyClock steady;
+    Console console({QApplication::applicationDirPath(), QDir::currentPath(),
+                     QFileInfo(QApplication::applicationFilePath()).fileName()},
+                    clock, steady);
+    ConsoleWindows windows(console);
+    TFormGSM &form = windows.mainWindow();
     QObject::connect(&instance, &SingleInstance::activationRequested, &form,
                      &TFormGSM::bringToFront);
-    QObject::connect(&form, &TFormGSM::FormShow, &form,
-                     [&form] { form.setWindowTitle(u"Varnel"_qs); });
+
+    // A logout, kill or Ctrl+C closes like the exit command, so the log and settings are saved.
+    UnixSignalWatcher stopSignals;
+    QObject::connect(&stopSignals, &UnixSignalWatcher::received, &form, &TFormGSM::close);
+
     form.show();
     return app.exec();
 }

@@ -1,0 +1,161 @@
+#include "app/ConsoleWindows.h"
+
+#include "app/BlinkingLabel.h"
+#include "app/Console.h"
+#include "app/GridView.h"
+#include "app/TFormGSM.h"
+#include "app/VarnelApplication.h"
+#include "modem/TAdminForm.h"
+#include "modem/TInfoForm.h"
+#include "storage/TArchiveForm.h"
+#include "supervision/TBattForm.h"
+#include "supervision/TDevGridForm.h"
+#include "supervision/TLogForm.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+
+ConsoleWindows::ConsoleWindows(Console &console, QObject *parent)
+    : QObject(parent)
+    , m_console(console)
+    , m_main(std::make_unique<TFormGSM>(&console.commProblems().table()))
+    , m_archive(std::make_unique<TArchiveForm>(console.backup().archiveFolder(), m_main.get()))
+    , m_admin(std::make_unique<TAdminForm>(console.modemState(), console.messages()))
+    , m_info(std::make_unique<TInfoForm>(console.modemState(), m_main.get()))
+    , m_devGrid(std::make_unique<TDevGridForm>(&console.deviceTables().devices()))
+    , m_log(std::make_unique<TLogForm>(&console.eventLog().table()))
+    , m_batt(std::make_unique<TBattForm>(&console.battProblems().table()))
+{
+    registerTranslations();
+    bindMainWindow();
+    bindServiceWindows();
+    bindPeriodicTest();
+    connect(&m_console, &Console::errorOccurred, this, &ConsoleWindows::showError);
+    connect(&m_console, &Console::displayChanged, this, &ConsoleWindows::showDisplay);
+}
+
+ConsoleWindows::~ConsoleWindows() = default;
+
+void ConsoleWindows::registerTranslations()
+{
+    TranslationRegistry &registry = m_console.translations();
+    m_main->registerTranslations(registry.list(QStringLiteral("FormGSM")));
+    m_archive->registerTranslations(registry.list(QStringLiteral("ArchiveForm")));
+    m_admin->registerTranslations(registry.list(QStringLiteral("AdminForm")));
+    m_info->registerTranslations(registry.list(QStringLiteral("InfoForm")));
+    m_devGrid->registerTranslations(registry.list(QStringLiteral("DevGridForm")));
+    m_log->registerTranslations(registry.list(QStringLiteral("LogForm")));
+    m_batt->registerTranslations(registry.list(QStringLiteral("BattForm")));
+}
+
+void ConsoleWindows::bindMainWindow()
+{
+    TFormGSM *main = m_main.get();
+    main->setServiceWindows(m_devGrid.get(), m_admin.get());
+    connect(main, &TFormGSM::FormShow, this, &ConsoleWindows::startup);
+    connect(main, &TFormGSM::FormClose, &m_console, &Console::FormClose);
+    connect(main, &TFormGSM::BtnPlayClick, &m_console, &Console::BtnPlayClick);
+    connect(main, &TFormGSM::BtnPostClick, &m_console, &Console::BtnPostClick);
+    connect(main, &TFormGSM::BtnUtilitiesClick, &m_console, &Console::BtnUtilitiesClick);
+    connect(main, &TFormGSM::btnLanguageClick, &m_console, &Console::btnLanguageClick);
+    connect(main, &TFormGSM::BtnLogViewClick, m_log.get(), [this] {
+        m_log->show();
+        m_log->raise();
+    });
+    connect(main, &TFormGSM::lblBattStatusClick, m_batt.get(), [this] {
+        m_batt->show();
+        m_batt->raise();
+    });
+    connect(main, &TFormGSM::JvBitBtn1Click, m_info.get(), [this] { m_info->exec(); });
+
+    const ModemState &modem = m_console.modemState();
+    connect(&modem, &ModemState::rssiTextChanged, main->RSSIStatusPane(), &QLabel::setText);
+    connect(&m_console.commProblems(), &CommProblems::statusChanged, main->lblComTrouble(),
+            &QLabel::setText);
+    connect(&m_console.battProblems(), &BattProblems::statusChanged, main,
+            [main](const QString &text, bool blinking) {
+                main->lblBattStatus()->setText(text);
+                main->lblBattStatus()->setBlinking(blinking);
+            });
+}
+
+void ConsoleWindows::bindServiceWindows()
+{
+    m_admin->bindTrace(m_console.trace());
+    connect(&m_console.modemState(), &ModemState::statusReported, m_admin.get(),
+            &TAdminForm::StatusUpdate);
+    connect(m_admin.get(), &TAdminForm::RzBitBtn1Click, &m_console, &Console::RzBitBtn1Click);
+    connect(m_batt.get(), &TBattForm::N2Click, &m_console,
+            [this] { m_console.battProblems().deleteCurrentProblem(); });
+    connect(&m_console, &Console::logColumnFitRequested, m_log.get(),
+            [this] { m_log->grid()->resizeColumnToContents(2); });
+}
+
+void ConsoleWindows::bindPeriodicTest()
+{
+    PeriodicTest &test = m_console.periodicTest();
+    connect(&test, &PeriodicTest::started, this, [this](const QString &caption) {
+        // Modal: while the test runs the main window takes no input, so no second test or
+        // registration can start.
+        m_testProgress = new QProgressDialog(m_main.get());
+        m_testProgress->setWindowTitle(caption);
+        m_testProgress->setCancelButton(nullptr);
+        m_testProgress->setRange(0, 100);
+        m_testProgress->setWindowModality(Qt::ApplicationModal);
+        m_testProgress->setMinimumDuration(0);
+        m_testProgress->setAutoClose(false);
+        m_testProgress->setAutoReset(false);
+        m_testProgress->show();
+    });
+    connect(&test, &PeriodicTest::progressChanged, this,
+            [this](const QString &text, int percent) {
+                if (!m_testProgress)
+                    return;
+                m_testProgress->setLabelText(text);
+                m_testProgress->setValue(percent);
+            });
+    connect(&test, &PeriodicTest::finished, this, [this] {
+        if (m_testProgress)
+            m_testProgress->deleteLater();
+        m_testProgress = nullptr;
+    });
+}
+
+void ConsoleWindows::startup()
+{
+    m_console.FormShow();
+    m_main->setWindowTitle(QStringLiteral("Varnel"));
+    m_admin->lblLast()->setText(m_console.display().lastTest);
+    m_admin->lblNext()->setText(m_console.display().nextTest);
+    m_main->lblComTrouble()->setText(m_console.commProblems().statusText());
+    m_main->lblBattStatus()->setText(m_console.battProblems().statusText());
+    m_main->lblBattStatus()->setBlinking(m_console.battProblems().blinking());
+    m_log->grid()->scrollToBottom();
+}
+
+void ConsoleWindows::showDisplay()
+{
+    const Console::Display &display = m_console.display();
+    TFormGSM *main = m_main.get();
+    main->StatusPane()->setText(display.statusPane);
+    main->COMStatusPane()->setText(display.comPane);
+    main->COMStatusPane()->setBlinking(display.comPaneBlinking);
+    main->setPlayCaption(display.playCaption);
+    main->setPlayImage(display.playImage);
+    main->lblLast()->setText(display.countdown);
+    main->lblGSMStatus()->setText(display.gsmStatus);
+    main->lblGSMStatus()->setBlinking(display.gsmStatusBlinking);
+    main->btnLanguage()->setText(display.languageButton);
+    main->checkLanguage()->setChecked(m_console.settings().language);
+    main->edLastAlarm()->setText(QString::number(m_console.settings().lastAlarm));
+    main->edNextAlarm()->setText(QString::number(m_console.settings().nextAlarm));
+}
+
+void ConsoleWindows::showError(const QString &message)
+{
+    VarnelApplication::showError(m_main.get(), message);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class Console;
+class QProgressDialog;
+class TAdminForm;
+class TArchiveForm;
+class TBattForm;
+class TDevGridForm;
+class TFormGSM;
+class TInfoForm;
+class TLogForm;
+
+// Every window of the console, created at start-up in their fixed order and alive until exit,
+// each bound to the core: the windows show the core's state and forward the operator's commands.
+class ConsoleWindows : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ConsoleWindows(Console &console, QObject *parent = nullptr);
+    ~ConsoleWindows() override;
+
+    TFormGSM &mainWindow() { return *m_main; }
+    TAdminForm &adminForm() { return *m_admin; }
+    TDevGridForm &devGridForm() { return *m_devGrid; }
+    TLogForm &logForm() { return *m_log; }
+    TBattForm &battForm() { return *m_batt; }
+    TInfoForm &infoForm() { return *m_info; }
+    TArchiveForm &archiveForm() { return *m_archive; }
+    // The periodic test's modal progress window; null while no test runs.
+    QProgressDialog *testProgress() const { return m_testProgress; }
+
+private:
+    void bindMainWindow();
+    void bindServiceWindows();
+    void bindPeriodicTest();
+    void registerTranslations();
+    void showDisplay();
+    void showError(const QString &message);
+    void startup();
+
+    Console &m_console;
+    std::unique_ptr<TFormGSM> m_main;
+    std::unique_ptr<TArchiveForm> m_archive;
+    std::unique_ptr<TAdminForm> m_admin;
+    std::unique_ptr<TInfoForm> m_info;
+    std::unique_ptr<TDevGridForm> m_devGrid;
+    std::unique_ptr<TLogForm> m_log;
+    std::unique_ptr<TBattForm> m_batt;
+    QProgressDialog *m_testProgress = nullptr;
+};

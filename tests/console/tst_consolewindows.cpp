@@ -1,0 +1,121 @@
+// The windows over the console core: start-up through the main window's first show, the status
+// rows it fills, and a language switch there and back.
+#include "app/Console.h"
+#include "app/ConsoleWindows.h"
+#include "app/TFormGSM.h"
+#include "app/BlinkingLabel.h"
+#include "common/Clock.h"
+#include "modem/SteadyClock.h"
+#include "modem/TAdminForm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr qint64 kNow = 1710237600; // 12.03.2024 10:00:00
+
+struct WindowsFixture
+{
+    QTemporaryDir programDir;
+    QTemporaryDir workingDir;
+    ManualClock clock{kNow};
+    SteadyClock steady;
+    std::unique_ptr<Console> console;
+    std::unique_ptr<ConsoleWindows> windows;
+
+    explicit WindowsFixture(bool withEnglish)
+    {
+        if (withEnglish) {
+            QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + QStringLiteral("/English.lng"),
+                        programDir.filePath(QStringLiteral("English.lng")));
+        }
+        Console::Intervals intervals;
+        intervals.systemTickMs = 3600000;
+        intervals.firstBackupMs = 3600000;
+        console = std::make_unique<Console>(
+            Console::Paths{programDir.path(), workingDir.path(), QStringLiteral("varnel")},
+            clock, steady, intervals);
+        windows = std::make_unique<ConsoleWindows>(*console);
+    }
+
+    ~WindowsFixture()
+    {
+        windows->mainWindow().close();
+    }
+
+    TFormGSM &main() { return windows->mainWindow(); }
+};
+
+} // namespace
+
+class TestConsoleWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstShowRunsStartUp();
+    void languageRoundTripRestoresBuiltInTexts();
+    void closingTheMainWindowSavesLogAndSettings();
+};
+
+void TestConsoleWindows::firstShowRunsStartUp()
+{
+    WindowsFixture f(false);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    QCOMPARE(f.main().windowTitle(), QStringLiteral("Varnel"));
+    QCOMPARE(f.main().lblComTrouble()->text(), QStringLiteral("Статус комуникация - няма проблеми"));
+    QCOMPARE(f.windows->adminForm().lblNext()->text(), QStringLiteral("12.03.2024 10:01:40"));
+
+    f.console->SystemTimerTimer();
+    QCOMPARE(f.main().StatusPane()->text(), QStringLiteral("Неинициализиран"));
+    QCOMPARE(f.main().COMStatusPane()->text(), QStringLiteral("COM0|Baud:115200"));
+    QVERIFY(f.main().COMStatusPane()->isBlinking());
+    QCOMPARE(f.main().lblLast()->text(), QStringLiteral("Време до тест : 0:01:40"));
+    QCOMPARE(f.main().lblGSMStatus()->text(), QStringLiteral("Статус : GSM модул не е готов!"));
+    QVERIFY(f.main().lblGSMStatus()->isBlinking());
+}
+
+void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
+{
+    WindowsFixture f(true);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    QCOMPARE(f.main().btnLanguage()->text(), QStringLiteral("English"));
+
+    f.console->btnLanguageClick();
+    QVERIFY(f.console->settings().language);
+    QCOMPARE(f.main().btnLanguage()->text(), QStringLiteral("Bulgarian"));
+    QCOMPARE(f.main().lblComTrouble()->text(),
+             QStringLiteral("Communication status - no problems "));
+    f.console->SystemTimerTimer();
+    QCOMPARE(f.main().lblGSMStatus()->text().startsWith(QStringLiteral("Status")), true);
+
+    f.console->btnLanguageClick();
+    QVERIFY(!f.console->settings().language);
+    QCOMPARE(f.main().btnLanguage()->text(), QStringLiteral("English"));
+    // The label's design text comes back, trailing blank included.
+    QCOMPARE(f.main().lblComTrouble()->text(),
+             QStringLiteral("Статус комуникация - няма проблеми "));
+    QCOMPARE(f.main().windowTitle(), QStringLiteral("GSM Модем"));
+}
+
+void TestConsoleWindows::closingTheMainWindowSavesLogAndSettings()
+{
+    WindowsFixture f(false);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    f.console->AddToLog(QStringLiteral("104"), kNow, QString());
+    f.main().close();
+    QVERIFY(f.console->closed());
+    QVERIFY(QFile::exists(f.programDir.filePath(QStringLiteral("Log.dbt"))));
+    QVERIFY(QFile::exists(f.programDir.filePath(QStringLiteral("varnel.ini"))));
+}
+
+QTEST_MAIN(TestConsoleWindows)
+#include "tst_consolewindows.moc"
