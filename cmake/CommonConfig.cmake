@@ -13,4 +13,8 @@ if(VARNEL_SANITIZE)
     target_compile_options(varnel_options INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(varnel_options INTERFACE -fsanitize=address,undefined)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # Coverage for the fuzz targets, which link the same core.
+        target_compile_options(varnel_options INTERFACE -fsanitize=fuzzer-no-link)
+    endif()
 endif()
