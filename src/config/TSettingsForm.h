@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QDialog>
+
+#include <exception>
+#include <functional>
+
+class Backup;
+class ContactImport;
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+class Settings;
+class SettingsHost;
+class SettingsPanel;
+class TArchiveForm;
+class TranslationList;
+
+// The settings window: the port and supervision settings, the automatic-backup options and the
+// backup, restore and import commands. Its controls edit the Settings values directly, since
+// those values live in the controls while the program runs; OK applies the port and the
+// supervision timer, Cancel applies nothing.
+class TSettingsForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TSettingsForm(Settings &settings, SettingsPanel &panel, SettingsHost &host, Backup &backup,
+                  ContactImport &contactImport, TArchiveForm &archiveForm,
+                  QWidget *parent = nullptr);
+
+    // The main window's settings command: fills the port list and shows the window modally.
+    // True when it closed with OK. A port list that cannot be had is reported and counts as
+    // Cancel.
+    bool execute();
+
+    void registerTranslations(TranslationList &list);
+
+    // The system tick shows the backup options every second.
+    void showBackupOptions();
+
+    QComboBox *cbPort() const { return m_port; }
+    QToolButton *RzBitBtn1() const { return m_refresh; }
+    QCheckBox *cbSupervision() const { return m_supervision; }
+    QSpinBox *edSupervision() const { return m_supervisionTime; }
+    QCheckBox *cbBackup() const { return m_backup; }
+    QSpinBox *edBackup() const { return m_backupDays; }
+    QLabel *lBackupDay() const { return m_backupDayLabel; }
+    QToolButton *BtnOK1() const { return m_ok; }
+    QToolButton *BtnCancel1() const { return m_cancel; }
+    QPushButton *BackupBtn() const { return m_backupBtn; }
+    QPushButton *RestoreBtn() const { return m_restoreBtn; }
+    QPushButton *bImport() const { return m_importBtn; }
+    QFileDialog *ImportDBDialog() const { return m_importDialog; }
+    QString importFilter() const { return m_importFilter; }
+
+    void RzBitBtn1Click();
+    void btnOkClick();
+    void btnCancelClick();
+    void BackupBtnClick();
+    void RestoreBtnClick();
+    void bImportClick();
+
+private:
+    QWidget *buildToolbar();
+    QWidget *buildPanel();
+    void setImportFilter(const QString &filter);
+    // Shows the port list and values held in the settings.
+    void showValues();
+    // Runs a command; a failure is shown in an error box and the window stays open.
+    void guarded(const std::function<void()> &command);
+    void showFailure(std::exception_ptr error);
+
+    Settings &m_settings;
+    SettingsPanel &m_panel;
+    SettingsHost &m_host;
+    Backup &m_backupFiles;
+    ContactImport &m_contactImport;
+    TArchiveForm &m_archiveForm;
+
+    QToolButton *m_ok;
+    QToolButton *m_cancel;
+    QLabel *m_portLabel;
+    QComboBox *m_port;
+    QToolButton *m_refresh;
+    QPushButton *m_backupBtn;
+    QPushButton *m_restoreBtn;
+    QPushButton *m_importBtn;
+    QCheckBox *m_backup;
+    QSpinBox *m_backupDays;
+    QLabel *m_backupDayLabel;
+    QCheckBox *m_supervision;
+    QSpinBox *m_supervisionTime;
+    QLabel *m_supervisionLabel;
+    QFileDialog *m_importDialog;
+    QString m_importFilter;
+    bool m_showingValues = false;
+};

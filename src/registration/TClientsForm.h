@@ -1,0 +1,74 @@
+#pragma once
+
+#include "registration/ClientRegistration.h"
+
+#include <QDialog>
+
+class ClientTables;
+class GridView;
+class PhoneEdit;
+class QLabel;
+class QLineEdit;
+class QProgressDialog;
+class QPushButton;
+class QToolButton;
+class SearchFooter;
+class TranslationList;
+
+// The client window: the Client table with its search bar, the name and masked phone fields,
+// registration with its progress window, and removal of the current client. Closing it saves
+// the Client table; the main window then rebuilds the Device table (execute).
+class TClientsForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TClientsForm(ClientTables &tables, ClientRegistration &registration,
+                 QWidget *parent = nullptr);
+
+    // The main window's "Клиенти" command: shows the window modally and, once it has closed
+    // and saved the Client table, rebuilds the Device table keeping Status and Battery.
+    void execute();
+
+    void registerTranslations(TranslationList &list);
+
+    GridView *ClientsGrid() const { return m_grid; }
+    SearchFooter *searchFooter() const { return m_footer; }
+    QToolButton *BtnDeleteRecord() const { return m_delete; }
+    QLineEdit *edName() const { return m_name; }
+    PhoneEdit *edPhone() const { return m_phone; }
+    QPushButton *bRegister() const { return m_register; }
+    QPushButton *RzBitBtn1() const { return m_close; }
+    // The registration progress window; null while no registration waits.
+    QProgressDialog *ActProgress() const { return m_progress; }
+
+    void bRegisterClick();
+    void BtnDeleteRecordClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void showProgress(const QString &text);
+    void registrationFinished();
+    // Runs a command; a failure is shown in an error box.
+    void guarded(const std::function<void()> &command);
+    void showError(const QString &message);
+
+    ClientTables &m_tables;
+    ClientRegistration &m_registration;
+    GridView *m_grid;
+    SearchFooter *m_footer;
+    QToolButton *m_delete;
+    QString m_deleteHint;
+    QLabel *m_nameLabel;
+    QLabel *m_phoneLabel;
+    QLineEdit *m_name;
+    PhoneEdit *m_phone;
+    QPushButton *m_register;
+    QPushButton *m_close;
+    QProgressDialog *m_progress = nullptr;
+    QString m_progressCaption;
+};
