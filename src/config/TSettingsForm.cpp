@@ -1,6 +1,6 @@
 #include "config/TSettingsForm.h"
 
-#include "app/ErrorBox.h"
+#include "app/VarnelApplication.h"
 #include "app/PlainToolTip.h"
 #include "common/VarnelError.h"
 #include "config/Settings.h"
@@ -281,9 +281,9 @@ void TSettingsForm::showFailure(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const VarnelError &e) {
-        ErrorBox::show(this, e.message());
+        VarnelApplication::showError(this, e.message());
     } catch (const std::exception &e) {
-        ErrorBox::show(this, QString::fromLocal8Bit(e.what()));
+        VarnelApplication::showError(this, QString::fromLocal8Bit(e.what()));
     }
 }
 

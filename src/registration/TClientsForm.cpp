@@ -1,6 +1,6 @@
 #include "registration/TClientsForm.h"
 
-#include "app/ErrorBox.h"
+#include "app/VarnelApplication.h"
 #include "app/GridTranslation.h"
 #include "app/GridView.h"
 #include "app/PlainToolTip.h"
@@ -198,7 +198,7 @@ void TClientsForm::guarded(const std::function<void()> &command)
 
 void TClientsForm::showError(const QString &message)
 {
-    ErrorBox::show(this, message);
+    VarnelApplication::showError(this, message);
 }
 
 void TClientsForm::registerTranslations(TranslationList &list)
