@@ -45,7 +45,6 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     connect(&m_logSaveTimer, &QTimer::timeout, this, &Console::saveLogNow);
 
     connect(&m_test, &PeriodicTest::errorOccurred, this, &Console::errorOccurred);
-    connect(&m_registration, &ClientRegistration::message, this, &Console::errorOccurred);
     m_backup.setAfterRestore([this](const QStringList &restored) { reloadRestored(restored); });
 
     // The three timers run from the program's start, as the windows they belong to do.

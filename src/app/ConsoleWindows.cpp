@@ -5,8 +5,10 @@
 #include "app/GridView.h"
 #include "app/TFormGSM.h"
 #include "app/VarnelApplication.h"
+#include "config/TSettingsForm.h"
 #include "modem/TAdminForm.h"
 #include "modem/TInfoForm.h"
+#include "registration/TClientsForm.h"
 #include "storage/TArchiveForm.h"
 #include "supervision/TBattForm.h"
 #include "supervision/TDevGridForm.h"
@@ -24,6 +26,12 @@ ConsoleWindows::ConsoleWindows(Console &console, QObject *parent)
     , m_console(console)
     , m_main(std::make_unique<TFormGSM>(&console.commProblems().table()))
     , m_archive(std::make_unique<TArchiveForm>(console.backup().archiveFolder(), m_main.get()))
+    , m_clients(std::make_unique<TClientsForm>(console.clientTables(), console.registration(),
+                                               m_main.get()))
+    , m_settings(std::make_unique<TSettingsForm>(console.settings(), console.settingsPanel(),
+                                                 console, console.backup(),
+                                                 console.contactImport(), *m_archive,
+                                                 m_main.get()))
     , m_admin(std::make_unique<TAdminForm>(console.modemState(), console.messages()))
     , m_info(std::make_unique<TInfoForm>(console.modemState(), m_main.get()))
     , m_devGrid(std::make_unique<TDevGridForm>(&console.deviceTables().devices()))
@@ -45,6 +53,8 @@ void ConsoleWindows::registerTranslations()
     TranslationRegistry &registry = m_console.translations();
     m_main->registerTranslations(registry.list(QStringLiteral("FormGSM")));
     m_archive->registerTranslations(registry.list(QStringLiteral("ArchiveForm")));
+    m_clients->registerTranslations(registry.list(QStringLiteral("ClientsForm")));
+    m_settings->registerTranslations(registry.list(QStringLiteral("SettingsForm")));
     m_admin->registerTranslations(registry.list(QStringLiteral("AdminForm")));
     m_info->registerTranslations(registry.list(QStringLiteral("InfoForm")));
     m_devGrid->registerTranslations(registry.list(QStringLiteral("DevGridForm")));
@@ -71,6 +81,9 @@ void ConsoleWindows::bindMainWindow()
         m_batt->raise();
     });
     connect(main, &TFormGSM::JvBitBtn1Click, m_info.get(), [this] { m_info->exec(); });
+    connect(main, &TFormGSM::BtnChangeOptionsClick, m_clients.get(),
+            [this] { m_clients->execute(); });
+    m_console.setSettingsDialog([this] { return m_settings->execute(); });
 
     const ModemState &modem = m_console.modemState();
     connect(&modem, &ModemState::rssiTextChanged, main->RSSIStatusPane(), &QLabel::setText);
@@ -140,6 +153,7 @@ void ConsoleWindows::startup()
 void ConsoleWindows::showDisplay()
 {
     const Console::Display &display = m_console.display();
+    m_settings->showBackupOptions();
     TFormGSM *main = m_main.get();
     main->StatusPane()->setText(display.statusPane);
     main->COMStatusPane()->setText(display.comPane);

@@ -9,10 +9,12 @@ class QProgressDialog;
 class TAdminForm;
 class TArchiveForm;
 class TBattForm;
+class TClientsForm;
 class TDevGridForm;
 class TFormGSM;
 class TInfoForm;
 class TLogForm;
+class TSettingsForm;
 
 // Every window of the console, created at start-up in their fixed order and alive until exit,
 // each bound to the core: the windows show the core's state and forward the operator's commands.
@@ -31,6 +33,8 @@ public:
     TBattForm &battForm() { return *m_batt; }
     TInfoForm &infoForm() { return *m_info; }
     TArchiveForm &archiveForm() { return *m_archive; }
+    TClientsForm &clientsForm() { return *m_clients; }
+    TSettingsForm &settingsForm() { return *m_settings; }
     // The periodic test's modal progress window; null while no test runs.
     QProgressDialog *testProgress() const { return m_testProgress; }
 
@@ -46,6 +50,8 @@ private:
     Console &m_console;
     std::unique_ptr<TFormGSM> m_main;
     std::unique_ptr<TArchiveForm> m_archive;
+    std::unique_ptr<TClientsForm> m_clients;
+    std::unique_ptr<TSettingsForm> m_settings;
     std::unique_ptr<TAdminForm> m_admin;
     std::unique_ptr<TInfoForm> m_info;
     std::unique_ptr<TDevGridForm> m_devGrid;
