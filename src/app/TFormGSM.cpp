@@ -255,9 +255,9 @@ void TFormGSM::registerTranslations(TranslationList &list)
         {10, m_changeOptions}, {12, m_post},      {14, m_logView}};
     for (const auto &[id, button] : buttons) {
         add(id, button->objectName() + u".Hint"_qs, button->hint(),
-            [button](const QString &t) { button->setHint(t); });
+            [target = button](const QString &t) { target->setHint(t); });
         add(id + 1, button->objectName() + u".Caption"_qs, button->text(),
-            [button](const QString &t) { button->setText(t); });
+            [target = button](const QString &t) { target->setText(t); });
     }
     add(16, u"COMStatusPane.Hint"_qs, m_comStatusHint,
         [this](const QString &t) { setComStatusHint(t); });

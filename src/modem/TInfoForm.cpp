@@ -75,6 +75,6 @@ void TInfoForm::registerTranslations(TranslationList &list)
         {4, m_name}, {5, m_modemVersion}, {6, m_gsmVersion}};
     for (const auto &[id, label] : labels) {
         list.add(id, label->objectName() + u".Caption"_qs, label->text(),
-                 [label](const QString &t) { label->setText(t); }, this);
+                 [target = label](const QString &t) { target->setText(t); }, this);
     }
 }
