@@ -5,6 +5,7 @@
 #include "app/CommandButton.h"
 #include "app/GridTranslation.h"
 #include "app/GridView.h"
+#include "app/PlainLabel.h"
 #include "app/SearchFooter.h"
 #include "common/Table.h"
 #include "i18n/TranslationList.h"
@@ -34,13 +35,6 @@ QFont pixelFont(const QFont &base, int pixels, bool bold)
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
-}
-
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 QWidget *greyRow(QWidget *row)

@@ -1,5 +1,6 @@
 #include "modem/TAdminForm.h"
 
+#include "app/PlainLabel.h"
 #include "i18n/MessageCatalogue.h"
 #include "i18n/TranslationList.h"
 #include "modem/ModemState.h"
@@ -22,14 +23,6 @@ const std::array<QString, 6> kIndicatorNames = {u"lblGSMExist"_qs,   u"lblMediaL
                                                 u"lblGSMTrouble"_qs, u"lblSIMTrouble"_qs,
                                                 u"lblPINFail"_qs,    u"lblRegisterted"_qs};
 
-QLabel *plainLabel(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 TAdminForm::TAdminForm(const ModemState &state, const MessageCatalogue &messages,
@@ -48,7 +41,7 @@ TAdminForm::TAdminForm(const ModemState &state, const MessageCatalogue &messages
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (std::size_t bit = 0; bit < m_indicators.size(); ++bit) {
         // Until the first status report: the prefix alone.
-        m_indicators[bit] = plainLabel(kIndicatorNames[bit], kPrefixes[bit], m_gsmGroup);
+        m_indicators[bit] = plainLabel(kPrefixes[bit], m_gsmGroup, kIndicatorNames[bit]);
         m_indicators[bit]->setFont(fixed);
         gsmLayout->addWidget(m_indicators[bit]);
     }
@@ -62,8 +55,8 @@ TAdminForm::TAdminForm(const ModemState &state, const MessageCatalogue &messages
     connect(m_dialButton, &QPushButton::clicked, this,
             [this] { emit RzBitBtn1Click(m_dialEdit->text()); });
 
-    m_last = plainLabel(u"lblLast"_qs, u"lblLast"_qs, this);
-    m_next = plainLabel(u"lblNext"_qs, u"lblNext"_qs, this);
+    m_last = plainLabel(u"lblLast"_qs, this, u"lblLast"_qs);
+    m_next = plainLabel(u"lblNext"_qs, this, u"lblNext"_qs);
 
     m_memo = new QPlainTextEdit(u"TraceMemo"_qs, this);
     m_memo->setObjectName(u"TraceMemo"_qs);

@@ -1,5 +1,6 @@
 #include "modem/TInfoForm.h"
 
+#include "app/PlainLabel.h"
 #include "i18n/TranslationList.h"
 #include "modem/ModemState.h"
 
@@ -8,17 +9,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-} // namespace
 
 TInfoForm::TInfoForm(const ModemState &state, QWidget *parent)
     : QDialog(parent)

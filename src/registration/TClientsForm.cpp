@@ -1,10 +1,11 @@
 #include "registration/TClientsForm.h"
 
-#include "app/VarnelApplication.h"
 #include "app/GridTranslation.h"
 #include "app/GridView.h"
+#include "app/PlainLabel.h"
 #include "app/PlainToolTip.h"
 #include "app/SearchFooter.h"
+#include "app/VarnelApplication.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "i18n/TranslationList.h"
@@ -27,14 +28,6 @@ namespace {
 
 constexpr int kNumberWidth = 50;
 constexpr int kNameColumn = 1;
-
-QLabel *plainLabel(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 
@@ -65,8 +58,8 @@ TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registratio
     m_grid->setStretchColumn(kNameColumn);
     m_footer = new SearchFooter(m_grid, this);
 
-    m_nameLabel = plainLabel(u"JvLabel1"_qs, u"Име"_qs, this);
-    m_phoneLabel = plainLabel(u"JvLabel2"_qs, u"Телефон"_qs, this);
+    m_nameLabel = plainLabel(u"Име"_qs, this, u"JvLabel1"_qs);
+    m_phoneLabel = plainLabel(u"Телефон"_qs, this, u"JvLabel2"_qs);
     m_name = new QLineEdit(this);
     m_name->setObjectName(u"edName"_qs);
     m_phone = new PhoneEdit(this);
