@@ -224,9 +224,29 @@ void Console::BtnUtilitiesClick()
 
 void Console::btnLanguageClick()
 {
+    // The status texts were composed from the holders in the old language; which holder each
+    // came from is known only before the switch.
+    const QStringView statusHolder = modemStatusHolder();
     LanguageSwitcher::Choice choice;
     guarded([this, &choice] { choice = m_switcher.btnLanguageClick(m_settings.language); });
+    if (!statusHolder.isEmpty())
+        m_modemState.setStatusMsg(m_messages.text(statusHolder));
+    // The switch gives the problem labels their design text, which says "no problems"; while
+    // there are problems they must go on saying so.
+    if (m_battProblems.BatteryProblemsCount() > 0)
+        m_battProblems.retranslateStatus();
+    if (m_commProblems.TroubleDevices() > 0)
+        m_commProblems.retranslateStatus();
     applyLanguageChoice(choice);
+}
+
+QStringView Console::modemStatusHolder() const
+{
+    for (QStringView holder : {u"lblstrNotInit", u"lblstrReady", u"lblstrNotReadyMissing"}) {
+        if (m_modemState.StatusMsg() == m_messages.text(holder))
+            return holder;
+    }
+    return {};
 }
 
 void Console::RzBitBtn1Click(const QString &phone)

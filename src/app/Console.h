@@ -194,6 +194,8 @@ private:
     // Runs one step; a VarnelError (or any exception) is reported and the caller goes on.
     void guarded(const std::function<void()> &step);
     void applyLanguageChoice(const LanguageSwitcher::Choice &choice);
+    // The holder whose text the modem status message shows, if it shows one.
+    QStringView modemStatusHolder() const;
     void scheduleLogSave();
     void saveLogNow();
     void reloadRestored(const QStringList &restored);

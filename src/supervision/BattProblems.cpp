@@ -43,6 +43,11 @@ void BattProblems::CheckBattProblems()
         m_table.setCell(3, t, UnixTime::tableFormat(reportedAt));
     }
     m_table.endRebuild();
+    retranslateStatus();
+}
+
+void BattProblems::retranslateStatus()
+{
     m_statusText = m_messages.text(m_count > 0 ? u"lblstrBattTroubleYes" : u"lblstrBattTroubleNo");
     emit statusChanged(m_statusText, blinking());
 }

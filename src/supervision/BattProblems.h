@@ -27,6 +27,8 @@ public:
 
     // Rebuilds the list, the count and the status from the Device table.
     void CheckBattProblems();
+    // Words the status again in the current language, the list untouched.
+    void retranslateStatus();
     // "Изтриване": clears the battery problem of the list's current row, rebuilds the list and
     // saves the Device table. Does nothing for a row without a phone or whose device is gone.
     void deleteCurrentProblem();

@@ -53,6 +53,11 @@ void CommProblems::AddDeviceToProblems()
         m_table.setInt(0, t, t);
     }
     m_table.endRebuild();
+    retranslateStatus();
+}
+
+void CommProblems::retranslateStatus()
+{
     m_statusText = m_messages.text(m_troubleDevices > 0 ? u"lblstrComTroubleYes"
                                                         : u"lblstrComTroubleNo");
     emit statusChanged(m_statusText);

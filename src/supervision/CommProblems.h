@@ -29,6 +29,8 @@ public:
     void prepare();
     // Rebuilds the list, TroubleDevices and the status text from the Device table.
     void AddDeviceToProblems();
+    // Words the status again in the current language, the list untouched.
+    void retranslateStatus();
     // Numbers the data rows 1, 2, ...
     void CheckProblems();
     // First list row whose phone equals phone exactly; num is 0 on a miss.

@@ -5,8 +5,11 @@
 #include "app/TFormGSM.h"
 #include "app/BlinkingLabel.h"
 #include "common/Clock.h"
+#include "common/Table.h"
 #include "modem/SteadyClock.h"
 #include "modem/TAdminForm.h"
+#include "storage/GridTableFile.h"
+#include "supervision/DeviceTables.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,8 +31,10 @@ struct WindowsFixture
     std::unique_ptr<Console> console;
     std::unique_ptr<ConsoleWindows> windows;
 
-    explicit WindowsFixture(bool withEnglish)
+    explicit WindowsFixture(bool withEnglish, const Table *devices = nullptr)
     {
+        if (devices)
+            GridTableFile::save(*devices, workingDir.filePath(DeviceTables::kDevicesFileName.toString()));
         if (withEnglish) {
             QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + QStringLiteral("/English.lng"),
                         programDir.filePath(QStringLiteral("English.lng")));
@@ -60,6 +65,7 @@ class TestConsoleWindows : public QObject
 private slots:
     void firstShowRunsStartUp();
     void languageRoundTripRestoresBuiltInTexts();
+    void languageSwitchKeepsReportedProblemsAndStatus();
     void closingTheMainWindowSavesLogAndSettings();
 };
 
@@ -103,6 +109,42 @@ void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
     QCOMPARE(f.main().lblComTrouble()->text(),
              QStringLiteral("Статус комуникация - няма проблеми "));
     QCOMPARE(f.main().windowTitle(), QStringLiteral("GSM Модем"));
+}
+
+void TestConsoleWindows::languageSwitchKeepsReportedProblemsAndStatus()
+{
+    // One lamp with a weak battery, another that missed its test call.
+    Table devices(5);
+    devices.setRows(3);
+    for (int row : {1, 2}) {
+        devices.setInt(DeviceTables::kDeviceNumber, row, row);
+        devices.setCell(DeviceTables::kDevicePhone, row, QStringLiteral("088800000%1").arg(row));
+    }
+    devices.setInt(DeviceTables::kDeviceBattery, 1, kNow);
+    devices.setInt(DeviceTables::kDeviceStatus, 2, kNow);
+    WindowsFixture f(true, &devices);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    f.console->SystemTimerTimer();
+    QCOMPARE(f.main().lblBattStatus()->text(), QStringLiteral("Статус батерия - проблеми"));
+
+    const struct
+    {
+        QString battery, communication, status;
+    } english{QStringLiteral("Battery status - problems"),
+              QStringLiteral("Communication status - devices with problems"),
+              QStringLiteral("Not initialized")},
+        bulgarian{QStringLiteral("Статус батерия - проблеми"),
+                  QStringLiteral("Статус комуникация - устройства с проблеми"),
+                  QStringLiteral("Неинициализиран")};
+    for (const auto &expected : {english, bulgarian}) {
+        f.console->btnLanguageClick();
+        QCOMPARE(f.main().lblBattStatus()->text(), expected.battery);
+        QVERIFY(f.main().lblBattStatus()->isBlinking());
+        QCOMPARE(f.main().lblComTrouble()->text(), expected.communication);
+        f.console->SystemTimerTimer();
+        QCOMPARE(f.main().StatusPane()->text(), expected.status);
+    }
 }
 
 void TestConsoleWindows::closingTheMainWindowSavesLogAndSettings()
