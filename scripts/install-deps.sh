@@ -8,6 +8,7 @@ packages=(
     libzip-dev zlib1g-dev libsqlite3-dev
     libbenchmark-dev clang libclang-rt-14-dev
     fonts-dejavu-core
+    xvfb xauth dbus-daemon at-spi2-core
 )
 
 missing=()

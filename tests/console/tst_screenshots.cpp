@@ -1,22 +1,104 @@
-// The console against the simulated controller, as the operator sees it: the main window once
-// the controller is ready and a device has reported low battery, saved as pictures in both
-// languages under build/screenshots/.
-#include "app/BlinkingLabel.h"
-#include "app/Console.h"
-#include "app/ConsoleWindows.h"
-#include "app/TFormGSM.h"
-#include "common/Clock.h"
+// The real console on an X display against the simulated controller, as the operator sees it:
+// the main window once the controller is ready and a lamp has reported a weak battery, saved as
+// pictures in both languages under build/screenshots/. What the window shows is read from
+// outside through the desktop accessibility bus, so the program runs unchanged.
+#include "AccessibilityBus.h"
+
 #include "common/Table.h"
-#include "modem/SteadyClock.h"
 #include "storage/GridTableFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
+#include <QGuiApplication>
+#include <QPixmap>
 #include <QProcess>
-#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+constexpr int kStartTimeoutMs = 30000;
+constexpr int kTextTimeoutMs = 20000;
+
+// The running console seen through the accessibility bus.
+class ConsoleOnScreen
+{
+public:
+    ConsoleOnScreen(AccessibilityBus &bus, const QProcess &process)
+        : m_bus(bus)
+        , m_process(process)
+    {
+    }
+
+    // Looks the console up again on every call: its windows appear and change while it runs.
+    bool shows(const QString &text) { return find(text).has_value(); }
+
+    std::optional<AccessibleNode> find(const QString &text, const QString &role = QString())
+    {
+        const std::optional<AccessibleNode> window = mainWindow();
+        if (!window)
+            return std::nullopt;
+        for (const AccessibleNode &node : m_bus.nodesUnder(window->ref)) {
+            if (node.name == text && (role.isEmpty() || node.role == role))
+                return node;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<AccessibleNode> mainWindow()
+    {
+        const std::optional<AccessibleRef> application = m_bus.applicationOf(m_process.processId());
+        if (!application)
+            return std::nullopt;
+        for (const AccessibleRef &window : m_bus.children(*application)) {
+            const QString role = m_bus.roleName(window);
+            if (role == QLatin1String("frame") || role == QLatin1String("window"))
+                return AccessibleNode{window, role, m_bus.name(window)};
+        }
+        return std::nullopt;
+    }
+
+    bool saveMainWindow(const QString &fileName)
+    {
+        const std::optional<AccessibleNode> window = mainWindow();
+        if (!window)
+            return false;
+        const QRect extents = m_bus.screenExtents(window->ref);
+        if (extents.isEmpty())
+            return false;
+        const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(
+            0, extents.x(), extents.y(), extents.width(), extents.height());
+        return !picture.isNull() && picture.save(fileName);
+    }
+
+private:
+    AccessibilityBus &m_bus;
+    const QProcess &m_process;
+};
+
+// Polls until the condition holds; the lookups themselves take time, so the deadline is real
+// time rather than a count of polls.
+template <typename Condition> bool waitFor(Condition condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
+void writeFile(const QString &fileName, const QByteArray &content)
+{
+    QFile file(fileName);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(fileName));
+    file.write(content);
+}
+
+} // namespace
 
 class TestScreenshots : public QObject
 {
@@ -28,15 +110,17 @@ private slots:
 
 void TestScreenshots::mainWindowInBothLanguages()
 {
-    QTemporaryDir programDir;
-    QTemporaryDir workingDir;
+    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+             "this test runs on an X display, e.g. under xvfb-run");
+    AccessibilityBus bus;
+    QVERIFY2(bus.isConnected(), qPrintable(bus.lastError()));
+
+    // A copy of the program in a folder of its own, which is then its program directory.
+    QTemporaryDir dir;
     const QString bin = qEnvironmentVariable("VARNEL_BIN_DIR");
-    QVERIFY(QFile::copy(bin + QStringLiteral("/English.lng"),
-                        programDir.filePath(QStringLiteral("English.lng"))));
-    QFile settings(programDir.filePath(QStringLiteral("varnel.ini")));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[Port]\r\nCOM=1\r\n");
-    settings.close();
+    for (const QString &name : {QStringLiteral("varnel"), QStringLiteral("English.lng")})
+        QVERIFY(QFile::copy(bin + u'/' + name, dir.filePath(name)));
+    writeFile(dir.filePath(QStringLiteral("varnel.ini")), "[Port]\r\nCOM=1\r\n");
     Table devices(5);
     devices.setRows(3);
     devices.setCell(0, 1, QStringLiteral("1"));
@@ -46,50 +130,61 @@ void TestScreenshots::mainWindowInBothLanguages()
     devices.setCell(1, 2, QStringLiteral("Сграда Б, стълбище"));
     devices.setCell(2, 2, QStringLiteral("0888000002"));
     devices.setCell(3, 2, QStringLiteral("1710237600"));
-    GridTableFile::save(devices, workingDir.filePath(QStringLiteral("Devices.bin")));
+    GridTableFile::save(devices, dir.filePath(QStringLiteral("Devices.bin")));
 
-    QDir(programDir.path()).mkpath(QStringLiteral("ports"));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("ports")));
     QProcess simulator;
     simulator.start(bin + QStringLiteral("/varnel-modem-sim"),
-                    {QStringLiteral("--link"), programDir.filePath(QStringLiteral("ports/COM1"))});
+                    {QStringLiteral("--link"), dir.filePath(QStringLiteral("ports/COM1"))});
     QVERIFY(simulator.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(programDir.filePath(QStringLiteral("ports/COM1"))),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("ports/COM1"))), 5000);
 
-    SystemClock clock;
-    SteadyClock steady;
-    Console::Intervals intervals;
-    intervals.firstBackupMs = 3600000;
-    Console console({programDir.path(), workingDir.path(), QStringLiteral("varnel")}, clock,
-                    steady, intervals);
-    ConsoleWindows windows(console);
-    TFormGSM &main = windows.mainWindow();
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QProcess console;
+    console.setWorkingDirectory(dir.path());
+    console.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    console.setProcessEnvironment(env);
+    console.start(dir.filePath(QStringLiteral("varnel")), {});
+    QVERIFY(console.waitForStarted(5000));
+    const auto stop = qScopeGuard([&] {
+        console.terminate();
+        console.waitForFinished(10000);
+        simulator.closeWriteChannel();
+        simulator.terminate();
+        simulator.waitForFinished(5000);
+    });
 
-    QTRY_COMPARE_WITH_TIMEOUT(main.StatusPane()->text(), QStringLiteral("Готовност"), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(main.lblGSMStatus()->text(),
-                              QStringLiteral("Статус : GSM модул функционира!"), 10000);
+    ConsoleOnScreen screen(bus, console);
+    const auto showsInTime = [&screen](const QString &text) {
+        return waitFor([&] { return screen.shows(text); }, kTextTimeoutMs);
+    };
+    QVERIFY2(waitFor([&] { return screen.mainWindow().has_value(); }, kStartTimeoutMs),
+             "the main window never appeared");
+    for (const QString &text :
+         {QStringLiteral("Готовност"), QStringLiteral("Статус : GSM модул функционира!"),
+          QStringLiteral("Статус батерия - няма проблеми")})
+        QVERIFY2(showsInTime(text), qPrintable(text));
     simulator.write("sms +359888000001 020\n");
-    QTRY_COMPARE_WITH_TIMEOUT(main.lblBattStatus()->text(),
-                              QStringLiteral("Статус батерия - проблеми"), 10000);
+    QVERIFY2(showsInTime(QStringLiteral("Статус батерия - проблеми")), "no battery problem shown");
 
     const QString shots = QDir(bin).absoluteFilePath(QStringLiteral("../screenshots"));
     QVERIFY(QDir().mkpath(shots));
-    QVERIFY(main.grab().save(shots + QStringLiteral("/main-bg.png")));
+    QVERIFY(screen.saveMainWindow(shots + QStringLiteral("/main-bg.png")));
 
-    console.btnLanguageClick();
-    QCOMPARE(main.btnLanguage()->text(), QStringLiteral("Bulgarian"));
-    QTRY_COMPARE_WITH_TIMEOUT(main.lblGSMStatus()->text().startsWith(QStringLiteral("Status")),
-                              true, 3000);
-    console.battProblems().CheckBattProblems();
-    QVERIFY(!main.lblBattStatus()->text().contains(QStringLiteral("батерия")));
-    QVERIFY(main.grab().save(shots + QStringLiteral("/main-en.png")));
-
-    main.close();
-    simulator.closeWriteChannel();
-    simulator.terminate();
-    simulator.waitForFinished(5000);
+    // The operator's language button, pressed the way an assistive tool presses it.
+    const std::optional<AccessibleNode> language =
+        screen.find(QStringLiteral("English"), QStringLiteral("push button"));
+    QVERIFY(language.has_value());
+    QVERIFY2(bus.doAction(language->ref), qPrintable(bus.lastError()));
+    for (const QString &text :
+         {QStringLiteral("Ready"), QStringLiteral("Status: GSM module working!"),
+          QStringLiteral("Battery status - problems")})
+        QVERIFY2(showsInTime(text), qPrintable(text));
+    QVERIFY(screen.find(QStringLiteral("Bulgarian"), QStringLiteral("push button")).has_value());
+    QVERIFY(!screen.shows(QStringLiteral("Готовност")));
+    QVERIFY(screen.saveMainWindow(shots + QStringLiteral("/main-en.png")));
 }
 
 QTEST_MAIN(TestScreenshots)
