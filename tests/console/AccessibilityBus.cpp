@@ -1,7 +1,6 @@
 #include "AccessibilityBus.h"
 
 #include <QDBusArgument>
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusReply>
@@ -54,14 +53,19 @@ AccessibilityBus::AccessibilityBus()
         m_lastError = m_bus.lastError().message();
 }
 
+AccessibilityBus::~AccessibilityBus()
+{
+    QDBusConnection::disconnectFromBus(m_bus.name());
+}
+
 std::optional<AccessibleRef> AccessibilityBus::applicationOf(qint64 pid)
 {
-    QDBusInterface daemon(QStringLiteral("org.freedesktop.DBus"),
-                          QStringLiteral("/org/freedesktop/DBus"),
-                          QStringLiteral("org.freedesktop.DBus"), m_bus);
     for (const AccessibleRef &application : children({kRegistry, QDBusObjectPath(kRootPath)})) {
-        const QDBusReply<uint> owner =
-            daemon.call(QStringLiteral("GetConnectionUnixProcessID"), application.service);
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+        call << application.service;
+        const QDBusReply<uint> owner = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
         if (owner.isValid() && owner.value() == pid)
             return application;
     }

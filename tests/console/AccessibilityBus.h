@@ -33,6 +33,9 @@ public:
     // Connects to the accessibility bus of the current desktop session; isConnected() says
     // whether that worked.
     AccessibilityBus();
+    ~AccessibilityBus();
+    AccessibilityBus(const AccessibilityBus &) = delete;
+    AccessibilityBus &operator=(const AccessibilityBus &) = delete;
 
     bool isConnected() const { return m_bus.isConnected(); }
     QString lastError() const { return m_lastError; }
