@@ -20,15 +20,27 @@ QString ArchiveCatalogue::shownDate(const QString &fileName)
            + QStringLiteral("  ") + fileName.mid(9, 2) + u':' + fileName.mid(11, 2);
 }
 
+void ArchiveCatalogue::setBuiltInHeaders(Table &grid)
+{
+    grid.setCell(kNumberColumn, 0, QStringLiteral("Ном"));
+    grid.setCell(kDateColumn, 0, QStringLiteral("Файл"));
+}
+
 void ArchiveCatalogue::FormShow(Table &grid) const
 {
+    const QString numberHeader = grid.cell(kNumberColumn, 0);
+    const QString dateHeader = grid.cell(kDateColumn, 0);
     const QStringList files = fileNames();
     grid.beginRebuild();
     grid.clearCells();
     grid.setCols(3);
     grid.setRows(int(files.size()) + 1);
-    grid.setCell(kNumberColumn, 0, QStringLiteral("Ном"));
-    grid.setCell(kDateColumn, 0, QStringLiteral("Файл"));
+    if (numberHeader.isEmpty() && dateHeader.isEmpty()) {
+        setBuiltInHeaders(grid);
+    } else {
+        grid.setCell(kNumberColumn, 0, numberHeader);
+        grid.setCell(kDateColumn, 0, dateHeader);
+    }
     for (int i = 0; i < files.size(); ++i) {
         grid.setInt(kNumberColumn, i + 1, i + 1);
         grid.setCell(kDateColumn, i + 1, shownDate(files[i]));

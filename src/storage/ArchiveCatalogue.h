@@ -22,6 +22,9 @@ public:
     // stand at those places.
     static QString shownDate(const QString &fileName);
 
+    static void setBuiltInHeaders(Table &grid);
+    // Refills the rows below the header; the header row keeps what a language made of it and
+    // gets the built-in texts only on a grid that has none.
     void FormShow(Table &grid) const;
     // The file name of a double-clicked row, or empty for the header or a row without one.
     static QString ArchiveGridDblClickCell(const Table &grid, int row);

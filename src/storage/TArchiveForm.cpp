@@ -20,8 +20,7 @@ TArchiveForm::TArchiveForm(const QString &archiveFolder, QWidget *parent)
     setModal(true);
     resize(360, 420);
 
-    m_table.setCell(ArchiveCatalogue::kNumberColumn, 0, u"Ном"_qs);
-    m_table.setCell(ArchiveCatalogue::kDateColumn, 0, u"Файл"_qs);
+    ArchiveCatalogue::setBuiltInHeaders(m_table);
     m_grid = new GridView(&m_table, this);
     m_grid->setObjectName(u"ArchiveGrid"_qs);
     m_grid->setColumnWidths({50, 200});

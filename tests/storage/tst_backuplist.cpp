@@ -15,6 +15,7 @@ private slots:
     void shownDate();
     void listsArchivesInOrder();
     void emptyFolderLeavesHeaderAndOneEmptyRow();
+    void refillKeepsTranslatedHeaders();
 };
 
 void TestBackupList::shownDate_data()
@@ -80,6 +81,23 @@ void TestBackupList::emptyFolderLeavesHeaderAndOneEmptyRow()
 
     ArchiveCatalogue(dir.filePath(QStringLiteral("no such folder"))).FormShow(grid);
     QCOMPARE(grid.rows(), 2);
+}
+
+void TestBackupList::refillKeepsTranslatedHeaders()
+{
+    QTemporaryDir dir;
+    {
+        QFile file(dir.filePath(QStringLiteral("20231015_0930.zip")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    Table grid(3);
+    ArchiveCatalogue::setBuiltInHeaders(grid);
+    grid.setCell(ArchiveCatalogue::kNumberColumn, 0, QStringLiteral("No."));
+    grid.setCell(ArchiveCatalogue::kDateColumn, 0, QStringLiteral("File"));
+    ArchiveCatalogue(dir.path()).FormShow(grid);
+    QCOMPARE(grid.cell(ArchiveCatalogue::kNumberColumn, 0), QStringLiteral("No."));
+    QCOMPARE(grid.cell(ArchiveCatalogue::kDateColumn, 0), QStringLiteral("File"));
+    QCOMPARE(grid.cell(ArchiveCatalogue::kDateColumn, 1), QStringLiteral("15.10.2023  09:30"));
 }
 
 QTEST_GUILESS_MAIN(TestBackupList)
