@@ -11,6 +11,9 @@ private slots:
     void localWallClockWithoutShift();
     void formats_data();
     void formats();
+    void calendarAgreesWithQDateTime_data();
+    void calendarAgreesWithQDateTime();
+    void calendarAgreesAcrossCellRange();
     void int32Wraps();
     void systemClockFollowsWallClock();
 };
@@ -57,6 +60,53 @@ void TestUnixTime::formats()
     else
         got = UnixTime::fileStamp(t);
     QCOMPARE(got, expected);
+}
+
+void TestUnixTime::calendarAgreesWithQDateTime_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    const auto at = [](int y, int m, int d, int h, int min, int s) {
+        return UnixTime::fromLocal(QDateTime(QDate(y, m, d), QTime(h, min, s)));
+    };
+    QTest::newRow("epoch") << qint64(0);
+    QTest::newRow("second before the epoch") << qint64(-1);
+    QTest::newRow("smallest cell value") << qint64(INT32_MIN);
+    QTest::newRow("largest cell value") << qint64(INT32_MAX);
+    QTest::newRow("leap day 2000") << at(2000, 2, 29, 12, 0, 0);
+    QTest::newRow("1900 has no leap day") << at(1900, 3, 1, 0, 0, 0);
+    QTest::newRow("end of February 2100") << at(2100, 2, 28, 23, 59, 59);
+    QTest::newRow("new year 2024") << at(2023, 12, 31, 23, 59, 59) + 1;
+    QTest::newRow("first year drawn") << at(1000, 1, 1, 0, 0, 0);
+    QTest::newRow("last second drawn") << at(9999, 12, 31, 23, 59, 59);
+    QTest::newRow("year 999") << at(1000, 1, 1, 0, 0, 0) - 1;
+    QTest::newRow("year 10000") << at(9999, 12, 31, 23, 59, 59) + 1;
+}
+
+namespace {
+
+// Tables and traces compute the calendar themselves; QDateTime is the reference.
+bool formatsLikeQDateTime(qint64 t)
+{
+    const QDateTime reference = UnixTime::toLocal(t);
+    return UnixTime::tableFormat(t) == reference.toString(u"dd.MM.yyyy hh:mm")
+           && UnixTime::longFormat(t) == reference.toString(u"dd.MM.yyyy hh:mm:ss")
+           && UnixTime::traceFormat(t) == reference.toString(u"dd.M.yyyy h:mm:ss");
+}
+
+} // namespace
+
+void TestUnixTime::calendarAgreesWithQDateTime()
+{
+    QFETCH(qint64, seconds);
+    for (qint64 t = seconds - 2; t <= seconds + 2; ++t)
+        QVERIFY2(formatsLikeQDateTime(t), qPrintable(QString::number(t)));
+}
+
+void TestUnixTime::calendarAgreesAcrossCellRange()
+{
+    // About 4400 instants, 11.2 days apart, so the time of day differs from one to the next.
+    for (qint64 t = INT32_MIN; t <= INT32_MAX; t += 967381)
+        QVERIFY2(formatsLikeQDateTime(t), qPrintable(QString::number(t)));
 }
 
 void TestUnixTime::int32Wraps()
