@@ -16,7 +16,10 @@ PacketDetector::PacketDetector(const MonotonicClock &clock, Sink sink, AbandonSi
 
 void PacketDetector::feed(QByteArrayView bytes)
 {
-    if (m_collecting && m_clock.msecs() - m_startedAt >= kTimeoutMs)
+    // One reading per chunk: its bytes arrived together, and a busy line starts thousands of
+    // packets a second.
+    const qint64 now = m_clock.msecs();
+    if (m_collecting && now - m_startedAt >= kTimeoutMs)
         abandon(Abandon::TimedOut);
 
     const char *pos = bytes.data();
@@ -29,7 +32,7 @@ void PacketDetector::feed(QByteArrayView bytes)
             if (!start)
                 return;
             m_collecting = true;
-            m_startedAt = m_clock.msecs();
+            m_startedAt = now;
             m_content.resize(0);
             pos = start + 1;
             continue;
