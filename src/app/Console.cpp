@@ -242,6 +242,9 @@ void Console::btnLanguageClick()
 
 QStringView Console::modemStatusHolder() const
 {
+    // A language file may leave holders empty; an empty message says nothing of its source.
+    if (m_modemState.StatusMsg().isEmpty())
+        return {};
     for (QStringView holder : {u"lblstrNotInit", u"lblstrReady", u"lblstrNotReadyMissing"}) {
         if (m_modemState.StatusMsg() == m_messages.text(holder))
             return holder;
