@@ -76,12 +76,6 @@ TFormGSM::TFormGSM(Table *problems, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(buildStatusRows());
 
-    // The design headers of the Problem list, until its first rebuild writes them.
-    const QStringList headers = {u"Ном."_qs, u"Име"_qs, u"Телефон"_qs, u"Дата"_qs};
-    for (int col = 0; col < headers.size() && col < problems->cols(); ++col) {
-        if (problems->cell(col, 0).isEmpty())
-            problems->setCell(col, 0, headers[col]);
-    }
     m_problemsGrid = new GridView(problems, central);
     m_problemsGrid->setObjectName(u"ProblemsGrid"_qs);
     m_problemsGrid->setFont(pixelFont(font(), 13, true));

@@ -1,8 +1,8 @@
 #include "supervision/BattProblems.h"
 
-#include "common/UnixTime.h"
 #include "i18n/MessageCatalogue.h"
 #include "supervision/DeviceTables.h"
+#include "supervision/ProblemRows.h"
 
 namespace {
 
@@ -16,32 +16,19 @@ BattProblems::BattProblems(DeviceTables &devices, const MessageCatalogue &messag
     : QObject(parent)
     , m_devices(devices)
     , m_messages(messages)
-    , m_table(4)
+    , m_table(ProblemRows::kColumns)
 {
-    static const QStringView kHeaders[] = {u"Ном.", u"Име", u"Телефон", u"Дата"};
-    for (int col = 0; col < 4; ++col)
-        m_table.setCell(col, 0, kHeaders[col].toString());
+    ProblemRows::setHeaders(m_table);
 }
 
 void BattProblems::CheckBattProblems()
 {
-    const Table &devices = m_devices.devices();
     m_table.beginRebuild();
-    m_count = 0;
     m_table.setRows(2);
-    for (int col = 0; col < 4; ++col)
+    for (int col = 0; col < ProblemRows::kColumns; ++col)
         m_table.setCell(col, 1, QString());
-    for (int row = 1; row < devices.rows(); ++row) {
-        const qint32 reportedAt = devices.intAt(DeviceTables::kDeviceBattery, row);
-        if (reportedAt == 0)
-            continue;
-        const int t = ++m_count;
-        m_table.setRows(t + 1);
-        m_table.setInt(0, t, t);
-        m_table.setCell(1, t, devices.cell(DeviceTables::kDeviceName, row));
-        m_table.setCell(2, t, devices.cell(DeviceTables::kDevicePhone, row));
-        m_table.setCell(3, t, UnixTime::tableFormat(reportedAt));
-    }
+    m_count = ProblemRows::fill(m_table, m_devices.devices(), DeviceTables::kDeviceBattery,
+                                [](qint32 reportedAt) { return reportedAt != 0; });
     m_table.endRebuild();
     retranslateStatus();
 }

@@ -8,6 +8,7 @@
 #include "i18n/LanguageFile.h"
 #include "i18n/TranslatableProperties.h"
 #include "i18n/TranslationRegistry.h"
+#include "supervision/ProblemRows.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,16 +18,25 @@
 
 namespace {
 
+// The Problem list as the core hands it to the window: headers written, no rows yet.
+struct ProblemList : Table
+{
+    ProblemList()
+        : Table(ProblemRows::kColumns)
+    {
+        ProblemRows::setHeaders(*this);
+    }
+};
+
 struct MainWindowFixture
 {
     MainWindowFixture()
-        : problems(4)
-        , form(&problems)
+        : form(&problems)
     {
         form.show();
     }
 
-    Table problems;
+    ProblemList problems;
     TFormGSM form;
 };
 
