@@ -47,13 +47,9 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     connect(&m_test, &PeriodicTest::errorOccurred, this, &Console::errorOccurred);
     m_backup.setAfterRestore([this](const QStringList &restored) { reloadRestored(restored); });
 
-    // The three timers run from the program's start, as the windows they belong to do.
     connect(&m_systemTimer, &QTimer::timeout, this, &Console::SystemTimerTimer);
     connect(&m_supervisionTimer, &QTimer::timeout, this, &Console::SupervisionTimerTimer);
     connect(&m_backupTimer, &QTimer::timeout, this, &Console::BackupTimerTimer);
-    m_systemTimer.start(intervals.systemTickMs);
-    m_supervisionTimer.start(intervals.firstSupervisionMs);
-    m_backupTimer.start(intervals.firstBackupMs);
 
     m_display.comPane = QStringLiteral("COM1|Baud:115200");
     m_display.playCaption = m_messages.text(u"lblstrConnect");
@@ -92,6 +88,10 @@ void Console::FormShow()
 
     guarded([this] { m_trace.open(); });
     guarded([this] { m_settingsFile.ReadParams(m_settings); });
+    // Only now: the tick moves the next test time and the backup obeys the backup setting.
+    m_systemTimer.start(m_intervals.systemTickMs);
+    m_supervisionTimer.start(m_intervals.firstSupervisionMs);
+    m_backupTimer.start(m_intervals.firstBackupMs);
 
     guarded([this] {
         for (const QString &problem : m_languages.registerDirectory(m_paths.programDir))
@@ -101,10 +101,16 @@ void Console::FormShow()
 
     m_modemState.setStatusMsg(m_messages.text(u"lblstrNotInit"));
 
-    guarded([this] { m_devices.loadClients(); });
-    guarded([this] { m_devices.loadDevices(); });
+    bool clientsLoaded = false;
+    bool devicesLoaded = false;
+    guarded([this, &clientsLoaded] { clientsLoaded = m_devices.loadClients(); });
+    guarded([this, &devicesLoaded] { devicesLoaded = m_devices.loadDevices(); });
     guarded([this] { m_log.LoadLog(); });
     m_clientTables.SetClientHeaders();
+    // Without its Device table every SMS of a registered device would go unrecorded until the
+    // next registration: build it again from the clients, with no marks.
+    if (clientsLoaded && !devicesLoaded)
+        guarded([this] { m_clientTables.LoadClient(); });
     m_commProblems.prepare();
 
     m_display.lastTest = UnixTime::longFormat(m_settings.lastAlarm);
@@ -118,18 +124,22 @@ void Console::FormShow()
 
     m_battProblems.CheckBattProblems();
     m_commProblems.AddDeviceToProblems();
+    m_started = true;
     emit displayChanged();
 }
 
 void Console::FormClose()
 {
-    if (m_closed || !m_shown)
+    // Before start-up has run its course nothing has been read that could be saved.
+    if (m_closed || !m_started)
         return;
     m_closed = true;
     m_systemTimer.stop();
     m_supervisionTimer.stop();
     m_backupTimer.stop();
     m_logSaveTimer.stop();
+    // A test cut short ends as a finished one does, so the results so far reach the files.
+    m_test.endForShutdown();
     guarded([this] { m_link.closeForShutdown(); });
     guarded([this] { m_log.SaveLog(); });
     guarded([this] { m_settingsFile.SaveParams(m_settings); });
@@ -205,12 +215,16 @@ void Console::BackupTimerTimer()
 
 void Console::BtnPlayClick()
 {
+    if (m_closed)
+        return;
     m_link.setComNumber(m_settings.comNumber);
     guarded([this] { m_link.BtnPlayClick(); });
 }
 
 bool Console::BtnPostClick()
 {
+    if (m_closed)
+        return false;
     bool started = false;
     guarded([this, &started] { started = m_test.BtnPostClick(); });
     return started;
@@ -218,12 +232,23 @@ bool Console::BtnPostClick()
 
 void Console::BtnUtilitiesClick()
 {
+    if (m_closed)
+        return;
     guarded([this] { m_settingsCommand.BtnUtilitiesClick(); });
+}
+
+void Console::settingsAccepted()
+{
+    if (m_closed)
+        return;
+    guarded([this] { m_settingsCommand.settingsAccepted(); });
     m_link.setComNumber(m_settings.comNumber);
 }
 
 void Console::btnLanguageClick()
 {
+    if (m_closed)
+        return;
     // The status texts were composed from the holders in the old language; which holder each
     // came from is known only before the switch.
     const QStringView statusHolder = modemStatusHolder();
@@ -254,6 +279,8 @@ QStringView Console::modemStatusHolder() const
 
 void Console::RzBitBtn1Click(const QString &phone)
 {
+    if (m_closed)
+        return;
     guarded([this, &phone] { m_link.SendMessageToModem(QStringLiteral("D"), phone); });
 }
 
@@ -393,9 +420,9 @@ void Console::setComStatusCaption(const QString &caption)
     emit displayChanged();
 }
 
-bool Console::showSettingsDialog()
+void Console::showSettingsDialog()
 {
-    return m_settingsDialog ? m_settingsDialog() : false;
+    emit settingsDialogRequested();
 }
 
 void Console::SendMessageToModem(const QString &cmd, const QString &phone)

@@ -93,11 +93,13 @@ public:
             QObject *parent = nullptr);
     ~Console() override;
 
-    // Start-up, when the main window is first shown. Each failing step is reported through
-    // errorOccurred and the next step runs: a damaged table has already been kept aside and
-    // replaced by an empty one, so stopping would only leave the controller unconnected.
+    // Start-up, when the main window is first shown. Runs to its end without waiting for
+    // anyone: each failing step is reported through errorOccurred and the next step runs. A
+    // damaged table has already been kept aside and replaced by an empty one, so stopping would
+    // only leave the lamps unsupervised.
     void FormShow();
-    // Shutdown; runs once, whichever way the program is asked to end.
+    // Shutdown; runs once, whichever way the program is asked to end, and only after start-up,
+    // so that nothing unread is saved over its file. Commands that come later do nothing.
     void FormClose();
     bool closed() const { return m_closed; }
 
@@ -108,7 +110,9 @@ public:
     // Operator commands.
     void BtnPlayClick();
     bool BtnPostClick();
+    // Closes the port and asks for the settings window; its OK comes back as settingsAccepted.
     void BtnUtilitiesClick();
+    void settingsAccepted();
     void btnLanguageClick();
     // The administrator window's manual dial: a test call to the text as entered.
     void RzBitBtn1Click(const QString &phone);
@@ -120,9 +124,6 @@ public:
     const Display &display() const { return m_display; }
     qint64 SecondsCounter() const { return m_secondsCounter; }
     bool PeriodicTestStarted() const { return m_test.PeriodicTestStarted(); }
-
-    // The settings window, shown modally by the windows; returns whether OK closed it.
-    void setSettingsDialog(std::function<bool()> dialog) { m_settingsDialog = std::move(dialog); }
 
     MessageCatalogue &messages() { return m_messages; }
     TranslationRegistry &translations() { return m_translations; }
@@ -167,7 +168,7 @@ public:
     qint32 baudRate() const override;
     void setSupervisionTimer(int intervalMs, bool running) override;
     void setComStatusCaption(const QString &caption) override;
-    bool showSettingsDialog() override;
+    void showSettingsDialog() override;
 
     // TestCallSender
     void SendMessageToModem(const QString &cmd, const QString &phone) override;
@@ -182,8 +183,11 @@ public:
     int backupTimerInterval() const { return m_backupTimer.interval(); }
 
 signals:
-    // Something for the operator's error box.
+    // Something for the operator's error box. The core goes on at once; it never waits for
+    // the box.
     void errorOccurred(const QString &message);
+    // The settings command wants its window.
+    void settingsDialogRequested();
     void displayChanged();
     // The log window fits its text column after a connect.
     void logColumnFitRequested();
@@ -242,7 +246,7 @@ private:
     int m_backupNextInterval;
     qint64 m_secondsCounter = 0;
     bool m_shown = false;
+    bool m_started = false;
     bool m_closed = false;
     Display m_display;
-    std::function<bool()> m_settingsDialog;
 };

@@ -4,7 +4,7 @@
 #include "app/Console.h"
 #include "app/GridView.h"
 #include "app/TFormGSM.h"
-#include "app/VarnelApplication.h"
+#include "app/ErrorBox.h"
 #include "config/TSettingsForm.h"
 #include "modem/TAdminForm.h"
 #include "modem/TInfoForm.h"
@@ -83,7 +83,9 @@ void ConsoleWindows::bindMainWindow()
     connect(main, &TFormGSM::JvBitBtn1Click, m_info.get(), [this] { m_info->exec(); });
     connect(main, &TFormGSM::BtnChangeOptionsClick, m_clients.get(),
             [this] { m_clients->execute(); });
-    m_console.setSettingsDialog([this] { return m_settings->execute(); });
+    connect(&m_console, &Console::settingsDialogRequested, m_settings.get(),
+            &TSettingsForm::openWindow);
+    connect(m_settings.get(), &QDialog::accepted, &m_console, &Console::settingsAccepted);
 
     const ModemState &modem = m_console.modemState();
     connect(&modem, &ModemState::rssiTextChanged, main->RSSIStatusPane(), &QLabel::setText);
@@ -171,5 +173,5 @@ void ConsoleWindows::showDisplay()
 
 void ConsoleWindows::showError(const QString &message)
 {
-    VarnelApplication::showError(m_main.get(), message);
+    ErrorBox::show(m_main.get(), message);
 }

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 // The application object with the general error report: an error that no handler caught is
-// shown in a message box with its text, and the program goes on.
+// shown in an error box with its text, and the program goes on.
 class VarnelApplication : public QApplication
 {
     Q_OBJECT
@@ -12,6 +12,4 @@ public:
     VarnelApplication(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
-
-    static void showError(QWidget *parent, const QString &message);
 };

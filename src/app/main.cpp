@@ -33,9 +33,18 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::activationRequested, &form,
                      &TFormGSM::bringToFront);
 
-    // A logout, kill or Ctrl+C closes like the exit command, so the log and settings are saved.
+    // One way out: the exit command, the close box, a kill, Ctrl+C or a hang-up run the exit
+    // steps once and end the program, whatever other windows or boxes are open, so that a later
+    // start never hands over to a console that no longer supervises anything.
+    const auto shutDown = [&console] {
+        console.FormClose();
+        QCoreApplication::exit(0);
+    };
     UnixSignalWatcher stopSignals;
-    QObject::connect(&stopSignals, &UnixSignalWatcher::received, &form, &TFormGSM::close);
+    QObject::connect(&stopSignals, &UnixSignalWatcher::received, &console, shutDown);
+    QObject::connect(&form, &TFormGSM::FormClose, &console, shutDown);
+    // A session that ends quits the application by itself.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &console, &Console::FormClose);
 
     form.show();
     return app.exec();

@@ -15,8 +15,11 @@ void SettingsCommand::BtnUtilitiesClick()
 {
     if (m_host.portOpen())
         m_host.PortOpenClose();
-    if (!m_host.showSettingsDialog())
-        return;
+    m_host.showSettingsDialog();
+}
+
+void SettingsCommand::settingsAccepted()
+{
     m_file.SaveParams(m_settings);
     if (m_host.PortPresent(m_settings.comNumber))
         m_host.PortOpenClose();

@@ -5,14 +5,16 @@ class SettingsFile;
 class SettingsHost;
 
 // The main window's settings command: the port is closed while the window is open, and on OK
-// the settings are saved and the port reopened when it is present.
+// the settings are saved and the port reopened when it is present. The window is shown by the
+// host without waiting; its OK comes back as settingsAccepted.
 class SettingsCommand
 {
 public:
     SettingsCommand(SettingsHost &host, SettingsFile &file, Settings &settings);
 
-    // A failed save stops here, so the port then stays closed.
     void BtnUtilitiesClick();
+    // A failed save stops here, so the port then stays closed.
+    void settingsAccepted();
 
 private:
     SettingsHost &m_host;

@@ -18,6 +18,7 @@ public:
     virtual void setSupervisionTimer(int intervalMs, bool running) = 0;
     virtual void setComStatusCaption(const QString &caption) = 0;
 
-    // Shows the settings window modally; true when it closed with OK.
-    virtual bool showSettingsDialog() = 0;
+    // Shows the settings window without waiting for it; OK there ends in
+    // SettingsCommand::settingsAccepted.
+    virtual void showSettingsDialog() = 0;
 };

@@ -1,6 +1,6 @@
 #include "config/TSettingsForm.h"
 
-#include "app/VarnelApplication.h"
+#include "app/ErrorBox.h"
 #include "app/PlainToolTip.h"
 #include "common/VarnelError.h"
 #include "config/Settings.h"
@@ -168,6 +168,7 @@ QWidget *TSettingsForm::buildPanel()
     connect(m_refresh, &QToolButton::clicked, this, &TSettingsForm::RzBitBtn1Click);
     connect(m_backupBtn, &QPushButton::clicked, this, &TSettingsForm::BackupBtnClick);
     connect(m_restoreBtn, &QPushButton::clicked, this, &TSettingsForm::RestoreBtnClick);
+    connect(&m_archiveForm, &QDialog::accepted, this, &TSettingsForm::restoreChosenArchive);
     connect(m_importBtn, &QPushButton::clicked, this, &TSettingsForm::bImportClick);
 
     // The controls are where the values live: every change goes straight into the settings.
@@ -204,7 +205,7 @@ void TSettingsForm::showValues()
     m_supervisionTime->setValue(static_cast<int>(std::trunc(m_settings.supervisionTime())));
 }
 
-bool TSettingsForm::execute()
+bool TSettingsForm::prepare()
 {
     try {
         m_panel.FormShow();
@@ -214,7 +215,18 @@ bool TSettingsForm::execute()
         return false;
     }
     showValues();
-    return exec() == QDialog::Accepted;
+    return true;
+}
+
+void TSettingsForm::openWindow()
+{
+    if (prepare())
+        open();
+}
+
+bool TSettingsForm::execute()
+{
+    return prepare() && exec() == QDialog::Accepted;
 }
 
 void TSettingsForm::showBackupOptions()
@@ -249,12 +261,15 @@ void TSettingsForm::BackupBtnClick()
 
 void TSettingsForm::RestoreBtnClick()
 {
-    guarded([this] {
-        m_backupFiles.RestoreBtnClick([this] {
-            return m_archiveForm.exec() == QDialog::Accepted ? m_archiveForm.chosenArchive()
-                                                             : QString();
-        });
-    });
+    // The archive browser is a window of its own: nothing waits for the operator's choice.
+    m_archiveForm.open();
+}
+
+void TSettingsForm::restoreChosenArchive()
+{
+    const QString chosen = m_archiveForm.chosenArchive();
+    if (!chosen.isEmpty())
+        guarded([this, &chosen] { m_backupFiles.restore(chosen); });
 }
 
 void TSettingsForm::bImportClick()
@@ -281,9 +296,9 @@ void TSettingsForm::showFailure(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const VarnelError &e) {
-        VarnelApplication::showError(this, e.message());
+        ErrorBox::show(this, e.message());
     } catch (const std::exception &e) {
-        VarnelApplication::showError(this, QString::fromLocal8Bit(e.what()));
+        ErrorBox::show(this, QString::fromLocal8Bit(e.what()));
     }
 }
 

@@ -33,9 +33,13 @@ public:
                   ContactImport &contactImport, TArchiveForm &archiveForm,
                   QWidget *parent = nullptr);
 
-    // The main window's settings command: fills the port list and shows the window modally.
-    // True when it closed with OK. A port list that cannot be had is reported and counts as
-    // Cancel.
+    // Fills the port list and the values; false, with the failure reported, when the port list
+    // cannot be had, which counts as Cancel.
+    bool prepare();
+    // The main window's settings command: prepare, then show modally without blocking the
+    // caller; OK ends in accepted().
+    void openWindow();
+    // prepare, then wait for the window; true when it closed with OK.
     bool execute();
 
     void registerTranslations(TranslationList &list);
@@ -63,6 +67,7 @@ public:
     void btnCancelClick();
     void BackupBtnClick();
     void RestoreBtnClick();
+    void restoreChosenArchive();
     void bImportClick();
 
 private:

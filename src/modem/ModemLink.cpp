@@ -94,16 +94,23 @@ void ModemLink::SendMessageToModem(const QString &cmd, const QString &phone)
     SendDataToModem(cmd == u"A" ? timeCommand(m_clock.now()) : cmd + phone);
 }
 
+QString ModemLink::portLookup() const
+{
+    return m_lost ? m_openedAt : m_ports.lookupPath(m_comNumber);
+}
+
 bool ModemLink::SendDataToModem(const QString &s)
 {
-    if (!PortPresent(m_comNumber)) {
+    const QString lookup = portLookup();
+    if (!m_ports.presentAt(lookup)) {
         m_host.showError(portMissingMessage());
         return false;
     }
     if (!m_port.isOpen()) {
         // Only the port opens here: no event, no commands, the button follows on the next tick.
         QThread::msleep(static_cast<unsigned long>(m_timing.reopenDelayMs));
-        openPort();
+        openPort(lookup);
+        m_lost = false;
     }
     const QByteArray frame = '\x02' + CodePage::encode(s) + '\x03';
     if (m_port.write(frame) != frame.size())
@@ -115,9 +122,10 @@ bool ModemLink::SendDataToModem(const QString &s)
     return true;
 }
 
-void ModemLink::openPort()
+void ModemLink::openPort(const QString &lookup)
 {
-    m_port.setPortName(m_ports.devicePath(m_comNumber));
+    m_openedAt = lookup;
+    m_port.setPortName(m_ports.deviceAt(lookup));
     m_lossPending = false;
     if (!m_port.open(QIODevice::ReadWrite))
         throw VarnelError(m_port.errorString());
@@ -146,7 +154,7 @@ void ModemLink::PortOpenClose()
     if (m_port.isOpen())
         disconnectSequence();
     else
-        connectSequence();
+        connectSequence(m_ports.lookupPath(m_comNumber));
 }
 
 void ModemLink::BtnPlayClick()
@@ -157,14 +165,14 @@ void ModemLink::BtnPlayClick()
         m_host.showError(portMissingMessage());
 }
 
-void ModemLink::connectSequence()
+void ModemLink::connectSequence(const QString &lookup)
 {
     bool buttonShown = false;
     try {
         m_state.setGSMStatus(0);
         m_host.AddToLog(QStringLiteral("104"), m_clock.now(), kNoDevice);
         m_state.setStatusMsg(holder(u"lblstrReady"));
-        openPort();
+        openPort(lookup);
         m_host.setPlayCaption(holder(u"lblstrDissconnect"));
         buttonShown = true;
         m_host.fitLogColumn();
@@ -209,9 +217,8 @@ void ModemLink::closeForShutdown()
 
 void ModemLink::onReadyRead()
 {
-    // A handler that shows a modal box runs a nested event loop. Qt does not emit readyRead
-    // again meanwhile but keeps buffering, so read on until the buffer is empty: packets stay one
-    // at a time, in order, and none waits for the next bytes to arrive.
+    // Read on until the buffer is empty, so that every packet already received is handled now,
+    // in order, and none waits for the next bytes to arrive.
     bool first = true;
     while (m_port.isOpen()) {
         const QByteArray bytes = m_port.readAll();
@@ -264,6 +271,7 @@ void ModemLink::handleLost()
         return;
     m_lossPending = false;
     disconnectSequence();
+    m_lost = true;
     m_retryMs = m_timing.reconnectCheckMs;
     m_reconnect.start(m_retryMs);
     emit portLost();
@@ -273,10 +281,12 @@ void ModemLink::tryReconnect()
 {
     if (m_port.isOpen())
         return;
-    if (PortPresent(m_comNumber)) {
-        connectSequence();
-        if (m_port.isOpen())
+    if (m_ports.presentAt(m_openedAt)) {
+        connectSequence(m_openedAt);
+        if (m_port.isOpen()) {
+            m_lost = false;
             return;
+        }
         // Each failed attempt records "104"; back off so the Event log is not flooded.
         m_retryMs = qMin(m_retryMs * 2, m_timing.reconnectMaxMs);
     }
@@ -286,4 +296,5 @@ void ModemLink::tryReconnect()
 void ModemLink::cancelReconnect()
 {
     m_reconnect.stop();
+    m_lost = false;
 }

@@ -19,7 +19,8 @@ class TraceSink;
 // The serial line to the controller (GSMPort): 115200 8N1, no flow control, DTR and RTS up,
 // opened only when asked. Owns the packet detector and the dispatcher; runs the connect and
 // disconnect sequences and the send path. A port that vanishes while open is closed once and
-// connected again as soon as it is back.
+// connected again as soon as it is back where it was opened, never through another device
+// that its number would fall back to meanwhile.
 class ModemLink : public QObject, public ModemSender
 {
     Q_OBJECT
@@ -65,7 +66,7 @@ public:
     PortDiagnostics &diagnostics() { return m_diagnostics; }
 
     // True between losing the port and getting it back (or the operator taking over).
-    bool reconnecting() const { return m_reconnect.isActive(); }
+    bool reconnecting() const { return m_lost; }
     // The wait before the next automatic attempt.
     int reconnectDelayMs() const { return m_retryMs; }
 
@@ -73,9 +74,12 @@ signals:
     void portLost();
 
 private:
-    void connectSequence();
+    // Where the port is looked for: where it was lost, until it is back or the operator takes
+    // over; otherwise where its number leads now.
+    QString portLookup() const;
+    void connectSequence(const QString &lookup);
     void disconnectSequence();
-    void openPort();
+    void openPort(const QString &lookup);
     void closePort();
     void onReadyRead();
     void onErrorOccurred(QSerialPort::SerialPortError error);
@@ -98,4 +102,6 @@ private:
     QTimer m_reconnect;
     int m_retryMs = 0;
     bool m_lossPending = false;
+    bool m_lost = false;
+    QString m_openedAt;
 };

@@ -24,9 +24,9 @@ struct DefaultRange
 
 // 32 ports in each family, in port-number order.
 constexpr DefaultRange kDefaults[] = {
-    {1, u"/dev/ttyS", u"Communications Port"},
-    {33, u"/dev/ttyUSB", u"USB Serial Port"},
-    {65, u"/dev/ttyACM", u"USB Modem"},
+    {1, u"ttyS", u"Communications Port"},
+    {33, u"ttyUSB", u"USB Serial Port"},
+    {65, u"ttyACM", u"USB Modem"},
 };
 constexpr int kFamilySize = 32;
 
@@ -48,9 +48,21 @@ QString portSuffix(int n)
 
 } // namespace
 
-PortCatalogue::PortCatalogue(QDir programDir, QString sysTtyDir)
-    : m_programDir(std::move(programDir)), m_sysTtyDir(std::move(sysTtyDir))
+PortCatalogue::PortCatalogue(QDir programDir, QString sysTtyDir, QString devDir)
+    : m_programDir(std::move(programDir))
+    , m_sysTtyDir(std::move(sysTtyDir))
+    , m_devDir(std::move(devDir))
 {
+}
+
+QString PortCatalogue::devicePath(int n) const
+{
+    return deviceAt(lookupPath(n));
+}
+
+bool PortCatalogue::PortPresent(int n) const
+{
+    return presentAt(lookupPath(n));
 }
 
 QString PortCatalogue::linkPath(int n) const
@@ -60,16 +72,20 @@ QString PortCatalogue::linkPath(int n) const
 
 #ifdef Q_OS_WIN
 
-QString PortCatalogue::devicePath(int n) const
+QString PortCatalogue::lookupPath(int n) const
 {
     return n > 0 ? QStringLiteral("COM") + QString::number(n) : QString();
 }
 
-bool PortCatalogue::PortPresent(int n) const
+QString PortCatalogue::deviceAt(const QString &lookup) const
 {
-    if (n <= 0)
+    return lookup;
+}
+
+bool PortCatalogue::presentAt(const QString &name) const
+{
+    if (name.isEmpty())
         return false;
-    const QString name = devicePath(n);
     const auto ports = QSerialPortInfo::availablePorts();
     return std::any_of(ports.begin(), ports.end(),
                        [&](const QSerialPortInfo &info) { return info.portName() == name; });
@@ -103,21 +119,27 @@ QList<int> PortCatalogue::candidates() const
 
 #else
 
-QString PortCatalogue::devicePath(int n) const
+QString PortCatalogue::lookupPath(int n) const
 {
     if (n <= 0)
         return {};
-    const QFileInfo link(linkPath(n));
-    if (link.isSymLink())
-        return link.symLinkTarget();
+    const QString link = linkPath(n);
+    if (QFileInfo(link).isSymLink())
+        return link;
     if (const DefaultRange *range = familyOf(n))
-        return QString::fromUtf16(range->prefix) + QString::number(n - range->first);
+        return m_devDir + u'/' + QString::fromUtf16(range->prefix) + QString::number(n - range->first);
     return {};
 }
 
-bool PortCatalogue::PortPresent(int n) const
+QString PortCatalogue::deviceAt(const QString &lookup) const
 {
-    const QString device = devicePath(n);
+    const QFileInfo info(lookup);
+    return info.isSymLink() ? info.symLinkTarget() : lookup;
+}
+
+bool PortCatalogue::presentAt(const QString &lookup) const
+{
+    const QString device = deviceAt(lookup);
     if (device.isEmpty())
         return false;
     struct stat st;

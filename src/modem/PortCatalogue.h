@@ -19,13 +19,22 @@ public:
         QString displayName;
     };
 
+    // The fixed defaults live in devDir and are told apart from absent UARTs through sysTtyDir.
     explicit PortCatalogue(QDir programDir,
-                           QString sysTtyDir = QStringLiteral("/sys/class/tty"));
+                           QString sysTtyDir = QStringLiteral("/sys/class/tty"),
+                           QString devDir = QStringLiteral("/dev"));
 
     // Empty when n maps to no device.
     QString devicePath(int n) const;
     // Whether port n exists, whether or not someone has it open; never opens it.
     bool PortPresent(int n) const;
+
+    // Where port n is looked up: its ports/COM<n> link when there is one, else its fixed
+    // default; empty when n maps to nothing. A lost port is looked for again only there.
+    QString lookupPath(int n) const;
+    // The device a lookup path leads to now (a link is followed), and whether it is present.
+    QString deviceAt(const QString &lookup) const;
+    bool presentAt(const QString &lookup) const;
     // The present ports in ascending number, for EnumerateCOMPorts.
     QList<Entry> presentPorts() const;
 
@@ -36,4 +45,5 @@ private:
 
     QDir m_programDir;
     QString m_sysTtyDir;
+    QString m_devDir;
 };

@@ -3,6 +3,7 @@
 #include "common/Table.h"
 #include "i18n/MessageCatalogue.h"
 #include "registration/DeviceTableSaver.h"
+#include "storage/DamagedFile.h"
 #include "storage/GridTableFile.h"
 
 #include <utility>
@@ -121,6 +122,8 @@ void ClientTables::LoadClient()
 
 void ClientTables::SaveClients()
 {
+    if (DamagedFile::isHeld(m_clientsFile))
+        return;
     GridTableFile::save(m_clients, m_clientsFile);
 }
 

@@ -5,7 +5,7 @@
 #include "app/PlainLabel.h"
 #include "app/PlainToolTip.h"
 #include "app/SearchFooter.h"
-#include "app/VarnelApplication.h"
+#include "app/ErrorBox.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "i18n/TranslationList.h"
@@ -191,7 +191,7 @@ void TClientsForm::guarded(const std::function<void()> &command)
 
 void TClientsForm::showError(const QString &message)
 {
-    VarnelApplication::showError(this, message);
+    ErrorBox::show(this, message);
 }
 
 void TClientsForm::registerTranslations(TranslationList &list)

@@ -77,13 +77,6 @@ void Backup::BackupTimerTimer(bool automaticBackup)
         BackupBtnClick();
 }
 
-void Backup::RestoreBtnClick(const std::function<QString()> &chooser)
-{
-    const QString chosen = chooser();
-    if (!chosen.isEmpty())
-        restore(chosen);
-}
-
 QStringList Backup::restore(const QString &archiveName)
 {
     // Only the bare name counts: a chosen name cannot lead out of the archive folder.

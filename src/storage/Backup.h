@@ -29,8 +29,6 @@ public:
     // The start-up and daily backup, which the automatic-backup setting can switch off.
     void BackupTimerTimer(bool automaticBackup);
 
-    // Restores the archive the operator chose (chooser returns an empty name on Cancel).
-    void RestoreBtnClick(const std::function<QString()> &chooser);
     // Replaces "clients.dbt", "Log.dbt" and "ClientLog.dbt" from the archive of that name in the
     // archive folder; other entries are skipped. Returns the names written.
     QStringList restore(const QString &archiveName);

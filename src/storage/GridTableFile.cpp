@@ -241,7 +241,10 @@ void GridTableFile::save(const Table &table, const QString &fileName)
 {
     const QByteArray bytes = toBytes(table);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // Unbuffered, a failing write reports the system's reason ("No space left on device"); a
+    // buffered one fails only in commit, whose message says nothing of it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        || file.write(bytes) != bytes.size() || !file.commit())
         throw VarnelError(
             VarnelError::format(ErrorText::kCannotCreate, {fileName, file.errorString()}));
 }

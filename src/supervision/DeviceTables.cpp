@@ -3,7 +3,7 @@
 #include "common/Clock.h"
 #include "common/VarnelError.h"
 #include "storage/GridTableFile.h"
-#include "supervision/DamagedFile.h"
+#include "storage/DamagedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,38 +75,42 @@ QString DeviceTables::devicesPath() const
 
 void DeviceTables::SaveStatusTable()
 {
+    if (DamagedFile::isHeld(devicesPath()))
+        return;
     GridTableFile::save(m_devices, devicesPath());
 }
 
-void DeviceTables::loadClients()
+bool DeviceTables::loadClients()
 {
     const QString path = clientsPath();
     if (!QFile::exists(path))
-        return;
+        return false;
     try {
         GridTableFile::load(m_clients, path);
-    } catch (const VarnelError &) {
-        DamagedFile::setAside(path, m_clock.now());
+    } catch (const VarnelError &error) {
+        const DamagedFile::Kept kept = DamagedFile::setAside(path, m_clock.now());
         m_clients.beginRebuild();
         m_clients.clearCells();
         m_clients.setRows(2);
         m_clients.setCols(3);
         m_clients.endRebuild();
-        throw;
+        throw VarnelError(DamagedFile::report(path, error.message(), kept));
     }
     m_clients.setCols(3);
+    return true;
 }
 
-void DeviceTables::loadDevices()
+bool DeviceTables::loadDevices()
 {
     const QString path = devicesPath();
     if (!QFile::exists(path))
-        return;
+        return false;
     try {
         GridTableFile::load(m_devices, path);
-    } catch (const VarnelError &) {
-        DamagedFile::setAside(path, m_clock.now());
+    } catch (const VarnelError &error) {
+        const DamagedFile::Kept kept = DamagedFile::setAside(path, m_clock.now());
         resetDevices();
-        throw;
+        throw VarnelError(DamagedFile::report(path, error.message(), kept));
     }
+    return true;
 }

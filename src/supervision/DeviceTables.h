@@ -41,14 +41,16 @@ public:
     QString GetDevice(const QString &phone) const;
     // Whether any Device table row holds a phone.
     bool AcitvePhones() const;
-    // Writes the whole Device table to "Devices.bin"; throws when it cannot be written.
+    // Writes the whole Device table to "Devices.bin"; throws when it cannot be written. A
+    // damaged file that could not be kept aside is left alone.
     void SaveStatusTable() override;
 
-    // Start-up loads, each only when its file exists. The Client table is then set to its three
-    // columns; its headers are written by the registration side. A file that fails to load is
-    // copied aside unchanged, its table starts empty and the error is thrown.
-    void loadClients();
-    void loadDevices();
+    // Start-up loads, each only when its file exists; true when the table came from its file.
+    // The Client table is then set to its three columns; its headers are written by the
+    // registration side. A file that fails to load is copied aside unchanged, its table starts
+    // empty and the error, naming the file and its copy, is thrown.
+    bool loadClients();
+    bool loadDevices();
 
     QString clientsPath() const;
     QString devicesPath() const;

@@ -4,7 +4,7 @@
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
 #include "storage/GridTableFile.h"
-#include "supervision/DamagedFile.h"
+#include "storage/DamagedFile.h"
 #include "supervision/LogRecordMessagesType.h"
 
 #include <QDir>
@@ -44,6 +44,7 @@ void EventLog::AddToLog(QStringView code, const QString &dev)
         if (entry.Code != code)
             continue;
         ++m_logCount;
+        m_fileUnread = false;
         m_table.setRows(m_logCount);
         const int row = m_logCount - 1;
         // Every column is written: a row brought back by growing may still hold old cells.
@@ -73,15 +74,18 @@ void EventLog::LoadLog()
         return;
     try {
         GridTableFile::load(m_table, path);
-    } catch (const VarnelError &) {
-        DamagedFile::setAside(path, m_clock.now());
+    } catch (const VarnelError &error) {
+        const DamagedFile::Kept kept = DamagedFile::setAside(path, m_clock.now());
         resetEmpty();
-        throw;
+        m_fileUnread = true;
+        throw VarnelError(DamagedFile::report(path, error.message(), kept));
     }
     m_logCount = m_table.rows();
 }
 
 void EventLog::SaveLog() const
 {
+    if (m_fileUnread || DamagedFile::isHeld(filePath()))
+        return;
     GridTableFile::save(m_table, filePath());
 }

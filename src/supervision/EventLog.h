@@ -36,9 +36,11 @@ public:
     void AddToLog(QStringView code, const QString &dev = {});
 
     // Loads "Log.dbt" when it exists. A file that fails to load is copied aside unchanged, the
-    // log starts empty and the load error is thrown.
+    // log starts empty and the load error, naming the file and its copy, is thrown.
     void LoadLog();
-    // Writes the whole log, header included; throws when the file cannot be written.
+    // Writes the whole log, header included; throws when the file cannot be written. The empty
+    // log that replaced a file that did not load is not written over it: only once something
+    // has been recorded.
     void SaveLog() const;
 
     QString filePath() const;
@@ -55,4 +57,5 @@ private:
     Table m_table;
     int m_logCount = 1;
     bool m_english = false;
+    bool m_fileUnread = false;
 };

@@ -132,6 +132,14 @@ void PeriodicTest::finish()
     emit finished();
 }
 
+void PeriodicTest::endForShutdown()
+{
+    if (!m_started)
+        return;
+    m_pollTimer.stop();
+    finish();
+}
+
 void PeriodicTest::ScanDiff()
 {
     const qint64 last = m_links.schedule.LastAlarm();

@@ -19,7 +19,6 @@ class RecordingHost : public SettingsHost
 {
 public:
     bool open = false;
-    bool dialogResult = true;
     QList<quint16> presentPorts;
     mutable QStringList calls;
     int timerInterval = -1;
@@ -44,11 +43,7 @@ public:
         timerRunning = running;
     }
     void setComStatusCaption(const QString &text) override { caption = text; }
-    bool showSettingsDialog() override
-    {
-        calls.append(QStringLiteral("dialog"));
-        return dialogResult;
-    }
+    void showSettingsDialog() override { calls.append(QStringLiteral("dialog")); }
 };
 
 } // namespace
@@ -264,11 +259,13 @@ void TestSettingsPanel::settingsCommand()
     settings.comNumber = 3;
     RecordingHost host;
     host.open = connected;
-    host.dialogResult = confirmed;
     if (present)
         host.presentPorts = {3};
 
-    SettingsCommand(host, file, settings).BtnUtilitiesClick();
+    SettingsCommand command(host, file, settings);
+    command.BtnUtilitiesClick();
+    if (confirmed)
+        command.settingsAccepted();
     QCOMPARE(host.calls, calls);
     QCOMPARE(QFile::exists(fileName), saved);
     if (saved)
@@ -289,7 +286,9 @@ void TestSettingsPanel::failedSaveLeavesPortClosed()
     host.open = true;
     host.presentPorts = {3};
 
-    QVERIFY_THROWS_EXCEPTION(VarnelError, SettingsCommand(host, file, settings).BtnUtilitiesClick());
+    SettingsCommand command(host, file, settings);
+    command.BtnUtilitiesClick();
+    QVERIFY_THROWS_EXCEPTION(VarnelError, command.settingsAccepted());
     QCOMPARE(host.calls, (QStringList{QStringLiteral("disconnect"), QStringLiteral("dialog")}));
     QVERIFY(!host.open);
 }

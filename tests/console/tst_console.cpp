@@ -18,6 +18,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qint64 kNow = 1710237600; // 12.03.2024 10:00:00
@@ -279,13 +281,16 @@ void TestConsole::startsWithoutFilesAndReportsDamagedLog()
     damaged.close();
     f.create();
     f.console->FormShow();
-    QCOMPARE(f.errors, QStringList({QStringLiteral("Invalid stream format")}));
-    // Start-up went on: the tables are empty, the log is ready for entries.
-    QCOMPARE(f.console->eventLog().table().rows(), 2);
-    QCOMPARE(f.console->deviceTables().devices().rows(), 2);
     const QStringList aside = QDir(f.programDir.path())
                                   .entryList({QStringLiteral("Log.dbt.damaged-*")});
     QCOMPARE(aside.size(), 1);
+    // The message names the file and where its copy is.
+    QCOMPARE(f.errors, QStringList({u"Invalid stream format\n\""_s + damaged.fileName()
+                                    + u"\" could not be loaded; it was kept as \""_s
+                                    + f.programFile(aside[0]) + u"\"."_s}));
+    // Start-up went on: the tables are empty, the log is ready for entries.
+    QCOMPARE(f.console->eventLog().table().rows(), 2);
+    QCOMPARE(f.console->deviceTables().devices().rows(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestConsole)

@@ -51,9 +51,9 @@ public:
         timerRunning = running;
     }
     void setComStatusCaption(const QString &caption) override { comCaption = caption; }
-    bool showSettingsDialog() override { return dialog(); }
+    void showSettingsDialog() override { dialog(); }
 
-    std::function<bool()> dialog;
+    std::function<void()> dialog;
     int timerMs = -1;
     bool timerRunning = false;
     QString comCaption;
@@ -85,7 +85,11 @@ struct Fixture
         , form(settings, panel, host, backup, import, archive)
         , portList(std::move(ports))
     {
-        host.dialog = [this] { return form.execute(); };
+        // The operator's steps run while the window waits here; only the test waits for it.
+        host.dialog = [this] {
+            if (form.execute())
+                command.settingsAccepted();
+        };
         tables.SetClientHeaders();
     }
 
@@ -133,7 +137,7 @@ void chooseFile(QFileDialog *dialog, const QString &path)
 #define RUN_COMMAND(fixture, driver)                                                          \
     do {                                                                                      \
         (fixture).command.BtnUtilitiesClick();                                                \
-        QVERIFY2((driver).finished(), "a modal window the operator expected never came up");  \
+        QTRY_VERIFY2((driver).finished(), "a modal window the operator expected never came up"); \
     } while (false)
 
 } // namespace

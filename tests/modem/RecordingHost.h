@@ -19,8 +19,6 @@ public:
     bool enabled = true;
     // parseSMS throws this text once, as a failing save would.
     QString parseFailure;
-    // Runs while the error box would be up, as a modal box runs a nested event loop.
-    std::function<void()> whileErrorShown;
     int period = 10;
     QHash<QString, QString> holders{
         {QStringLiteral("lblstrPort"), QStringLiteral("Порт COM")},
@@ -55,8 +53,6 @@ public:
     void showError(const QString &message) override
     {
         calls << QStringLiteral("error ") + message;
-        if (whileErrorShown)
-            whileErrorShown();
     }
     void setPlayCaption(const QString &caption) override
     {

@@ -36,7 +36,6 @@ private slots:
     void sendOpensClosedPort();
     void packetsAreHandledInOrder();
     void failingPacketDoesNotStopReception();
-    void errorBoxHoldsBackLaterPackets();
     void lostPortIsClosedOnceAndReconnected();
     void failedReconnectsBackOff();
     void diagnosticsOfLastSessionOnly();
@@ -241,22 +240,6 @@ void TestModemLink::failingPacketDoesNotStopReception()
     QCOMPARE(m_host.calls, (QStringList{u"trace @@:X1#020"_s, u"parseSMS 1|020"_s,
                                         u"error Cannot create file \"Devices.bin\". Disk full"_s,
                                         u"trace @@:X2#021"_s, u"parseSMS 2|021"_s}));
-}
-
-void TestModemLink::errorBoxHoldsBackLaterPackets()
-{
-    connectLink();
-    m_host.parseFailure = u"Stream write error"_s;
-    m_host.whileErrorShown = [this] {
-        m_pty->write("\x02" "EF1\x03");
-        QTest::qWait(100);
-        m_host.calls << u"box closed"_s;
-    };
-    m_pty->write("\x02X1#020\x03");
-    QTRY_COMPARE(m_host.calls.size(), 5);
-    QCOMPARE(m_host.calls, (QStringList{u"trace @@:X1#020"_s, u"parseSMS 1|020"_s,
-                                        u"error Stream write error"_s, u"box closed"_s,
-                                        u"TestOk"_s}));
 }
 
 void TestModemLink::lostPortIsClosedOnceAndReconnected()

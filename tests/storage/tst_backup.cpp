@@ -101,7 +101,6 @@ private slots:
     void restoreFailingPartWayReloadsWhatItReplaced();
     void restoreOfNonArchiveChangesNothing();
     void restoreStaysInArchiveFolder();
-    void cancelRestoresNothing();
 
 private:
     QString path(const QString &name) const { return m_program->filePath(name); }
@@ -243,7 +242,7 @@ void TestBackup::restoreReplacesDataFilesAndReloads()
         QCOMPARE(get(QStringLiteral("clients.dbt")), QByteArray("archived clients"));
         reloaded = restored;
     });
-    backup.RestoreBtnClick([] { return QStringLiteral("20231015_0930.zip"); });
+    backup.restore(QStringLiteral("20231015_0930.zip"));
     QCOMPARE(get(QStringLiteral("clients.dbt")), QByteArray("archived clients"));
     QCOMPARE(get(QStringLiteral("Log.dbt")), QByteArray("archived log"));
     QCOMPARE(get(QStringLiteral("Devices.bin")), QByteArray("devices"));
@@ -360,19 +359,6 @@ void TestBackup::restoreStaysInArchiveFolder()
     QVERIFY_THROWS_EXCEPTION(VarnelError, Backup(m_program->path(), m_clock)
                                               .restore(QStringLiteral("../../outside.zip")));
     QCOMPARE(get(QStringLiteral("clients.dbt")), QByteArray("current clients"));
-}
-
-void TestBackup::cancelRestoresNothing()
-{
-    put(QStringLiteral("clients.dbt"), "archived");
-    Backup backup(m_program->path(), m_clock);
-    backup.BackupBtnClick();
-    put(QStringLiteral("clients.dbt"), "current");
-    bool reloaded = false;
-    backup.setAfterRestore([&](const QStringList &) { reloaded = true; });
-    backup.RestoreBtnClick([] { return QString(); });
-    QCOMPARE(get(QStringLiteral("clients.dbt")), QByteArray("current"));
-    QVERIFY(!reloaded);
 }
 
 QTEST_GUILESS_MAIN(TestBackup)
