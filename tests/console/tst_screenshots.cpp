@@ -1,7 +1,8 @@
 // The real console on an X display against the simulated controller, as the operator sees it:
 // the main window once the controller is ready and a lamp has reported a weak battery, saved as
-// pictures in both languages under build/screenshots/. What the window shows is read from
-// outside through the desktop accessibility bus, so the program runs unchanged.
+// pictures in both languages under build/screenshots/; and its exit, which ends the program
+// whatever other windows are open. What the window shows is read from outside through the
+// desktop accessibility bus, so the program runs unchanged.
 #include "AccessibilityBus.h"
 
 #include "common/Table.h"
@@ -16,6 +17,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <memory>
 
 namespace {
 
@@ -98,6 +102,57 @@ void writeFile(const QString &fileName, const QByteArray &content)
     file.write(content);
 }
 
+// A copy of the program in a folder of its own, which is then its program directory, with two
+// registered lamps and the simulated controller on COM1.
+struct ConsoleRun
+{
+    QTemporaryDir dir;
+    QProcess simulator;
+    QProcess console;
+
+    ~ConsoleRun()
+    {
+        console.terminate();
+        console.waitForFinished(10000);
+        simulator.closeWriteChannel();
+        simulator.terminate();
+        simulator.waitForFinished(5000);
+    }
+
+    void start()
+    {
+        const QString bin = qEnvironmentVariable("VARNEL_BIN_DIR");
+        for (const QString &name : {QStringLiteral("varnel"), QStringLiteral("English.lng")})
+            QVERIFY(QFile::copy(bin + u'/' + name, dir.filePath(name)));
+        writeFile(dir.filePath(QStringLiteral("varnel.ini")), "[Port]\r\nCOM=1\r\n");
+        Table devices(5);
+        devices.setRows(3);
+        devices.setCell(0, 1, QStringLiteral("1"));
+        devices.setCell(1, 1, QStringLiteral("Сграда А, етаж 2"));
+        devices.setCell(2, 1, QStringLiteral("0888000001"));
+        devices.setCell(0, 2, QStringLiteral("2"));
+        devices.setCell(1, 2, QStringLiteral("Сграда Б, стълбище"));
+        devices.setCell(2, 2, QStringLiteral("0888000002"));
+        devices.setCell(3, 2, QStringLiteral("1710237600"));
+        GridTableFile::save(devices, dir.filePath(QStringLiteral("Devices.bin")));
+
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("ports")));
+        simulator.start(bin + QStringLiteral("/varnel-modem-sim"),
+                        {QStringLiteral("--link"), dir.filePath(QStringLiteral("ports/COM1"))});
+        QVERIFY(simulator.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("ports/COM1"))), 5000);
+
+        console.setWorkingDirectory(dir.path());
+        console.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        console.setProcessEnvironment(env);
+        console.start(dir.filePath(QStringLiteral("varnel")), {});
+        QVERIFY(console.waitForStarted(5000));
+    }
+};
+
 } // namespace
 
 class TestScreenshots : public QObject
@@ -106,6 +161,8 @@ class TestScreenshots : public QObject
 
 private slots:
     void mainWindowInBothLanguages();
+    void exitEndsTheProgramWithOtherWindowsOpen_data();
+    void exitEndsTheProgramWithOtherWindowsOpen();
 };
 
 void TestScreenshots::mainWindowInBothLanguages()
@@ -115,48 +172,14 @@ void TestScreenshots::mainWindowInBothLanguages()
     AccessibilityBus bus;
     QVERIFY2(bus.isConnected(), qPrintable(bus.lastError()));
 
-    // A copy of the program in a folder of its own, which is then its program directory.
-    QTemporaryDir dir;
+    ConsoleRun run;
+    run.start();
+    if (QTest::currentTestFailed())
+        return;
+    QProcess &simulator = run.simulator;
     const QString bin = qEnvironmentVariable("VARNEL_BIN_DIR");
-    for (const QString &name : {QStringLiteral("varnel"), QStringLiteral("English.lng")})
-        QVERIFY(QFile::copy(bin + u'/' + name, dir.filePath(name)));
-    writeFile(dir.filePath(QStringLiteral("varnel.ini")), "[Port]\r\nCOM=1\r\n");
-    Table devices(5);
-    devices.setRows(3);
-    devices.setCell(0, 1, QStringLiteral("1"));
-    devices.setCell(1, 1, QStringLiteral("Сграда А, етаж 2"));
-    devices.setCell(2, 1, QStringLiteral("0888000001"));
-    devices.setCell(0, 2, QStringLiteral("2"));
-    devices.setCell(1, 2, QStringLiteral("Сграда Б, стълбище"));
-    devices.setCell(2, 2, QStringLiteral("0888000002"));
-    devices.setCell(3, 2, QStringLiteral("1710237600"));
-    GridTableFile::save(devices, dir.filePath(QStringLiteral("Devices.bin")));
 
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("ports")));
-    QProcess simulator;
-    simulator.start(bin + QStringLiteral("/varnel-modem-sim"),
-                    {QStringLiteral("--link"), dir.filePath(QStringLiteral("ports/COM1"))});
-    QVERIFY(simulator.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("ports/COM1"))), 5000);
-
-    QProcess console;
-    console.setWorkingDirectory(dir.path());
-    console.setProcessChannelMode(QProcess::ForwardedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    console.setProcessEnvironment(env);
-    console.start(dir.filePath(QStringLiteral("varnel")), {});
-    QVERIFY(console.waitForStarted(5000));
-    const auto stop = qScopeGuard([&] {
-        console.terminate();
-        console.waitForFinished(10000);
-        simulator.closeWriteChannel();
-        simulator.terminate();
-        simulator.waitForFinished(5000);
-    });
-
-    ConsoleOnScreen screen(bus, console);
+    ConsoleOnScreen screen(bus, run.console);
     const auto showsInTime = [&screen](const QString &text) {
         return waitFor([&] { return screen.shows(text); }, kTextTimeoutMs);
     };
@@ -185,6 +208,55 @@ void TestScreenshots::mainWindowInBothLanguages()
     QVERIFY(screen.find(QStringLiteral("Bulgarian"), QStringLiteral("push button")).has_value());
     QVERIFY(!screen.shows(QStringLiteral("Готовност")));
     QVERIFY(screen.saveMainWindow(shots + QStringLiteral("/main-en.png")));
+}
+
+void TestScreenshots::exitEndsTheProgramWithOtherWindowsOpen_data()
+{
+    // How the console is asked to end: its exit command, or a signal (0 for the command).
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("Изход") << 0;
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestScreenshots::exitEndsTheProgramWithOtherWindowsOpen()
+{
+    QFETCH(int, signalNumber);
+    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+             "this test runs on an X display, e.g. under xvfb-run");
+    AccessibilityBus bus;
+    QVERIFY2(bus.isConnected(), qPrintable(bus.lastError()));
+    ConsoleRun run;
+    run.start();
+    if (QTest::currentTestFailed())
+        return;
+    ConsoleOnScreen screen(bus, run.console);
+    QVERIFY2(waitFor([&] { return screen.shows(QStringLiteral("Готовност")); }, kStartTimeoutMs),
+             "the console never connected");
+    const auto press = [&](const QString &caption) {
+        const std::optional<AccessibleNode> button = screen.find(caption);
+        QVERIFY2(button.has_value(), qPrintable(caption));
+        QVERIFY2(bus.doAction(button->ref), qPrintable(bus.lastError()));
+    };
+    // The log window has no parent; the settings and information windows are modal over the
+    // main window. A press answers only once its handler has returned: none of them waits.
+    press(QStringLiteral("Лог"));
+    press(QStringLiteral("Информация"));
+    press(QStringLiteral("Натсройки"));
+    QTest::qWait(500);
+
+    if (signalNumber == 0)
+        press(QStringLiteral("Изход"));
+    else
+        ::kill(pid_t(run.console.processId()), signalNumber);
+    QVERIFY2(run.console.waitForFinished(5000), "the console went on running");
+    QCOMPARE(run.console.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.console.exitCode(), 0);
+    // The settings command had closed the port ("105"); nothing connected it again.
+    auto log = std::make_unique<Table>(1);
+    GridTableFile::load(*log, run.dir.filePath(QStringLiteral("Log.dbt")));
+    QCOMPARE(log->cell(2, log->rows() - 1), QStringLiteral("GSM модул разкачен"));
 }
 
 QTEST_MAIN(TestScreenshots)

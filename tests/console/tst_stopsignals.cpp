@@ -1,5 +1,12 @@
-// The console ended by a signal (logout, kill, Ctrl+C) closes like its exit command: the Event
-// log and the settings are on disk afterwards.
+// The console ended by a signal (logout, kill, Ctrl+C) closes like its exit command, and ends:
+// the Event log and the settings are on disk afterwards, and nothing that start-up could not
+// read is written over. Each case runs the real program in a folder of its own.
+#include "common/Clock.h"
+#include "common/Table.h"
+#include "config/Settings.h"
+#include "config/SettingsFile.h"
+#include "storage/GridTableFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,6 +15,53 @@
 
 #include <csignal>
 
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A program folder with the program, a full Event log and settings that start-up reads back
+// unchanged: a port that maps to no device, backups off, a test due in four days.
+struct ProgramFolder
+{
+    QTemporaryDir dir;
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    void create()
+    {
+        QVERIFY(QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + u"/varnel"_qs,
+                            path(u"varnel"_qs)));
+        Table log(3);
+        log.setRows(1002);
+        for (int row = 1; row < log.rows(); ++row) {
+            log.setCell(0, row, u"12.03.2024 10:00"_qs);
+            log.setCell(2, row, u"Връзка с модема"_qs);
+        }
+        GridTableFile::save(log, path(u"Log.dbt"_qs));
+
+        SystemClock clock;
+        Settings settings;
+        settings.comNumber = 200;
+        settings.backup = false;
+        settings.lastAlarm = clock.now() + 86400;
+        settings.nextAlarm = settings.lastAlarm + 259200;
+        SettingsFile(path(u"varnel.ini"_qs), clock).SaveParams(settings);
+    }
+};
+
+} // namespace
+
 class TestStopSignals : public QObject
 {
     Q_OBJECT
@@ -15,41 +69,85 @@ class TestStopSignals : public QObject
 private slots:
     void signalClosesLikeExit_data();
     void signalClosesLikeExit();
+
+private:
+    static void startConsole(QProcess &console, const ProgramFolder &folder);
 };
+
+void TestStopSignals::startConsole(QProcess &console, const ProgramFolder &folder)
+{
+    console.setWorkingDirectory(folder.dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+    console.setProcessEnvironment(env);
+    console.start(folder.path(u"varnel"_qs), {});
+    QVERIFY(console.waitForStarted(5000));
+}
 
 void TestStopSignals::signalClosesLikeExit_data()
 {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    // What to spoil before the start, and the file whose appearance shows the error box is up.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("boxShownBy");
+
+    QTest::newRow("clean start, SIGTERM") << int(SIGTERM) << QString() << u"trace.txt"_qs;
+    QTest::newRow("clean start, SIGINT") << int(SIGINT) << QString() << u"trace.txt"_qs;
+    QTest::newRow("clean start, SIGHUP") << int(SIGHUP) << QString() << u"trace.txt"_qs;
+    QTest::newRow("damaged clients.dbt") << int(SIGTERM) << u"clients.dbt"_qs
+                                         << u"clients.dbt.damaged-*"_qs;
+    QTest::newRow("damaged Devices.bin") << int(SIGHUP) << u"Devices.bin"_qs
+                                         << u"Devices.bin.damaged-*"_qs;
+    QTest::newRow("damaged Log.dbt") << int(SIGINT) << u"Log.dbt"_qs << u"Log.dbt.damaged-*"_qs;
+    // Nothing on disk shows this box.
+    QTest::newRow("trace file cannot be opened") << int(SIGTERM) << u"trace.txt/"_qs << QString();
+    QTest::newRow("huge language file") << int(SIGTERM) << u"Huge.lng"_qs << u"trace.txt"_qs;
 }
 
 void TestStopSignals::signalClosesLikeExit()
 {
     QFETCH(int, signalNumber);
-    // A copy of the program in a folder of its own, which is then its program directory.
-    QTemporaryDir dir;
-    const QString program = dir.filePath(QStringLiteral("varnel"));
-    QVERIFY(QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + QStringLiteral("/varnel"),
-                        program));
+    QFETCH(QString, fault);
+    QFETCH(QString, boxShownBy);
+
+    ProgramFolder folder;
+    folder.create();
+    if (fault.endsWith(u'/')) {
+        QVERIFY(QDir(folder.dir.path()).mkdir(fault));
+    } else if (fault.endsWith(u".lng"_qs)) {
+        QFile huge(folder.path(fault));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(17 * 1024 * 1024));
+    } else if (!fault.isEmpty()) {
+        writeFile(folder.path(fault), "not a table");
+    }
+    const QByteArray logBefore = contentOf(folder.path(u"Log.dbt"_qs));
+    const QByteArray settingsBefore = contentOf(folder.path(u"varnel.ini"_qs));
+
     QProcess console;
-    console.setWorkingDirectory(dir.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    console.setProcessEnvironment(env);
-    console.start(program, {});
-    QVERIFY(console.waitForStarted(5000));
-    // The trace file appears at the first step of start-up.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("trace.txt"))), 10000);
-    QTest::qWait(300);
+    startConsole(console, folder);
+    const QDir dir(folder.dir.path());
+    if (boxShownBy.isEmpty()) {
+        // Start-up and its box take well under this.
+        QTest::qWait(1500);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!dir.entryList({boxShownBy}, QDir::Files).isEmpty(), 10000);
+        QTest::qWait(300);
+    }
 
     ::kill(pid_t(console.processId()), signalNumber);
-    QVERIFY(console.waitForFinished(10000));
+    QVERIFY2(console.waitForFinished(5000), "the console did not end");
     QCOMPARE(console.exitStatus(), QProcess::NormalExit);
     QCOMPARE(console.exitCode(), 0);
-    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Log.dbt"))));
-    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("varnel.ini"))));
+    // No entry was recorded (no port), so the log is as it was, damaged or not; the settings
+    // were read and are written back as they were.
+    QCOMPARE(contentOf(folder.path(u"Log.dbt"_qs)), logBefore);
+    QCOMPARE(contentOf(folder.path(u"varnel.ini"_qs)), settingsBefore);
+    if (boxShownBy.contains(u".damaged-"_qs)) {
+        const QStringList aside = dir.entryList({boxShownBy}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(contentOf(folder.path(aside[0])), QByteArray("not a table"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStopSignals)
