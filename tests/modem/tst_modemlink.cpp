@@ -6,6 +6,8 @@
 #include "modem/PortCatalogue.h"
 #include "varnel-modem-sim/PseudoTerminal.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +39,7 @@ private slots:
     void packetsAreHandledInOrder();
     void failingPacketDoesNotStopReception();
     void lostPortIsClosedOnceAndReconnected();
+    void vanishedLinkIsNotReplacedByTheDefaultDevice();
     void failedReconnectsBackOff();
     void diagnosticsOfLastSessionOnly();
 
@@ -259,6 +262,52 @@ void TestModemLink::lostPortIsClosedOnceAndReconnected()
     QCOMPARE(m_host.calls.mid(3, 2), (QStringList{u"log 104"_s, u"caption Прекъсване"_s}));
     QTRY_COMPARE(drain(), kConnectBytes);
     QVERIFY(!m_link->reconnecting());
+}
+
+void TestModemLink::vanishedLinkIsNotReplacedByTheDefaultDevice()
+{
+    // COM1's fixed default exists and looks like a real UART: another controller sits there.
+    QVERIFY(QDir(m_dir->path()).mkpath(u"dev"_s));
+    QVERIFY(QDir(m_dir->path()).mkpath(u"sys/ttyS0"_s));
+    QFile type(m_dir->filePath(u"sys/ttyS0/type"_s));
+    QVERIFY(type.open(QIODevice::WriteOnly));
+    type.write("4\n");
+    type.close();
+    PseudoTerminal other;
+    QVERIFY(other.link(m_dir->filePath(u"dev/ttyS0"_s)));
+    m_link.reset();
+    m_ports = std::make_unique<PortCatalogue>(QDir(m_dir->path()), m_dir->filePath(u"sys"_s),
+                                              m_dir->filePath(u"dev"_s));
+    m_link = std::make_unique<ModemLink>(*m_state, m_host, m_host, *m_ports, m_clock, m_monotonic,
+                                         QDir(m_dir->path()), ModemLink::Timing{20, 50, 400});
+    connectLink();
+
+    // The simulator ends and takes its link with it: COM1 now names the default device.
+    m_pty.reset();
+    QTRY_VERIFY(!m_link->isOpen());
+    QVERIFY(m_ports->PortPresent(1));
+    QTest::qWait(300);
+    QVERIFY(!m_link->isOpen());
+    // A send meanwhile finds the port missing rather than the other device.
+    m_host.calls.clear();
+    QVERIFY(!m_link->SendDataToModem(u"V"_s));
+    QCOMPARE(m_host.calls, QStringList{u"error Порт COM1 не е намерен! Изберете порт!"_s});
+    QCOMPARE(other.readAvailable(), QByteArray());
+
+    // The controller comes back on its link and is used again.
+    m_pty = std::make_unique<PseudoTerminal>();
+    QVERIFY(m_pty->link(comLink(1)));
+    QTRY_VERIFY(m_link->isOpen());
+    QTRY_COMPARE(drain(), kConnectBytes);
+    QCOMPARE(other.readAvailable(), QByteArray());
+
+    // The operator's own connect looks the port up afresh.
+    m_link->PortOpenClose();
+    m_pty.reset();
+    m_link->PortOpenClose();
+    QVERIFY(m_link->isOpen());
+    QByteArray toOther;
+    QTRY_COMPARE((toOther += other.readAvailable()), kConnectBytes);
 }
 
 void TestModemLink::failedReconnectsBackOff()
