@@ -1,5 +1,6 @@
 // The console core as the main window runs it: start-up against real files and the simulated
 // controller, the system tick, a due periodic test, an SMS, and shutdown.
+#include "SimulatedController.h"
 #include "app/Console.h"
 
 #include "common/Clock.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,16 +47,14 @@ struct ConsoleFixture
     QTemporaryDir workingDir;
     ManualClock clock{kNow};
     SteadyClock steady;
-    QProcess simulator;
+    SimulatedController simulator;
     std::unique_ptr<Console> console;
     QStringList errors;
 
     ~ConsoleFixture()
     {
         console.reset();
-        simulator.closeWriteChannel();
-        simulator.terminate();
-        simulator.waitForFinished(5000);
+        simulator.stop();
     }
 
     QString programFile(const QString &name) const { return programDir.filePath(name); }
@@ -90,18 +88,7 @@ struct ConsoleFixture
 
     bool startSimulator(const QStringList &answers)
     {
-        QDir(programDir.path()).mkpath(QStringLiteral("ports"));
-        QStringList args{QStringLiteral("--link"), programFile(QStringLiteral("ports/COM1")),
-                         QStringLiteral("--delay"), QStringLiteral("20")};
-        for (const QString &answer : answers)
-            args << QStringLiteral("--answer") << answer;
-        simulator.start(qEnvironmentVariable("VARNEL_BIN_DIR")
-                            + QStringLiteral("/varnel-modem-sim"),
-                        args);
-        return simulator.waitForStarted(5000)
-               && QTest::qWaitFor(
-                   [&] { return QFile::exists(programFile(QStringLiteral("ports/COM1"))); },
-                   5000);
+        return simulator.start(programDir.path(), answers);
     }
 
     void create(Console::Intervals intervals = fastIntervals())
@@ -147,6 +134,9 @@ private slots:
     void logSavedSoonAfterEachEntry();
     void firstBackupSoonAfterStartThenDaily();
     void startsWithoutFilesAndReportsDamagedLog();
+    void damagedDeviceTableIsRebuiltFromClients();
+    void shutdownDuringTestSavesTheResultsSoFar();
+    void closeBeforeStartUpWritesNothing();
 };
 
 void TestConsole::countdownText_data()
@@ -291,6 +281,78 @@ void TestConsole::startsWithoutFilesAndReportsDamagedLog()
     // Start-up went on: the tables are empty, the log is ready for entries.
     QCOMPARE(f.console->eventLog().table().rows(), 2);
     QCOMPARE(f.console->deviceTables().devices().rows(), 2);
+}
+
+void TestConsole::damagedDeviceTableIsRebuiltFromClients()
+{
+    ConsoleFixture f;
+    f.writeSettings("[Port]\r\nCOM=1\r\n");
+    f.writeClients({{u"Първи"_s, u"0888000001"_s}, {u"Втори"_s, u"0888000002"_s}});
+    const QString devicesFile = f.workingDir.filePath(u"Devices.bin"_s);
+    QFile damaged(devicesFile);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a table");
+    damaged.close();
+    QVERIFY(f.startSimulator({}));
+    f.create();
+    f.console->FormShow();
+    QCOMPARE(f.errors.size(), 1);
+    QVERIFY2(f.errors[0].contains(devicesFile), qPrintable(f.errors[0]));
+
+    // Supervision goes on: the table is the clients' again, on disk too, with no marks.
+    QCOMPARE(column(f.console->deviceTables().devices(), 2),
+             QStringList({u"0888000001"_s, u"0888000002"_s}));
+    QCOMPARE(column(*f.readBack(devicesFile), 1), QStringList({u"Първи"_s, u"Втори"_s}));
+    QCOMPARE(column(*f.readBack(devicesFile), 4), QStringList({QString(), QString()}));
+    QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
+    f.simulator.write("sms +359888000002 020\n");
+    QTRY_COMPARE_WITH_TIMEOUT(f.console->battProblems().BatteryProblemsCount(), 1, 5000);
+    const Table &log = f.console->eventLog().table();
+    QCOMPARE(log.cell(1, log.rows() - 1), u"Втори"_s);
+    QCOMPARE(log.cell(2, log.rows() - 1), eventText(u"020"));
+}
+
+void TestConsole::shutdownDuringTestSavesTheResultsSoFar()
+{
+    ConsoleFixture f;
+    f.writeSettings("[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm="
+                    + QByteArray::number(kNow - 200000) + "\r\nNextAlarm="
+                    + QByteArray::number(kNow + 3600) + "\r\n");
+    f.writeClients({{u"Първи"_s, u"0888000001"_s}, {u"Втори"_s, u"0888000002"_s}});
+    QVERIFY(f.startSimulator({u"0888000001=fail"_s, u"0888000002=silent"_s}));
+    Console::Intervals intervals = ConsoleFixture::fastIntervals();
+    intervals.callWaitMs = 60000;
+    f.create(intervals);
+    f.console->FormShow();
+    QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
+    f.clock.set(kNow + 3600);
+    f.console->SystemTimerTimer();
+    QVERIFY(f.console->PeriodicTestStarted());
+    // The first lamp has failed; the second call is still waiting for its answer.
+    const Table &log = f.console->eventLog().table();
+    QTRY_COMPARE_WITH_TIMEOUT(log.cell(2, log.rows() - 1), eventText(u"025"), 5000);
+
+    QSignalSpy finished(&f.console->periodicTest(), &PeriodicTest::finished);
+    f.console->FormClose();
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!f.console->PeriodicTestStarted());
+    const auto devices = f.readBack(f.workingDir.filePath(u"Devices.bin"_s));
+    QCOMPARE(column(*devices, 3), QStringList({QString::number(kNow + 3600), QString()}));
+    const auto savedLog = f.readBack(f.programFile(u"Log.dbt"_s));
+    QCOMPARE(column(*savedLog, 2).mid(1), QStringList({eventText(u"100"), eventText(u"025"),
+                                                       eventText(u"101"), eventText(u"105")}));
+    Settings reread;
+    SettingsFile(f.programFile(u"varnel.ini"_s), f.clock).ReadParams(reread);
+    QCOMPARE(reread.nextAlarm, kNow + 3600 + 259200);
+}
+
+void TestConsole::closeBeforeStartUpWritesNothing()
+{
+    ConsoleFixture f;
+    f.create();
+    f.console->FormClose();
+    f.console.reset();
+    QCOMPARE(QDir(f.programDir.path()).entryList(QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestConsole)

@@ -1,7 +1,9 @@
 // The windows over the console core: start-up through the main window's first show, the status
 // rows it fills, and a language switch there and back.
+#include "SimulatedController.h"
 #include "app/Console.h"
 #include "app/ConsoleWindows.h"
+#include "app/ErrorBox.h"
 #include "app/TFormGSM.h"
 #include "app/BlinkingLabel.h"
 #include "common/Clock.h"
@@ -14,6 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,17 +36,29 @@ struct WindowsFixture
     std::unique_ptr<Console> console;
     std::unique_ptr<ConsoleWindows> windows;
 
-    explicit WindowsFixture(bool withEnglish, const Table *devices = nullptr)
+    static Console::Intervals quietIntervals()
     {
+        Console::Intervals intervals;
+        intervals.systemTickMs = 3600000;
+        intervals.firstBackupMs = 3600000;
+        return intervals;
+    }
+
+    explicit WindowsFixture(bool withEnglish, const Table *devices = nullptr,
+                            const QByteArray &settings = {},
+                            const Console::Intervals &intervals = quietIntervals())
+    {
+        if (!settings.isEmpty()) {
+            QFile file(programDir.filePath(QStringLiteral("varnel.ini")));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(settings);
+        }
         if (devices)
             GridTableFile::save(*devices, workingDir.filePath(DeviceTables::kDevicesFileName.toString()));
         if (withEnglish) {
             QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + QStringLiteral("/English.lng"),
                         programDir.filePath(QStringLiteral("English.lng")));
         }
-        Console::Intervals intervals;
-        intervals.systemTickMs = 3600000;
-        intervals.firstBackupMs = 3600000;
         console = std::make_unique<Console>(
             Console::Paths{programDir.path(), workingDir.path(), QStringLiteral("varnel")},
             clock, steady, intervals);
@@ -67,6 +84,8 @@ private slots:
     void languageRoundTripRestoresBuiltInTexts();
     void languageSwitchKeepsReportedProblemsAndStatus();
     void closingTheMainWindowSavesLogAndSettings();
+    void errorBoxesComeOneAtATime();
+    void testOverALostLinkEndsWithNobodyThere();
 };
 
 void TestConsoleWindows::firstShowRunsStartUp()
@@ -157,6 +176,82 @@ void TestConsoleWindows::closingTheMainWindowSavesLogAndSettings()
     QVERIFY(f.console->closed());
     QVERIFY(QFile::exists(f.programDir.filePath(QStringLiteral("Log.dbt"))));
     QVERIFY(QFile::exists(f.programDir.filePath(QStringLiteral("varnel.ini"))));
+}
+
+void TestConsoleWindows::errorBoxesComeOneAtATime()
+{
+    WindowsFixture f(false);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    const QString missing = QStringLiteral("Порт COM1 не е намерен! Изберете порт!");
+    // A flapping port reports the same thing again and again; the core never waits for a box.
+    for (int i = 0; i < 3; ++i)
+        emit f.console->errorOccurred(missing);
+    emit f.console->errorOccurred(QStringLiteral("<b>Disk full</b>"));
+    emit f.console->errorOccurred(missing);
+    QMessageBox *box = ErrorBox::current();
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->text(), missing);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->buttons().size(), 1);
+    QCOMPARE(ErrorBox::waiting(), 1);
+
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(ErrorBox::current() && ErrorBox::current() != box);
+    QCOMPARE(ErrorBox::current()->text(), QStringLiteral("<b>Disk full</b>"));
+    QCOMPARE(ErrorBox::waiting(), 0);
+    ErrorBox::current()->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(!ErrorBox::current());
+}
+
+void TestConsoleWindows::testOverALostLinkEndsWithNobodyThere()
+{
+    Table devices(5);
+    devices.setRows(3);
+    for (int row : {1, 2}) {
+        devices.setInt(DeviceTables::kDeviceNumber, row, row);
+        devices.setCell(DeviceTables::kDevicePhone, row, QStringLiteral("088800000%1").arg(row));
+    }
+    Console::Intervals intervals = WindowsFixture::quietIntervals();
+    intervals.testPollMs = 50;
+    intervals.callWaitMs = 800;
+    WindowsFixture f(false, &devices,
+                     "[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm="
+                         + QByteArray::number(kNow - 200000) + "\r\nNextAlarm="
+                         + QByteArray::number(kNow + 3600) + "\r\n",
+                     intervals);
+    SimulatedController simulator;
+    QVERIFY(simulator.start(f.programDir.path(),
+                            {QStringLiteral("0888000001=silent"),
+                             QStringLiteral("0888000002=silent")}));
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
+    f.clock.set(kNow + 3600);
+    QSignalSpy finished(&f.console->periodicTest(), &PeriodicTest::finished);
+    f.console->SystemTimerTimer();
+    QVERIFY(f.windows->testProgress());
+
+    // The controller goes away during the first call; the second cannot be sent and its box
+    // stays up, unanswered.
+    simulator.stop();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(ErrorBox::current());
+    QCOMPARE(ErrorBox::current()->text(), QStringLiteral("Порт COM1 не е намерен! Изберете порт!"));
+    QCOMPARE(f.console->settings().nextAlarm, kNow + 3600 + 259200);
+    const Table &log = f.console->eventLog().table();
+    QStringList events;
+    for (int row = 1; row < log.rows(); ++row)
+        events << log.cell(2, row);
+    QCOMPARE(events.mid(events.indexOf(QStringLiteral("Периодичен тест стартиран"))),
+             QStringList({QStringLiteral("Периодичен тест стартиран"),
+                          QStringLiteral("GSM модул разкачен"),
+                          QStringLiteral("Неизправно устройство"),
+                          QStringLiteral("Неизправно устройство"),
+                          QStringLiteral("Периодичен тест завършен")}));
+    ErrorBox::current()->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(!ErrorBox::current());
 }
 
 QTEST_MAIN(TestConsoleWindows)
