@@ -2,6 +2,7 @@
 
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
+#include "storage/WriteAll.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,7 +46,7 @@ QString copyFile(const QString &from, const QString &to)
             reason = in.errorString();
         if (read <= 0)
             break;
-        if (out.write(block, read) != read) {
+        if (!writeAll(out, block, read)) {
             reason = out.errorString();
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "common/Table.h"
 #include "common/VarnelError.h"
+#include "storage/WriteAll.h"
 #include "storage/GridAttributeRecord.h"
 #include "storage/GridValueReader.h"
 #include "storage/GridValueWriter.h"
@@ -241,10 +242,8 @@ void GridTableFile::save(const Table &table, const QString &fileName)
 {
     const QByteArray bytes = toBytes(table);
     QSaveFile file(fileName);
-    // Unbuffered, a failing write reports the system's reason ("No space left on device"); a
-    // buffered one fails only in commit, whose message says nothing of it.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        || file.write(bytes) != bytes.size() || !file.commit())
+        || !writeAll(file, bytes.constData(), bytes.size()) || !file.commit())
         throw VarnelError(
             VarnelError::format(ErrorText::kCannotCreate, {fileName, file.errorString()}));
 }
