@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev libgl-dev qt6-serialport-dev
     libzip-dev zlib1g-dev libsqlite3-dev
     libbenchmark-dev clang libclang-rt-14-dev
-    fonts-dejavu-core
+    fonts-dejavu-core poppler-utils
     xvfb xauth dbus-daemon at-spi2-core
 )
 

@@ -135,6 +135,8 @@ public:
     PortCatalogue &ports() { return m_ports; }
     DeviceTables &deviceTables() { return m_devices; }
     EventLog &eventLog() { return m_log; }
+    const Clock &clock() const { return m_clock; }
+    const Paths &paths() const { return m_paths; }
     CommProblems &commProblems() { return m_commProblems; }
     BattProblems &battProblems() { return m_battProblems; }
     ClientTables &clientTables() { return m_clientTables; }

@@ -9,6 +9,7 @@
 #include "modem/TAdminForm.h"
 #include "modem/TInfoForm.h"
 #include "registration/TClientsForm.h"
+#include "report/ReportFiles.h"
 #include "storage/TArchiveForm.h"
 #include "supervision/TBattForm.h"
 #include "supervision/TDevGridForm.h"
@@ -108,6 +109,9 @@ void ConsoleWindows::bindServiceWindows()
             [this] { m_console.battProblems().deleteCurrentProblem(); });
     connect(&m_console, &Console::logColumnFitRequested, m_log.get(),
             [this] { m_log->grid()->resizeColumnToContents(2); });
+    m_log->setReportSources(m_console.eventLog(), m_console.deviceTables(), m_console.clock(),
+                            ReportFiles::siteName(m_console.paths().programDir));
+    connect(m_log.get(), &TLogForm::errorOccurred, this, &ConsoleWindows::showError);
 }
 
 void ConsoleWindows::bindPeriodicTest()

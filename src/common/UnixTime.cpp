@@ -104,6 +104,44 @@ QString tableFormat(qint64 seconds)
     return dateTime(seconds, true, false, u"dd.MM.yyyy hh:mm");
 }
 
+qint64 fromCivil(int year, int month, int day, int hour, int minute)
+{
+    // Days since 1970 from a proleptic Gregorian date, counted in 400-year eras from 0000-03-01.
+    const qint64 y = month <= 2 ? year - 1 : year;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yearOfEra = y - era * 400;
+    const qint64 dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const qint64 days = era * 146097 + dayOfEra - 719468;
+    return days * 86400 + hour * 3600 + minute * 60;
+}
+
+std::optional<qint64> fromTableFormat(QStringView text)
+{
+    // "dd.mm.yyyy hh:nn": digits at every place but the separators.
+    static constexpr QStringView kShape = u"00.00.0000 00:00";
+    if (text.size() != kShape.size())
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool digitWanted = kShape[i] == u'0';
+        const bool digit = text[i] >= u'0' && text[i] <= u'9';
+        if (digitWanted != digit || (!digitWanted && text[i] != kShape[i]))
+            return std::nullopt;
+    }
+    const auto number = [text](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i)
+            value = value * 10 + (text[i].unicode() - u'0');
+        return value;
+    };
+    const int day = number(0, 2), month = number(3, 2), year = number(6, 4);
+    const int hour = number(11, 2), minute = number(14, 2);
+    if (month < 1 || month > 12 || hour > 23 || minute > 59 || day < 1 ||
+        day > QDate(year, month, 1).daysInMonth())
+        return std::nullopt;
+    return fromCivil(year, month, day, hour, minute);
+}
+
 QString longFormat(qint64 seconds)
 {
     return dateTime(seconds, true, true, u"dd.MM.yyyy hh:mm:ss");

@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 // Unix time here is local wall-clock seconds since 1970-01-01 00:00 with no time-zone shift:
 // the local date and time are read as if they were UTC, and shown back the same way.
@@ -12,6 +15,10 @@ QDateTime toLocal(qint64 seconds);
 
 // Tables: "dd.mm.yyyy hh:nn".
 QString tableFormat(qint64 seconds);
+// Reads a table date back; nothing for text of another form or a date that does not exist.
+std::optional<qint64> fromTableFormat(QStringView text);
+// Seconds of the given wall-clock date and time; the fields are taken as valid.
+qint64 fromCivil(int year, int month, int day, int hour = 0, int minute = 0);
 // Last and next test: "dd.mm.yyyy hh:nn:ss".
 QString longFormat(qint64 seconds);
 // Trace lines: "dd.m.yyyy h:mm:ss".

@@ -120,6 +120,13 @@ constexpr Listed kProperties[] = {
     {u"DevGridForm", 1, u"Caption"},
 
     {u"LogForm", 1, u"Caption"},
+    {u"LogForm", 20, u"BtnReport.Caption"},
+    {u"LogForm", 21, u"lblstrReport.Caption"},
+    {u"LogForm", 22, u"lblstrReportFrom.Caption"},
+    {u"LogForm", 23, u"lblstrReportTo.Caption"},
+    {u"LogForm", 24, u"lblstrReportFile.Caption"},
+    {u"LogForm", 25, u"lblstrReportBrowse.Caption"},
+    {u"LogForm", 26, u"lblstrReportDone.Caption"},
 
     {u"BattForm", 1, u"Caption"},
     {u"BattForm", 20, u"N2.Caption"},

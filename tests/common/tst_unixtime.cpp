@@ -16,6 +16,8 @@ private slots:
     void calendarAgreesAcrossCellRange();
     void int32Wraps();
     void systemClockFollowsWallClock();
+    void tableDatesReadBack_data();
+    void tableDatesReadBack();
 };
 
 void TestUnixTime::localWallClockWithoutShift()
@@ -120,6 +122,42 @@ void TestUnixTime::systemClockFollowsWallClock()
     SystemClock clock;
     const qint64 expected = UnixTime::fromLocal(QDateTime::currentDateTime());
     QVERIFY(qAbs(clock.now() - expected) <= 2);
+}
+
+void TestUnixTime::tableDatesReadBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<qint64>>("seconds"); // nothing: not a table date
+    const auto at = [](int y, int mo, int d, int h, int mi) {
+        return UnixTime::fromLocal(QDateTime(QDate(y, mo, d), QTime(h, mi)));
+    };
+    QTest::newRow("plain") << u"13.12.2026 10:05"_qs
+                           << std::optional<qint64>(at(2026, 12, 13, 10, 5));
+    QTest::newRow("leap day") << u"29.02.2028 23:59"_qs
+                              << std::optional<qint64>(at(2028, 2, 29, 23, 59));
+    QTest::newRow("before 1970") << u"01.01.1969 00:00"_qs
+                                 << std::optional<qint64>(at(1969, 1, 1, 0, 0));
+    QTest::newRow("no such day") << u"29.02.2026 10:00"_qs << std::optional<qint64>();
+    QTest::newRow("month 13") << u"01.13.2026 10:00"_qs << std::optional<qint64>();
+    QTest::newRow("hour 24") << u"01.01.2026 24:00"_qs << std::optional<qint64>();
+    QTest::newRow("minute 60") << u"01.01.2026 10:60"_qs << std::optional<qint64>();
+    QTest::newRow("day 0") << u"00.01.2026 10:00"_qs << std::optional<qint64>();
+    QTest::newRow("unpadded") << u"1.01.2026 10:00"_qs << std::optional<qint64>();
+    QTest::newRow("trailing blank") << u"01.01.2026 10:00 "_qs << std::optional<qint64>();
+    QTest::newRow("other separators") << u"01/01/2026 10:00"_qs << std::optional<qint64>();
+    QTest::newRow("other digits") << u"\u0661\u0662.01.2026 10:00"_qs << std::optional<qint64>();
+    QTest::newRow("with seconds") << u"01.01.2026 10:00:00"_qs << std::optional<qint64>();
+    QTest::newRow("empty") << QString() << std::optional<qint64>();
+}
+
+void TestUnixTime::tableDatesReadBack()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<qint64>, seconds);
+    const std::optional<qint64> read = UnixTime::fromTableFormat(text);
+    QCOMPARE(read, seconds);
+    if (read)
+        QCOMPARE(UnixTime::tableFormat(*read), text);
 }
 
 QTEST_GUILESS_MAIN(TestUnixTime)

@@ -1,0 +1,356 @@
+#include "report/LogbookFixture.h"
+
+#include "common/Table.h"
+#include "common/UnixTime.h"
+#include "common/VarnelError.h"
+#include "report/LogbookBuilder.h"
+#include "report/LogbookCsv.h"
+#include "report/LogbookTexts.h"
+#include "report/ReportFiles.h"
+#include "storage/CsvText.h"
+#include "storage/GridTableFile.h"
+#include "supervision/LogRecordMessagesType.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const qint64 kNow = UnixTime::fromCivil(2026, 4, 1, 10, 0);
+const ReportPeriod kQuarter =
+    ReportPeriod::days(UnixTime::fromCivil(2026, 1, 1), UnixTime::fromCivil(2026, 3, 31));
+const LogbookTexts kEnglish(LogbookTexts::Language::English);
+
+Logbook quarterOf(const ReportSource &source)
+{
+    return LogbookBuilder::build(source, kQuarter, kNow, u"Site"_s);
+}
+
+// The same log with every entry's text in one language, as a console in that language writes it.
+ReportSource inLanguage(ReportSource source, bool english)
+{
+    for (ReportSource::LogRow &row : source.log) {
+        for (const LogRecordMessagesType &message : LogRecordMessages()) {
+            if (row.text == message.EventBG || row.text == message.EventEN)
+                row.text = (english ? message.EventEN : message.EventBG).toString();
+        }
+    }
+    return source;
+}
+
+QStringList eventCodes(const Logbook &book)
+{
+    QStringList codes;
+    for (const Logbook::Event &event : book.events)
+        codes.append(LogRecordMessages()[event.code].Code.toString() + u' ' + event.device);
+    return codes;
+}
+
+QByteArray digestOf(const QString &dir)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        QFile file(QDir(dir).filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        hash.addData(name.toUtf8());
+        hash.addData(file.readAll());
+    }
+    return hash.result();
+}
+
+} // namespace
+
+class TestLogbook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void deviceRows_data();
+    void deviceRows();
+    void totalsTestsAndBattery();
+    void faultsAndEventsNewestFirst();
+    void logLanguageDoesNotMatter();
+    void periodBounds_data();
+    void periodBounds();
+    void emptyLogStillListsTheDevices();
+    void csvReadsBackAsTheDeviceTable();
+    void filesAreReadWithoutChange();
+    void damagedFileGivesTheLoaderMessage_data();
+    void damagedFileGivesTheLoaderMessage();
+    void periodDefaultsAndDays_data();
+    void periodDefaultsAndDays();
+};
+
+void TestLogbook::deviceRows_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QStringList>("cells");
+    // No., name, phone, tests, passed, failed, last result, date, low battery events, battery,
+    // registered. The failing device leads; a name shared by two devices goes to the upper one.
+    QTest::newRow("failing first, test begun before the period counts")
+        << 0 << QStringList{u"2"_s,          u"Сграда Б"_s,
+                            u"0888000002"_s, u"3"_s,
+                            u"1"_s,          u"2"_s,
+                            u"Failed"_s,     u"01.03.2026 09:02"_s,
+                            u"1"_s,          u"Low since "_s + UnixTime::tableFormat(1773000000),
+                            QString()};
+    QTest::newRow("both tests passed, last minute of the period counts")
+        << 1 << QStringList{u"1"_s, u"Сграда А"_s, u"0888000001"_s, u"2"_s,
+                            u"2"_s, u"0"_s,        u"Passed"_s,     u"01.03.2026 09:01"_s,
+                            u"2"_s, u"Good"_s,     QString()};
+    QTest::newRow("markup kept as written")
+        << 2 << QStringList{u"3"_s,          LogbookFixture::kMarkupName,
+                            u"0888000003"_s, u"2"_s,
+                            u"2"_s,          u"0"_s,
+                            u"Passed"_s,     u"01.03.2026 09:03"_s,
+                            u"0"_s,          u"Good"_s,
+                            QString()};
+    QTest::newRow("same name lower down")
+        << 3 << QStringList{u"4"_s,    u"Сграда А"_s, u"0888000004"_s, u"0"_s,    u"0"_s,   u"0"_s,
+                            QString(), QString(),     u"0"_s,          u"Good"_s, QString()};
+    QTest::newRow("client not yet in the Device table")
+        << 4
+        << QStringList{QString(), u"Нов клиент"_s, u"0888000009"_s, u"0"_s,    u"0"_s,   u"0"_s,
+                       QString(), QString(),       u"0"_s,          u"Good"_s, QString()};
+    QTest::newRow("no longer registered, under its recorded name")
+        << 5
+        << QStringList{QString(),   u"Стара лампа"_s,      QString(), u"1"_s,    u"1"_s,   u"0"_s,
+                       u"Passed"_s, u"01.03.2026 09:04"_s, u"0"_s,    QString(), QString()};
+    QTest::newRow("registered in the period") << 6 << QStringList{QString(),
+                                                                  u"Сграда В"_s,
+                                                                  QString(),
+                                                                  u"0"_s,
+                                                                  u"0"_s,
+                                                                  u"0"_s,
+                                                                  QString(),
+                                                                  QString(),
+                                                                  u"0"_s,
+                                                                  QString(),
+                                                                  u"05.03.2026 12:00"_s};
+}
+
+void TestLogbook::deviceRows()
+{
+    QFETCH(int, position);
+    QFETCH(QStringList, cells);
+    const Logbook book = quarterOf(LogbookFixture::source());
+    QCOMPARE(book.devices.size(), 7);
+    QCOMPARE(kEnglish.deviceCells(book.devices[position]), cells);
+}
+
+void TestLogbook::totalsTestsAndBattery()
+{
+    const Logbook book = quarterOf(LogbookFixture::source());
+    QCOMPARE(book.totals.devices, 5);
+    QCOMPARE(book.totals.testsRun, 2);
+    QCOMPARE(book.totals.testsAllPassed, 0);
+    QCOMPARE(book.totals.failingNow, 1);
+    QCOMPARE(book.totals.lowBatteryNow, 1);
+
+    QCOMPARE(book.tests.size(), 2);
+    QCOMPARE(book.tests[0].start, UnixTime::fromCivil(2026, 1, 10, 9, 0));
+    QCOMPARE(book.tests[0].passed, 2);
+    QCOMPARE(book.tests[0].failed, 1);
+    QCOMPARE(book.tests[1].start, UnixTime::fromCivil(2026, 3, 1, 9, 0));
+    QCOMPARE(book.tests[1].passed, 3);
+    QCOMPARE(book.tests[1].failed, 1);
+
+    QCOMPARE(book.battery.size(), 3);
+    const int expected[3][4] = {{2026, 1, 0, 0}, {2026, 2, 1, 1}, {2026, 3, 2, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const Logbook::BatteryMonth &month = book.battery[i];
+        QCOMPARE((QList<int>{month.year, month.month, month.low, month.restored}),
+                 (QList<int>{expected[i][0], expected[i][1], expected[i][2], expected[i][3]}));
+    }
+}
+
+void TestLogbook::faultsAndEventsNewestFirst()
+{
+    const Logbook book = quarterOf(LogbookFixture::source());
+    QCOMPARE(eventCodes(book),
+             (QStringList{u"020 Сграда А"_s, u"020 Сграда А"_s, u"025 Сграда Б"_s, u"104 "_s,
+                          u"105 "_s, u"021 Сграда Б"_s, u"020 Сграда Б"_s, u"025 Сграда Б"_s}));
+    QCOMPARE(book.events.first().at, UnixTime::fromCivil(2026, 3, 31, 23, 59));
+}
+
+void TestLogbook::logLanguageDoesNotMatter()
+{
+    const Logbook bulgarian = quarterOf(inLanguage(LogbookFixture::source(), false));
+    const Logbook english = quarterOf(inLanguage(LogbookFixture::source(), true));
+    const Logbook mixed = quarterOf(LogbookFixture::source());
+    for (const Logbook *book : {&bulgarian, &english}) {
+        QCOMPARE(book->devices.size(), mixed.devices.size());
+        for (qsizetype i = 0; i < mixed.devices.size(); ++i)
+            QCOMPARE(kEnglish.deviceCells(book->devices[i]),
+                     kEnglish.deviceCells(mixed.devices[i]));
+        QCOMPARE(eventCodes(*book), eventCodes(mixed));
+        QCOMPARE(book->tests.size(), mixed.tests.size());
+        QCOMPARE(book->totals.testsRun, mixed.totals.testsRun);
+    }
+}
+
+void TestLogbook::periodBounds_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<int>("counted");
+    QTest::newRow("first minute") << u"01.01.2026 00:00"_s << 1;
+    QTest::newRow("last minute") << u"31.03.2026 23:59"_s << 1;
+    QTest::newRow("minute before") << u"31.12.2025 23:59"_s << 0;
+    QTest::newRow("day after") << u"01.04.2026 00:00"_s << 0;
+    QTest::newRow("not a day of the calendar") << u"30.02.2026 10:00"_s << 0;
+}
+
+void TestLogbook::periodBounds()
+{
+    QFETCH(QString, date);
+    QFETCH(int, counted);
+    ReportSource source;
+    source.devices = {{u"1"_s, u"Сграда А"_s, u"0888000001"_s, QString(), QString()}};
+    source.log = {{date, u"Сграда А"_s, u"Ниско батерийно захранване"_s},
+                  {date, QString(), u"Периодичен тест стартиран"_s}};
+    const Logbook book = quarterOf(source);
+    QCOMPARE(book.devices.first().lowBatteryEvents, counted);
+    QCOMPARE(book.events.size(), counted);
+    QCOMPARE(book.tests.size(), counted);
+}
+
+void TestLogbook::emptyLogStillListsTheDevices()
+{
+    ReportSource source = LogbookFixture::source();
+    source.log.clear();
+    const Logbook book = quarterOf(source);
+    QCOMPARE(book.totals.devices, 5);
+    QCOMPARE(book.totals.testsRun, 0);
+    QCOMPARE(book.totals.failingNow, 1);
+    QVERIFY(book.tests.isEmpty());
+    QVERIFY(book.events.isEmpty());
+    QCOMPARE(book.devices.size(), 5);
+    QCOMPARE(book.battery.size(), 3);
+    for (const Logbook::BatteryMonth &month : book.battery)
+        QCOMPARE(month.low + month.restored, 0);
+
+    // Nothing at all: the empty tables of a new site.
+    const Logbook none = quarterOf(ReportSource::fromTables(Table(3), Table(5), Table(3)));
+    QCOMPARE(none.totals.devices, 0);
+    QVERIFY(none.devices.isEmpty());
+}
+
+void TestLogbook::csvReadsBackAsTheDeviceTable()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"report.csv"_s);
+    const Logbook book = quarterOf(LogbookFixture::source());
+    const LogbookTexts bulgarian(LogbookTexts::Language::Bulgarian);
+    LogbookCsv::write(book, bulgarian, path);
+
+    Table table(1);
+    CsvText::load(table, path);
+    QCOMPARE(table.rows(), int(book.devices.size()) + 1);
+    QCOMPARE(table.cols(), 11);
+    QCOMPARE(table.cell(0, 0), u"Ном."_s);
+    QCOMPARE(table.cell(6, 0), u"Последен резултат"_s);
+    for (int row = 1; row < table.rows(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < table.cols(); ++col)
+            cells.append(table.cell(col, row));
+        QCOMPARE(cells, bulgarian.deviceCells(book.devices[row - 1]));
+    }
+    QCOMPARE(table.cell(1, 3), LogbookFixture::kMarkupName);
+}
+
+void TestLogbook::filesAreReadWithoutChange()
+{
+    QTemporaryDir programDir;
+    QTemporaryDir workingDir;
+    const ReportSource fixture = LogbookFixture::source();
+    LogbookFixture::writeFiles(programDir.path(), workingDir.path());
+    const QByteArray programBefore = digestOf(programDir.path());
+    const QByteArray workingBefore = digestOf(workingDir.path());
+
+    const ReportSource read = ReportFiles::read(programDir.path(), workingDir.path());
+    QCOMPARE(read.log.size(), fixture.log.size());
+    QCOMPARE(read.devices.size(), fixture.devices.size());
+    QCOMPARE(read.clients.size(), fixture.clients.size());
+    const Logbook fromFiles = quarterOf(read);
+    const Logbook fromFixture = quarterOf(fixture);
+    QCOMPARE(eventCodes(fromFiles), eventCodes(fromFixture));
+    for (qsizetype i = 0; i < fromFixture.devices.size(); ++i)
+        QCOMPARE(kEnglish.deviceCells(fromFiles.devices[i]),
+                 kEnglish.deviceCells(fromFixture.devices[i]));
+
+    QCOMPARE(digestOf(programDir.path()), programBefore);
+    QCOMPARE(digestOf(workingDir.path()), workingBefore);
+    QCOMPARE(ReportFiles::siteName(programDir.path() + u"/"_s), QDir(programDir.path()).dirName());
+}
+
+void TestLogbook::damagedFileGivesTheLoaderMessage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("inProgramDir");
+    QTest::newRow("Event log") << u"Log.dbt"_s << true;
+    QTest::newRow("Client table") << u"clients.dbt"_s << true;
+    QTest::newRow("Device table") << u"Devices.bin"_s << false;
+}
+
+void TestLogbook::damagedFileGivesTheLoaderMessage()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, inProgramDir);
+    QTemporaryDir programDir;
+    QTemporaryDir workingDir;
+    const QString path = (inProgramDir ? programDir : workingDir).filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("TPF1 not a table");
+    file.close();
+    QString expected;
+    try {
+        Table table(3);
+        GridTableFile::load(table, path);
+    } catch (const VarnelError &error) {
+        expected = error.message();
+    }
+    QVERIFY(!expected.isEmpty());
+    const QByteArray before = digestOf(QFileInfo(path).path());
+    try {
+        ReportFiles::read(programDir.path(), workingDir.path());
+        QFAIL("a damaged file was read");
+    } catch (const VarnelError &error) {
+        QCOMPARE(error.message(), expected);
+    }
+    // Nothing set aside or rewritten: the running console owns these files.
+    QCOMPARE(digestOf(QFileInfo(path).path()), before);
+}
+
+void TestLogbook::periodDefaultsAndDays_data()
+{
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("twelve months back")
+        << UnixTime::fromCivil(2026, 4, 1, 10, 0) << u"01.04.2025 00:00"_s << u"01.04.2026 23:59"_s;
+    QTest::newRow("from a leap day") << UnixTime::fromCivil(2028, 2, 29, 8, 30)
+                                     << u"28.02.2027 00:00"_s << u"29.02.2028 23:59"_s;
+}
+
+void TestLogbook::periodDefaultsAndDays()
+{
+    QFETCH(qint64, now);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    const ReportPeriod period = ReportPeriod::lastTwelveMonths(now);
+    QCOMPARE(UnixTime::tableFormat(period.from), from);
+    QCOMPARE(UnixTime::tableFormat(period.to), to);
+
+    QCOMPARE(ReportPeriod::parseDay(u"2026-03-01"), UnixTime::fromCivil(2026, 3, 1));
+    QCOMPARE(ReportPeriod::parseDay(u"01.03.2026"), UnixTime::fromCivil(2026, 3, 1));
+    for (const QStringView bad : {u"2026-02-30", u"1.3.2026", u"", u"2026-03-01x"})
+        QVERIFY2(!ReportPeriod::parseDay(bad), qPrintable(bad.toString()));
+}
+
+QTEST_APPLESS_MAIN(TestLogbook)
+#include "tst_logbook.moc"
