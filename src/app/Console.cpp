@@ -54,6 +54,8 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     m_systemTimer.start(intervals.systemTickMs);
     m_supervisionTimer.start(intervals.firstSupervisionMs);
     m_backupTimer.start(intervals.firstBackupMs);
+    // One backup at a time; a daily timer never has two waiting.
+    m_backupWorker.setMaxThreadCount(1);
 
     m_display.comPane = QStringLiteral("COM1|Baud:115200");
     m_display.playCaption = m_messages.text(u"lblstrConnect");
@@ -200,7 +202,30 @@ void Console::BackupTimerTimer()
     // applies from the next wait on.
     if (m_backupTimer.interval() != m_backupNextInterval)
         m_backupTimer.setInterval(m_backupNextInterval);
-    guarded([this] { m_backup.BackupTimerTimer(m_settings.backup); });
+    guarded([this] {
+        if (std::optional<Backup::Snapshot> snapshot = m_backup.BackupTimerTimer(m_settings.backup))
+            writeBackupAside(std::move(*snapshot));
+    });
+}
+
+void Console::writeBackupAside(Backup::Snapshot snapshot)
+{
+    // Compressing and writing a grown site's files would hold the windows for a noticeable
+    // moment; the files themselves were read above, on this thread.
+    m_backupWorker.start([this, snapshot = std::move(snapshot)] {
+        QString failure;
+        try {
+            Backup::write(snapshot);
+        } catch (const VarnelError &error) {
+            failure = error.message();
+        } catch (const std::exception &error) {
+            failure = QString::fromLocal8Bit(error.what());
+        }
+        if (!failure.isEmpty()) {
+            QMetaObject::invokeMethod(
+                this, [this, failure] { emit errorOccurred(failure); }, Qt::QueuedConnection);
+        }
+    });
 }
 
 void Console::BtnPlayClick()

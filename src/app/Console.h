@@ -30,6 +30,7 @@
 #include "supervision/TestCallSender.h"
 
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -199,6 +200,8 @@ private:
     void scheduleLogSave();
     void saveLogNow();
     void reloadRestored(const QStringList &restored);
+    // Archives the snapshot on the backup worker; a failure comes back through errorOccurred.
+    void writeBackupAside(Backup::Snapshot snapshot);
     QString comPaneText() const;
     void updateCountdown();
 
@@ -245,4 +248,7 @@ private:
     bool m_closed = false;
     Display m_display;
     std::function<bool()> m_settingsDialog;
+    // Last member, so it is destroyed first: it waits for a running backup while everything
+    // that backup may report to still exists.
+    QThreadPool m_backupWorker;
 };
