@@ -71,7 +71,8 @@ void BM_BackupTimerOnWindowThread(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_BaselineReadFiles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BackupTimerOnWindowThread)->Unit(benchmark::kMillisecond);
+// Fixed iterations: the untimed wait for each archive is far longer than the timed part.
+BENCHMARK(BM_BackupTimerOnWindowThread)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
