@@ -7,7 +7,10 @@ build=$(realpath "${1:-build}")
 runs=${2:-7}
 probe=$build/bench/libvarnel-startup-probe.so
 for needed in "$build/bin/varnel" "$build/bench/varnel-bench-data" "$probe"; do
-    [[ -e $needed ]] || { echo "missing $needed: build targets varnel varnel-bench-data varnel-startup-probe" >&2; exit 1; }
+    [[ -e $needed ]] || {
+        echo "missing $needed: build varnel varnel-bench-data varnel-startup-probe" >&2
+        exit 1
+    }
 done
 
 work=$(mktemp -d)
@@ -20,7 +23,8 @@ prepare() {
     cp "$build/bin/varnel" "$dir/"
     cp "$build"/bin/*.lng "$dir/" 2>/dev/null || true
     if [[ $1 == full ]]; then
-        "$build/bench/varnel-bench-data" "$dir" "${CLIENTS:-10000}" "${DEVICES:-2000}" "${LOGROWS:-30000}"
+        "$build/bench/varnel-bench-data" "$dir" \
+            "${CLIENTS:-10000}" "${DEVICES:-2000}" "${LOGROWS:-30000}"
         # "Devices.bin" lives in the working directory.
         mv "$dir/Devices.bin" "$dir/run/"
     fi
@@ -58,7 +62,8 @@ median() {
         awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
-printf "%-6s %11s %8s %9s %9s   (medians of %d runs)\n" data elapsed_ms cpu_ms rss_kB peak_kB "$runs"
+printf "%-6s %11s %8s %9s %9s   (medians of %d runs)\n" \
+    data elapsed_ms cpu_ms rss_kB peak_kB "$runs"
 for set in empty full; do
     printf "%-6s %11.1f %8s %9s %9s\n" "$set" "$(median "$set" 2 | awk '{ print $1 / 1000 }')" \
         "$(median "$set" 3)" "$(median "$set" 4)" "$(median "$set" 5)"

@@ -53,8 +53,8 @@ void Backup::setAfterRestore(std::function<void(const QStringList &)> reload)
 Backup::Snapshot Backup::takeSnapshot() const
 {
     Snapshot snapshot;
-    snapshot.archive = QDir(archiveFolder())
-                           .filePath(UnixTime::archiveStamp(m_clock.now()) + QStringLiteral(".zip"));
+    const QString name = UnixTime::archiveStamp(m_clock.now()) + QStringLiteral(".zip");
+    snapshot.archive = QDir(archiveFolder()).filePath(name);
     const QDir programDir(m_programDir);
     for (const QString &name : kEntryNames) {
         QFile file(programDir.filePath(name));

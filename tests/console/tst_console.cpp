@@ -316,7 +316,8 @@ void TestConsole::restoreOfReorderedClientsKeepsMarksWithTheirPhones()
     QCOMPARE(column(devices, 2),
              (QStringList{QStringLiteral("0888000002"), QStringLiteral("0888000001")}));
     QCOMPARE(column(devices, 4), (QStringList{QString(), QStringLiteral("1710230000")}));
-    const auto saved = ConsoleFixture::readBack(f.workingDir.filePath(QStringLiteral("Devices.bin")));
+    const QString devicesFile = f.workingDir.filePath(QStringLiteral("Devices.bin"));
+    const auto saved = ConsoleFixture::readBack(devicesFile);
     QCOMPARE(column(*saved, 4), (QStringList{QString(), QStringLiteral("1710230000")}));
     QVERIFY(f.errors.isEmpty());
 }

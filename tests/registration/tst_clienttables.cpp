@@ -128,7 +128,8 @@ void TestClientTables::loadClient_data()
         << 2
         << QStringList{row({u"1"_s, u"Bob"_s, kBob}), row({u"2"_s, u"Cvet"_s, kCvet}),
                        row({u"3"_s, u"Ana"_s, kAna})}
-        << QStringList{row({u"1"_s, u"Bob"_s, kBob, {}, {}}), row({u"2"_s, u"Cvet"_s, kCvet, {}, {}}),
+        << QStringList{row({u"1"_s, u"Bob"_s, kBob, {}, {}}),
+                       row({u"2"_s, u"Cvet"_s, kCvet, {}, {}}),
                        row({u"3"_s, u"Ana"_s, kAna, u"1700000000"_s, u"1700000001"_s})};
     QTest::newRow("no phone at all leaves no device behind")
         << twoMarked << 3 << QStringList{row({u"1"_s, u"Nobody"_s, {}})}
