@@ -50,6 +50,8 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     connect(&m_systemTimer, &QTimer::timeout, this, &Console::SystemTimerTimer);
     connect(&m_supervisionTimer, &QTimer::timeout, this, &Console::SupervisionTimerTimer);
     connect(&m_backupTimer, &QTimer::timeout, this, &Console::BackupTimerTimer);
+    // One backup at a time; a daily timer never has two waiting.
+    m_backupWorker.setMaxThreadCount(1);
 
     m_display.comPane = QStringLiteral("COM1|Baud:115200");
     m_display.playCaption = m_messages.text(u"lblstrConnect");
@@ -210,7 +212,30 @@ void Console::BackupTimerTimer()
     // applies from the next wait on.
     if (m_backupTimer.interval() != m_backupNextInterval)
         m_backupTimer.setInterval(m_backupNextInterval);
-    guarded([this] { m_backup.BackupTimerTimer(m_settings.backup); });
+    guarded([this] {
+        if (std::optional<Backup::Snapshot> snapshot = m_backup.BackupTimerTimer(m_settings.backup))
+            writeBackupAside(std::move(*snapshot));
+    });
+}
+
+void Console::writeBackupAside(Backup::Snapshot snapshot)
+{
+    // Compressing and writing a grown site's files would hold the windows for a noticeable
+    // moment; the files themselves were read above, on this thread.
+    m_backupWorker.start([this, snapshot = std::move(snapshot)] {
+        QString failure;
+        try {
+            Backup::write(snapshot);
+        } catch (const VarnelError &error) {
+            failure = error.message();
+        } catch (const std::exception &error) {
+            failure = QString::fromLocal8Bit(error.what());
+        }
+        if (!failure.isEmpty()) {
+            QMetaObject::invokeMethod(
+                this, [this, failure] { emit errorOccurred(failure); }, Qt::QueuedConnection);
+        }
+    });
 }
 
 void Console::BtnPlayClick()

@@ -30,6 +30,7 @@
 #include "supervision/TestCallSender.h"
 
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -205,6 +206,8 @@ private:
     void scheduleLogSave();
     void saveLogNow();
     void reloadRestored(const QStringList &restored);
+    // Archives the snapshot on the backup worker; a failure comes back through errorOccurred.
+    void writeBackupAside(Backup::Snapshot snapshot);
     QString comPaneText() const;
     void updateCountdown();
 
@@ -251,4 +254,7 @@ private:
     bool m_started = false;
     bool m_closed = false;
     Display m_display;
+    // Last member, so it is destroyed first: it waits for a running backup while everything
+    // that backup may report to still exists.
+    QThreadPool m_backupWorker;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 #include <QStringList>
 
@@ -35,3 +36,13 @@ struct CellAttributes
 
     friend bool operator==(const CellAttributes &, const CellAttributes &) = default;
 };
+
+// Tables keep each distinct set of attributes once; this finds it.
+inline size_t qHash(const CellAttributes &a, size_t seed = 0) noexcept
+{
+    seed = qHashMulti(seed, a.isBaseCell, a.cellSpanX, a.cellSpanY, a.alignment, a.borderColor,
+                      a.borderWidth, a.brushColor, a.brushColorTo, a.brushStyle, a.cellObject);
+    seed = qHashMulti(seed, a.fontColor, a.fontName, a.fontSize, a.editor, a.gradientDirection,
+                      a.readOnly, a.vAlignment, a.wordWrap, a.nodeLevel);
+    return qHashRange(a.fontStyle.cbegin(), a.fontStyle.cend(), seed);
+}

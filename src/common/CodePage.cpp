@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace {
@@ -21,6 +22,33 @@ bool isAscii(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+QStringDecoder &threadDecoder()
+{
+    thread_local QStringDecoder decoder(kName);
+    if (!decoder.isValid())
+        throw std::runtime_error("windows-1251 decoder is not available");
+    return decoder;
+}
+
+// The upper half of the code page as the converter reads it, one character per byte; 0 marks a
+// byte the converter does not read as exactly one character, which then goes through it.
+using UpperHalf = std::array<char16_t, 128>;
+
+const UpperHalf &upperHalf()
+{
+    static const UpperHalf table = [] {
+        UpperHalf upper{};
+        QStringDecoder &decoder = threadDecoder();
+        for (int byte = 0x80; byte <= 0xFF; ++byte) {
+            const char c = static_cast<char>(byte);
+            const QString text = decoder.decode(QByteArrayView(&c, 1));
+            upper[byte - 0x80] = text.size() == 1 ? text.front().unicode() : 0;
+        }
+        return upper;
+    }();
+    return table;
+}
+
 } // namespace
 
 namespace CodePage {
@@ -32,10 +60,21 @@ QString decode(QByteArrayView bytes)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-    thread_local QStringDecoder decoder(kName);
-    if (!decoder.isValid())
-        throw std::runtime_error("windows-1251 decoder is not available");
-    return decoder.decode(bytes);
+    // The converter costs far more per byte than a table; it was asked once for every byte.
+    const UpperHalf &upper = upperHalf();
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            *out++ = byte;
+        } else if (const char16_t mapped = upper[byte - 0x80]) {
+            *out++ = mapped;
+        } else {
+            return threadDecoder().decode(bytes);
+        }
+    }
+    return text;
 }
 
 QByteArray encode(QStringView text)

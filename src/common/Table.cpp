@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr auto refBefore = [](const auto &ref, int col) { return ref.col < col; };
+
+} // namespace
+
 Table::Table(int cols, QObject *parent)
     : QAbstractTableModel(parent)
     , m_colCount(std::max(1, cols))
@@ -13,6 +19,7 @@ void Table::setRows(int count)
     count = std::max(2, count);
     if (count == m_rowCount)
         return;
+    ++m_revision;
     const bool notify = m_rebuildDepth == 0;
     if (count > m_rowCount) {
         if (notify)
@@ -36,6 +43,7 @@ void Table::setCols(int count)
     count = std::max(1, count);
     if (count == m_colCount)
         return;
+    ++m_revision;
     const bool notify = m_rebuildDepth == 0;
     if (count > m_colCount) {
         if (notify)
@@ -76,9 +84,14 @@ void Table::setCell(int col, int row, const QString &text)
     if (text.isEmpty() && cell(col, row).isEmpty())
         return;
     QList<QString> &cells = storedRow(row).cells;
-    if (col >= cells.size())
+    if (col >= cells.size()) {
+        // A row is mostly filled whole: size it once for all its columns.
+        if (cells.capacity() < m_colCount)
+            cells.reserve(m_colCount);
         cells.resize(col + 1);
+    }
     cells[col] = text;
+    ++m_revision;
     changedCell(col, row);
 }
 
@@ -111,6 +124,7 @@ void Table::RemoveRows(int first, int count)
     if (first < 0 || first >= m_rowCount || count <= 0)
         return;
     count = std::min(count, m_rowCount - first);
+    ++m_revision;
     beginRebuild();
     const int stored = std::max(0, std::min<int>(count, m_store.size() - first));
     if (stored > 0)
@@ -132,8 +146,11 @@ void Table::RemoveRows(int first, int count)
 
 void Table::clearCells()
 {
+    ++m_revision;
     beginRebuild();
     m_store.clear();
+    m_attributeSets.clear();
+    m_attributeSetIndex.clear();
     endRebuild();
 }
 
@@ -178,18 +195,37 @@ std::optional<CellAttributes> Table::attributes(int col, int row) const
 {
     if (row < 0 || row >= m_store.size())
         return std::nullopt;
-    const auto found = m_store[row].attributes.constFind(col);
-    if (found == m_store[row].attributes.constEnd())
+    const QList<AttributeRef> &refs = m_store[row].attributes;
+    const auto found = std::lower_bound(refs.begin(), refs.end(), col, refBefore);
+    if (found == refs.end() || found->col != col)
         return std::nullopt;
-    return *found;
+    return m_attributeSets[found->set];
 }
 
 void Table::setAttributes(int col, int row, const CellAttributes &attributes)
 {
     if (row < 0 || col < 0 || row >= m_rowCount || col >= m_colCount)
         return;
-    storedRow(row).attributes.insert(col, attributes);
+    const int set = attributeSet(attributes);
+    QList<AttributeRef> &refs = storedRow(row).attributes;
+    // Kept in column order; a loader writes columns in order, so this appends.
+    const auto found = std::lower_bound(refs.begin(), refs.end(), col, refBefore);
+    if (found != refs.end() && found->col == col)
+        found->set = set;
+    else
+        refs.insert(found, AttributeRef{col, set});
     changedCell(col, row);
+}
+
+int Table::attributeSet(const CellAttributes &attributes)
+{
+    const auto found = m_attributeSetIndex.constFind(attributes);
+    if (found != m_attributeSetIndex.constEnd())
+        return *found;
+    const int set = int(m_attributeSets.size());
+    m_attributeSets.append(attributes);
+    m_attributeSetIndex.insert(attributes, set);
+    return set;
 }
 
 void Table::beginRebuild()

@@ -52,6 +52,10 @@ public:
     std::optional<CellAttributes> attributes(int col, int row) const;
     void setAttributes(int col, int row, const CellAttributes &attributes);
 
+    // Grows with every change of a cell's text or of the row or column count, so a reader can
+    // tell that what it derived from the table is still current.
+    quint64 revision() const { return m_revision; }
+
     // Wraps a whole rebuild so views reset once instead of following every cell.
     void beginRebuild();
     void endRebuild();
@@ -66,20 +70,32 @@ signals:
     void currentRowChanged(int row);
 
 private:
+    // Attributed cells are few and their sets mostly alike: a row names each of its attributed
+    // cells with the index of a set kept once for the whole table.
+    struct AttributeRef
+    {
+        int col;
+        int set;
+    };
+
     struct Row
     {
         QList<QString> cells;
-        QHash<int, CellAttributes> attributes;
+        QList<AttributeRef> attributes;
     };
 
     Row &storedRow(int row);
     void changedCell(int col, int row);
+    int attributeSet(const CellAttributes &attributes);
 
     QList<Row> m_store; // may hold more rows than m_rowCount: those cut off by a shrink
+    QList<CellAttributes> m_attributeSets;
+    QHash<CellAttributes, int> m_attributeSetIndex;
     QList<int> m_colWidths;
     QList<int> m_rowHeights;
     int m_rowCount = 2;
     int m_colCount;
     int m_currentRow = 1;
     int m_rebuildDepth = 0;
+    quint64 m_revision = 0;
 };

@@ -3,6 +3,8 @@
 #include "common/Table.h"
 #include "common/VarnelError.h"
 
+#include <algorithm>
+
 TableSearch::TableSearch(const Table *table)
     : m_table(table)
 {
@@ -14,6 +16,7 @@ void TableSearch::setText(const QString &text)
         return;
     m_text = text;
     m_last = {};
+    m_matchesRevision.reset();
 }
 
 bool TableSearch::matches(int col, int row) const
@@ -30,12 +33,31 @@ bool TableSearch::lastStillCurrent() const
            && (m_last.row == 0 || m_last.row == m_table->currentRow());
 }
 
+const std::vector<int> &TableSearch::matchList() const
+{
+    if (m_matchesRevision == m_table->revision())
+        return m_matches;
+    m_matches.clear();
+    if (!m_text.isEmpty()) {
+        const int cols = m_table->cols();
+        for (int row = 0; row < m_table->rows(); ++row) {
+            for (int col = 0; col < cols; ++col) {
+                if (m_table->cell(col, row).contains(m_text, Qt::CaseInsensitive))
+                    m_matches.push_back(row * cols + col);
+            }
+        }
+    }
+    m_matchesRevision = m_table->revision();
+    return m_matches;
+}
+
 TableSearch::Position TableSearch::find(int step)
 {
+    const std::vector<int> &found = matchList();
+    if (found.empty())
+        return m_last = {};
     const int cols = m_table->cols();
     const int cells = m_table->rows() * cols;
-    if (m_text.isEmpty())
-        return m_last = {};
     int first;
     if (lastStillCurrent()) {
         first = m_last.row * cols + m_last.col + step;
@@ -44,12 +66,16 @@ TableSearch::Position TableSearch::find(int step)
         const int row = m_table->currentRow();
         first = step > 0 ? row * cols : row * cols + cols - 1;
     }
-    for (int n = 0; n < cells; ++n) {
-        const int at = ((first + n * step) % cells + cells) % cells;
-        if (matches(at % cols, at / cols))
-            return m_last = {at % cols, at / cols};
+    first = (first % cells + cells) % cells;
+    int at;
+    if (step > 0) {
+        const auto next = std::lower_bound(found.begin(), found.end(), first);
+        at = next != found.end() ? *next : found.front();
+    } else {
+        const auto after = std::upper_bound(found.begin(), found.end(), first);
+        at = after != found.begin() ? *std::prev(after) : found.back();
     }
-    return m_last = {};
+    return m_last = {at % cols, at / cols};
 }
 
 TableSearch::Position TableSearch::findNext()
@@ -64,24 +90,16 @@ TableSearch::Position TableSearch::findPrev()
 
 int TableSearch::matchCount() const
 {
-    if (m_text.isEmpty())
-        return 0;
-    int count = 0;
-    for (int row = 0; row < m_table->rows(); ++row)
-        for (int col = 0; col < m_table->cols(); ++col)
-            count += matches(col, row) ? 1 : 0;
-    return count;
+    return int(matchList().size());
 }
 
 int TableSearch::matchIndex() const
 {
     if (!m_last.isValid() || !matches(m_last.col, m_last.row))
         return 0;
-    int index = 0;
-    for (int row = 0; row <= m_last.row; ++row)
-        for (int col = 0; col < m_table->cols() && (row < m_last.row || col <= m_last.col); ++col)
-            index += matches(col, row) ? 1 : 0;
-    return index;
+    const std::vector<int> &found = matchList();
+    const int at = m_last.row * m_table->cols() + m_last.col;
+    return int(std::lower_bound(found.begin(), found.end(), at) - found.begin()) + 1;
 }
 
 QString TableSearch::resultText(QStringView format) const

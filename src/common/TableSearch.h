@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+#include <vector>
+
 class Table;
 
 // Finds text in a table's cells, row by row from the top, the header row and the number
@@ -42,8 +45,13 @@ public:
 private:
     Position find(int step);
     bool lastStillCurrent() const;
+    // The matching cells as row * cols + col in table order, found again only when the text
+    // or the table changed since.
+    const std::vector<int> &matchList() const;
 
     const Table *m_table;
     QString m_text;
     Position m_last;
+    mutable std::vector<int> m_matches;
+    mutable std::optional<quint64> m_matchesRevision;
 };

@@ -2,11 +2,23 @@
 
 namespace HexField {
 
-quint32 value(QStringView field)
+namespace {
+
+char16_t unit(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t unit(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+template <typename Field> quint32 parse(Field field)
 {
     quint64 result = 0;
-    for (const QChar c : field) {
-        const char16_t u = c.unicode();
+    for (const auto c : field) {
+        const char16_t u = unit(c);
         int digit;
         if (u >= u'0' && u <= u'9')
             digit = u - u'0';
@@ -23,7 +35,24 @@ quint32 value(QStringView field)
     return static_cast<quint32>(result);
 }
 
+} // namespace
+
+quint32 value(QStringView field)
+{
+    return parse(field);
+}
+
+quint32 value(QByteArrayView field)
+{
+    return parse(field);
+}
+
 qint64 time(QStringView field)
+{
+    return static_cast<qint32>(value(field));
+}
+
+qint64 time(QByteArrayView field)
 {
     return static_cast<qint32>(value(field));
 }

@@ -11,6 +11,53 @@
 #include <algorithm>
 #include <limits>
 
+namespace {
+
+// Part of a packet as QStringView::mid would cut its text: a start or length past the end
+// gives what is there, possibly nothing. The code page has one byte per character, so byte
+// and character positions agree.
+QByteArrayView field(QByteArrayView packet, qsizetype pos, qsizetype length = -1)
+{
+    if (pos >= packet.size())
+        return {};
+    const qsizetype left = packet.size() - pos;
+    return packet.sliced(pos, length < 0 ? left : std::min(length, left));
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; });
+}
+
+// The protocol is ASCII; only SMS text may need the code page, and its converter is costly.
+void appendText(QString &out, QByteArrayView bytes)
+{
+    if (isAscii(bytes))
+        out.append(QLatin1StringView(bytes));
+    else
+        out.append(CodePage::decode(bytes));
+}
+
+QString textOf(QByteArrayView bytes)
+{
+    QString text;
+    appendText(text, bytes);
+    return text;
+}
+
+// Whether shown already reads prefix followed by the text of bytes.
+bool showsAlready(const QString &shown, const QString &prefix, QByteArrayView bytes)
+{
+    if (!shown.startsWith(prefix))
+        return false;
+    const QStringView rest = QStringView(shown).sliced(prefix.size());
+    if (isAscii(bytes))
+        return rest == QLatin1StringView(bytes);
+    return rest == CodePage::decode(bytes);
+}
+
+} // namespace
+
 ModemDispatcher::ModemDispatcher(ModemState &state, ModemHost &host, ModemSender &sender,
                                  TraceSink &trace)
     : m_state(state), m_host(host), m_sender(sender), m_trace(trace)
@@ -21,62 +68,64 @@ void ModemDispatcher::GSMDataPacketStringPacket(const QByteArray &data)
 {
     if (data.isEmpty())
         return;
-    // The protocol is ASCII; only SMS text may need the code page, and its converter is costly.
-    const bool ascii = std::all_of(data.begin(), data.end(), [](char c) { return c >= 0; });
-    const QString text = ascii ? QString::fromLatin1(data) : CodePage::decode(data);
     switch (data.front()) {
     case 'A':
-        statusReport(text);
+        statusReport(data);
         break;
     case 'C':
-        traceLine(text);
+        traceLine(data);
         break;
     case 'E':
-        testCallEnd(text);
+        testCallEnd(data);
         break;
     case 'M':
-        m_state.setModemVersion(QStringLiteral("Модем:") + text.mid(1));
+        modemVersion(data);
         break;
     case 'S':
         supervisionSwitch();
         break;
     case 'V':
-        gsmVersion(text);
+        gsmVersion(data);
         break;
     case 'X':
-        sms(text);
+        sms(data);
         break;
     default:
         break;
     }
 }
 
-void ModemDispatcher::statusReport(QStringView text)
+void ModemDispatcher::statusReport(QByteArrayView packet)
 {
     // Letter and controller clock (positions 1-9) are skipped; the clock is not used here.
     // A packet cut short yields short (possibly empty) fields.
-    const QStringView rest = text.mid(9);
-    const auto flags = static_cast<quint8>(HexField::value(rest.left(2)));
-    const QStringView signal = rest.mid(2).left(2);
-    const QStringView status = rest.mid(4);
+    const QByteArrayView rest = field(packet, 9);
+    const auto flags = static_cast<quint8>(HexField::value(field(rest, 0, 2)));
+    const QByteArrayView signal = field(rest, 2, 2);
+    const QByteArrayView status = field(rest, 4);
     m_state.setModemFlags(flags);
     m_state.setGSMStatus(static_cast<quint8>(HexField::value(status) & 0xFF));
-    m_state.setRssiText(QStringLiteral("RSSI : ") + signal.toString());
+    const QString kRssi = QStringLiteral("RSSI : ");
+    if (!showsAlready(m_state.rssiText(), kRssi, signal))
+        m_state.setRssiText(kRssi + textOf(signal));
     if (flags & 0x01)
         m_trace.TraceWrite(QStringLiteral("@@:Modem RESET"));
     m_state.reportStatus();
 }
 
-void ModemDispatcher::traceLine(QStringView text)
+void ModemDispatcher::traceLine(QByteArrayView packet)
 {
-    const qint64 clock = HexField::time(text.mid(1).left(8));
-    m_trace.TraceWrite(UnixTime::traceFormat(clock) + u' ' + text.mid(9).toString());
+    const qint64 clock = HexField::time(field(packet, 1, 8));
+    m_line.truncate(0);
+    m_line.append(UnixTime::traceFormat(clock)).append(u' ');
+    appendText(m_line, field(packet, 9));
+    m_trace.TraceWrite(m_line);
     m_trace.flush();
 }
 
-void ModemDispatcher::testCallEnd(QStringView text)
+void ModemDispatcher::testCallEnd(QByteArrayView packet)
 {
-    if (text.mid(1).left(2) == u"F1")
+    if (field(packet, 1, 2) == QByteArrayView("F1"))
         m_host.setTestOk();
     else
         m_host.setEndTest();
@@ -90,21 +139,34 @@ void ModemDispatcher::supervisionSwitch()
     m_host.startSupervisionTimer(int(qBound(qint64(0), interval, qint64(std::numeric_limits<int>::max()))));
 }
 
-void ModemDispatcher::gsmVersion(QStringView text)
+void ModemDispatcher::modemVersion(QByteArrayView packet)
 {
-    const QString version = text.mid(1).toString();
-    m_state.setGsmVersion(QStringLiteral("GSM:") + version);
+    const QString kModem = QStringLiteral("Модем:");
+    const QByteArrayView version = field(packet, 1);
+    if (!showsAlready(m_state.modemVersion(), kModem, version))
+        m_state.setModemVersion(kModem + textOf(version));
+}
+
+void ModemDispatcher::gsmVersion(QByteArrayView packet)
+{
+    const QString kGsm = QStringLiteral("GSM:");
+    const QString version = textOf(field(packet, 1));
+    if (!showsAlready(m_state.gsmVersion(), kGsm, field(packet, 1)))
+        m_state.setGsmVersion(kGsm + version);
     m_trace.TraceWrite(version);
     m_sender.SendDataToModem(QStringLiteral("M"));
 }
 
-void ModemDispatcher::sms(QStringView text)
+void ModemDispatcher::sms(QByteArrayView packet)
 {
     // The acknowledgement goes out first, whatever the packet holds.
     m_sender.SendDataToModem(QStringLiteral("X"));
-    m_trace.TraceWrite(QStringLiteral("@@:") + text.toString());
-    const qsizetype hash = text.indexOf(u'#');
+    m_line.truncate(0);
+    m_line.append(u"@@:");
+    appendText(m_line, packet);
+    m_trace.TraceWrite(m_line);
+    const qsizetype hash = packet.indexOf('#');
     if (hash < 0)
         return;
-    m_host.parseSMS(text.mid(1, hash - 1).toString(), text.mid(hash + 1).toString());
+    m_host.parseSMS(textOf(packet.sliced(1, hash - 1)), textOf(packet.sliced(hash + 1)));
 }

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
 
 class ModemHost;
 class ModemSender;
 class ModemState;
 class TraceSink;
 
-// Acts on each packet the controller sends, by its type letter. Keeps no state of its own.
+// Acts on each packet the controller sends, by its type letter. Works on the received bytes
+// and builds text only for what it hands on; values the displays already show are compared as
+// bytes and not built again.
 class ModemDispatcher
 {
 public:
@@ -17,15 +21,17 @@ public:
     void GSMDataPacketStringPacket(const QByteArray &data);
 
 private:
-    void statusReport(QStringView text);
-    void traceLine(QStringView text);
-    void testCallEnd(QStringView text);
+    void statusReport(QByteArrayView packet);
+    void traceLine(QByteArrayView packet);
+    void testCallEnd(QByteArrayView packet);
     void supervisionSwitch();
-    void gsmVersion(QStringView text);
-    void sms(QStringView text);
+    void modemVersion(QByteArrayView packet);
+    void gsmVersion(QByteArrayView packet);
+    void sms(QByteArrayView packet);
 
     ModemState &m_state;
     ModemHost &m_host;
     ModemSender &m_sender;
     TraceSink &m_trace;
+    QString m_line; // trace lines are formatted here, one after the other
 };

@@ -6,6 +6,9 @@
 #include "storage/DamagedFile.h"
 #include "storage/GridTableFile.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <utility>
 
 namespace {
@@ -22,6 +25,36 @@ void writeDeviceRow(Table &devices, int row, const QString &name, const QString 
     devices.setInt(kNumberCol, row, row);
     devices.setCell(kNameCol, row, name);
     devices.setCell(kPhoneCol, row, phone);
+}
+
+struct Marks
+{
+    QString status;
+    QString battery;
+};
+using DeviceMarks = QHash<QString, Marks>;
+
+// Status and Battery belong to the device, that is to its phone: a rebuild from a reordered or
+// different client list must not hand one lamp's marks to another.
+DeviceMarks marksByPhone(const Table &devices)
+{
+    DeviceMarks marks;
+    marks.reserve(devices.rows());
+    for (int row = 1; row < devices.rows(); ++row) {
+        const QString phone = devices.cell(kPhoneCol, row);
+        if (phone.isEmpty() || marks.contains(phone))
+            continue;
+        const Marks kept{devices.cell(kStatusCol, row), devices.cell(kBatteryCol, row)};
+        if (!kept.status.isEmpty() || !kept.battery.isEmpty())
+            marks.insert(phone, kept);
+    }
+    return marks;
+}
+
+void writeMarks(Table &devices, int row, const Marks &marks)
+{
+    devices.setCell(kStatusCol, row, marks.status);
+    devices.setCell(kBatteryCol, row, marks.battery);
 }
 
 void clearDeviceRow(Table &devices, int row)
@@ -57,25 +90,25 @@ void ClientTables::SetClientHeaders()
 
 void ClientTables::AddToDevices()
 {
+    const DeviceMarks marks = marksByPhone(m_devices);
     m_devices.beginRebuild();
     m_devices.setRows(2);
     clearDeviceRow(m_devices, 1);
 
-    // Until the first device row is written, the blank row 1 takes part in the search, so a
-    // first client without a phone gets no row; a phone seen before gets no second row.
-    int written = 0;
+    // Until the first device row is written, the blank row 1 counts as written, so a first
+    // client without a phone gets no row; a phone written before gets no second row.
+    QSet<QString> written;
+    written.reserve(m_clients.rows());
+    int rows = 0;
     for (int client = 1; client < m_clients.rows(); ++client) {
         const QString phone = m_clients.cell(kPhoneCol, client);
-        bool known = false;
-        for (int row = 1; row < m_devices.rows() && !known; ++row)
-            known = m_devices.cell(kPhoneCol, row) == phone;
-        if (known)
+        if ((rows == 0 && phone.isEmpty()) || written.contains(phone))
             continue;
-        ++written;
-        m_devices.setRows(written + 1);
-        writeDeviceRow(m_devices, written, m_clients.cell(kNameCol, client), phone);
-        m_devices.setCell(kStatusCol, written, QString());
-        m_devices.setCell(kBatteryCol, written, QString());
+        written.insert(phone);
+        ++rows;
+        m_devices.setRows(rows + 1);
+        writeDeviceRow(m_devices, rows, m_clients.cell(kNameCol, client), phone);
+        writeMarks(m_devices, rows, marks.value(phone));
     }
     m_devices.endRebuild();
     m_saver.SaveStatusTable();
@@ -83,7 +116,7 @@ void ClientTables::AddToDevices()
 
 void ClientTables::LoadClient()
 {
-    const int rowsBefore = m_devices.rows();
+    const DeviceMarks marks = marksByPhone(m_devices);
     m_devices.beginRebuild();
     m_devices.setRows(2);
     m_devices.setCols(kDeviceCols);
@@ -108,10 +141,7 @@ void ClientTables::LoadClient()
         ++written;
         m_devices.setRows(written + 1);
         writeDeviceRow(m_devices, written, m_clients.cell(kNameCol, client), phone);
-        if (written >= rowsBefore) {
-            m_devices.setCell(kStatusCol, written, QString());
-            m_devices.setCell(kBatteryCol, written, QString());
-        }
+        writeMarks(m_devices, written, marks.value(phone));
     }
     // Without a single phone, row 1 would still name a device that is no longer a client.
     if (written == 0)

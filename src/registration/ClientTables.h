@@ -27,11 +27,13 @@ public:
 
     void SetClientHeaders() override;
 
-    // Full rebuild: one device row per distinct client phone, every Status and Battery emptied.
+    // Both rebuilds keep each device's Status and Battery by its phone; a phone new to the
+    // table starts empty, and marks of cut-off rows never come back.
+
+    // Full rebuild: one device row per distinct client phone.
     void AddToDevices();
 
-    // Rebuild that keeps the Status and Battery cells of each row position; positions the
-    // table did not have before start empty, so no cut-off marks reappear on another device.
+    // Rebuild with one device row per client that has a phone, formatting the number column.
     void LoadClient() override;
 
     // Writes the whole Client table, header row and cell attributes included.

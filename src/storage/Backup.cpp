@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -49,32 +50,48 @@ void Backup::setAfterRestore(std::function<void(const QStringList &)> reload)
     m_afterRestore = std::move(reload);
 }
 
-QString Backup::BackupBtnClick()
+Backup::Snapshot Backup::takeSnapshot() const
 {
-    // A folder that cannot be made shows up as the archive's own error below.
-    QDir().mkpath(archiveFolder());
-    const QString fileName = QDir(archiveFolder())
-                                 .filePath(UnixTime::archiveStamp(m_clock.now())
-                                           + QStringLiteral(".zip"));
-    ZipArchive archive(fileName, ZipArchive::Mode::CreateOrUpdate);
+    Snapshot snapshot;
+    const QString name = UnixTime::archiveStamp(m_clock.now()) + QStringLiteral(".zip");
+    snapshot.archive = QDir(archiveFolder()).filePath(name);
     const QDir programDir(m_programDir);
     for (const QString &name : kEntryNames) {
         QFile file(programDir.filePath(name));
-        if (!file.exists() || archive.contains(name))
+        if (!file.exists())
             continue;
         if (!file.open(QIODevice::ReadOnly))
             throw VarnelError(VarnelError::format(ErrorText::kCannotOpen,
                                                   {file.fileName(), file.errorString()}));
-        archive.add(name, file.readAll());
+        snapshot.files.append({name, file.readAll()});
     }
-    archive.commit();
-    return fileName;
+    return snapshot;
 }
 
-void Backup::BackupTimerTimer(bool automaticBackup)
+void Backup::write(const Snapshot &snapshot)
 {
-    if (automaticBackup)
-        BackupBtnClick();
+    // A folder that cannot be made shows up as the archive's own error below.
+    QDir().mkpath(QFileInfo(snapshot.archive).path());
+    ZipArchive archive(snapshot.archive, ZipArchive::Mode::CreateOrUpdate);
+    for (const auto &[name, bytes] : snapshot.files) {
+        if (!archive.contains(name))
+            archive.add(name, bytes);
+    }
+    archive.commit();
+}
+
+QString Backup::BackupBtnClick()
+{
+    const Snapshot snapshot = takeSnapshot();
+    write(snapshot);
+    return snapshot.archive;
+}
+
+std::optional<Backup::Snapshot> Backup::BackupTimerTimer(bool automaticBackup) const
+{
+    if (!automaticBackup)
+        return std::nullopt;
+    return takeSnapshot();
 }
 
 QStringList Backup::restore(const QString &archiveName)

@@ -3,7 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArray>
+#include <QList>
+
 #include <functional>
+#include <optional>
+#include <utility>
 
 class Clock;
 
@@ -23,11 +28,24 @@ public:
     // the next save does not write the old content over the restored files.
     void setAfterRestore(std::function<void(const QStringList &restored)> reload);
 
-    // One backup; an archive of the same minute keeps the entries it already has. Returns the
-    // archive's path.
+    // The data files as they are at one moment and the archive they go into, so the archive
+    // can be written later on another thread. The files are replaced atomically whenever they
+    // are saved, so each one read here is whole.
+    struct Snapshot
+    {
+        QString archive;
+        QList<std::pair<QString, QByteArray>> files;
+    };
+    Snapshot takeSnapshot() const;
+    // Adds the snapshot's files to its archive; an archive of the same minute keeps the entries
+    // it already has. Touches nothing but the archive folder, so it may run on any thread.
+    static void write(const Snapshot &snapshot);
+
+    // One backup, written at once. Returns the archive's path.
     QString BackupBtnClick();
-    // The start-up and daily backup, which the automatic-backup setting can switch off.
-    void BackupTimerTimer(bool automaticBackup);
+    // The start-up and daily backup, which the automatic-backup setting can switch off: the
+    // snapshot to write, if any.
+    std::optional<Snapshot> BackupTimerTimer(bool automaticBackup) const;
 
     // Replaces "clients.dbt", "Log.dbt" and "ClientLog.dbt" from the archive of that name in the
     // archive folder; other entries are skipped. Returns the names written.

@@ -126,19 +126,22 @@ void checkSize(const Table &table, const Header &header)
         propertyError(kHeaderClass, "RowCount", ErrorText::kInvalidPropertyValue);
 }
 
-void applySizes(const QString &list, int count, auto setSize)
+void applySizes(QStringView list, int count, auto setSize)
 {
-    const QStringList items = list.split(u',');
-    for (int i = 0; i < count; ++i) {
-        if (i >= items.size())
-            throw VarnelError(
-                VarnelError::format(ErrorText::kListIndexOutOfBounds, {QString::number(i)}));
+    // Walked in place: a full log's 30000 heights need no list of strings.
+    int i = 0;
+    for (const QStringView item : list.tokenize(u',')) {
+        if (i >= count)
+            return;
         bool ok = false;
-        const int size = items[i].toInt(&ok, 10);
+        const int size = item.toInt(&ok, 10);
         if (!ok)
-            throw VarnelError(VarnelError::format(ErrorText::kNotValidInteger, {items[i]}));
-        setSize(i, size);
+            throw VarnelError(VarnelError::format(ErrorText::kNotValidInteger, {item.toString()}));
+        setSize(i++, size);
     }
+    if (i < count)
+        throw VarnelError(
+            VarnelError::format(ErrorText::kListIndexOutOfBounds, {QString::number(i)}));
 }
 
 void applyHeader(Table &table, const Header &header)

@@ -1,5 +1,6 @@
 #include "common/CodePage.h"
 
+#include <QStringDecoder>
 #include <QTest>
 
 class TestCodePage : public QObject
@@ -9,6 +10,7 @@ class TestCodePage : public QObject
 private slots:
     void roundTrip_data();
     void roundTrip();
+    void everyByteReadsAsTheConverterReadsIt();
 };
 
 void TestCodePage::roundTrip_data()
@@ -27,6 +29,22 @@ void TestCodePage::roundTrip()
     QFETCH(QString, text);
     QCOMPARE(CodePage::decode(bytes), text);
     QCOMPARE(CodePage::encode(text), bytes);
+}
+
+// Decoding is table-driven; the table must agree with the converter on every byte, alone and
+// mixed with others (0x98 has no character in the code page).
+void TestCodePage::everyByteReadsAsTheConverterReadsIt()
+{
+    QByteArray all;
+    for (int byte = 0; byte <= 0xFF; ++byte)
+        all.append(static_cast<char>(byte));
+    QStringDecoder converter("windows-1251");
+    QVERIFY(converter.isValid());
+    QCOMPARE(CodePage::decode(all), converter.decode(all));
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const QByteArray one(1, static_cast<char>(byte));
+        QCOMPARE(CodePage::decode(one), converter.decode(one));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCodePage)

@@ -3,8 +3,11 @@
 
 #include <QTest>
 
+#include <functional>
+
 using Position = TableSearch::Position;
 Q_DECLARE_METATYPE(Position)
+Q_DECLARE_METATYPE(std::function<void(Table &)>)
 
 namespace {
 
@@ -46,6 +49,8 @@ private slots:
     void resultText_data();
     void resultText();
     void survivesTableShrinkingUnderTheLastMatch();
+    void followsCellsChangedBetweenSteps_data();
+    void followsCellsChangedBetweenSteps();
 };
 
 void TestTableSearch::walksMatchesInOrderAndWraps_data()
@@ -172,6 +177,50 @@ void TestTableSearch::survivesTableShrinkingUnderTheLastMatch()
     QCOMPARE(search.matchCount(), 1);
     QCOMPARE(search.matchIndex(), 0);
     QCOMPARE(search.findNext(), (Position{2, 2}));
+}
+
+void TestTableSearch::followsCellsChangedBetweenSteps_data()
+{
+    QTest::addColumn<std::function<void(Table &)>>("change");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<Position>("next");
+
+    QTest::newRow("text gains a match") << std::function<void(Table &)>([](Table &t) {
+        t.setCell(1, 3, u"Тест"_qs);
+    }) << 3 << Position{1, 3};
+    QTest::newRow("text loses its match") << std::function<void(Table &)>([](Table &t) {
+        t.setCell(2, 4, u"Ниска батерия"_qs);
+    }) << 1 << Position{2, 2};
+    QTest::newRow("row removed above") << std::function<void(Table &)>([](Table &t) {
+        t.RemoveRows(1, 1);
+    }) << 2 << Position{2, 3};
+    QTest::newRow("column cut off") << std::function<void(Table &)>([](Table &t) {
+        t.setCols(2);
+    }) << 0 << Position{};
+    QTest::newRow("row added") << std::function<void(Table &)>([](Table &t) {
+        t.setRows(6);
+        t.setCell(2, 5, u"Тест на батерия"_qs);
+    }) << 3 << Position{2, 4};
+}
+
+// Found matches are kept between clicks; every kind of change to the table must be seen.
+void TestTableSearch::followsCellsChangedBetweenSteps()
+{
+    QFETCH(std::function<void(Table &)>, change);
+    QFETCH(int, count);
+    QFETCH(Position, next);
+    Table table(3);
+    fillLog(table);
+    TableSearch search(&table);
+    search.setText(u"тест"_qs);
+    follow(table, search.findNext());
+    QCOMPARE(search.lastMatch(), (Position{2, 2}));
+    QCOMPARE(search.matchCount(), 2);
+
+    change(table);
+
+    QCOMPARE(search.matchCount(), count);
+    QCOMPARE(search.findNext(), next);
 }
 
 QTEST_GUILESS_MAIN(TestTableSearch)

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,6 +134,8 @@ private slots:
     void dueTestPostponedWhilePortClosed();
     void logSavedSoonAfterEachEntry();
     void firstBackupSoonAfterStartThenDaily();
+    void failedBackupReportsThroughTheErrorChannel();
+    void restoreOfReorderedClientsKeepsMarksWithTheirPhones();
     void startsWithoutFilesAndReportsDamagedLog();
     void damagedDeviceTableIsRebuiltFromClients();
     void shutdownDuringTestSavesTheResultsSoFar();
@@ -260,6 +263,55 @@ void TestConsole::firstBackupSoonAfterStartThenDaily()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(archive), 2000);
     QCOMPARE(f.console->backupTimerInterval(), 86400000);
     QVERIFY(f.console->backupTimerActive());
+}
+
+void TestConsole::failedBackupReportsThroughTheErrorChannel()
+{
+    ConsoleFixture f;
+    f.writeClients({{QStringLiteral("Първи"), QStringLiteral("0888000001")}});
+    // A file where the archive folder should be: the worker cannot write the archive.
+    QFile blocker(f.programFile(QStringLiteral("Archive")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Console::Intervals intervals = ConsoleFixture::fastIntervals();
+    intervals.firstBackupMs = 50;
+    f.create(intervals);
+    f.console->FormShow();
+
+    QTRY_COMPARE_WITH_TIMEOUT(f.errors.size(), 1, 5000);
+    QVERIFY2(f.errors.first().contains(QStringLiteral("Archive")), qPrintable(f.errors.first()));
+    QVERIFY(QFileInfo(f.programFile(QStringLiteral("Archive"))).isFile());
+}
+
+void TestConsole::restoreOfReorderedClientsKeepsMarksWithTheirPhones()
+{
+    ConsoleFixture f;
+    f.writeClients({{QStringLiteral("Първи"), QStringLiteral("0888000001")},
+                    {QStringLiteral("Втори"), QStringLiteral("0888000002")}});
+    f.create();
+    f.console->FormShow();
+    Table &devices = f.console->deviceTables().devices();
+    devices.setCell(4, 1, QStringLiteral("1710230000"));
+
+    // An archive whose client list has the two clients the other way round.
+    Table reordered(3);
+    reordered.setRows(3);
+    reordered.setCell(1, 1, QStringLiteral("Втори"));
+    reordered.setCell(2, 1, QStringLiteral("0888000002"));
+    reordered.setCell(1, 2, QStringLiteral("Първи"));
+    reordered.setCell(2, 2, QStringLiteral("0888000001"));
+    GridTableFile::save(reordered, f.programFile(QStringLiteral("clients.dbt")));
+    const QString archive = QFileInfo(f.console->backup().BackupBtnClick()).fileName();
+
+    QCOMPARE(f.console->backup().restore(archive).contains(QStringLiteral("clients.dbt")), true);
+
+    QCOMPARE(column(devices, 2),
+             (QStringList{QStringLiteral("0888000002"), QStringLiteral("0888000001")}));
+    QCOMPARE(column(devices, 4), (QStringList{QString(), QStringLiteral("1710230000")}));
+    const QString devicesFile = f.workingDir.filePath(QStringLiteral("Devices.bin"));
+    const auto saved = ConsoleFixture::readBack(devicesFile);
+    QCOMPARE(column(*saved, 4), (QStringList{QString(), QStringLiteral("1710230000")}));
+    QVERIFY(f.errors.isEmpty());
 }
 
 void TestConsole::startsWithoutFilesAndReportsDamagedLog()

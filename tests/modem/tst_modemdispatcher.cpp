@@ -23,6 +23,8 @@ private slots:
     void statusReport_data();
     void statusReport();
     void versions();
+    void shownValuesFollowPackets_data();
+    void shownValuesFollowPackets();
     void indicators_data();
     void indicators();
 };
@@ -165,6 +167,47 @@ void TestModemDispatcher::versions()
     QCOMPARE(state.gsmVersion(), QStringLiteral("GSM:SIM800"));
     QCOMPARE(state.modemVersion(), QStringLiteral("Модем:2.1"));
     QCOMPARE(host.calls.count(QStringLiteral("send M")), 2);
+}
+
+void TestModemDispatcher::shownValuesFollowPackets_data()
+{
+    QTest::addColumn<QList<QByteArray>>("packets");
+    QTest::addColumn<QString>("rssi");
+    QTest::addColumn<QString>("modem");
+    QTest::addColumn<int>("changes"); // of the RSSI and modem version texts together
+
+    const QByteArray status17("A65A1B2C3001701");
+    const QByteArray status23("A65A1B2C3002301");
+    QTest::newRow("same signal twice") << QList<QByteArray>{status17, status17} << u"RSSI : 17"_s
+                                       << u"Модем:"_s << 1;
+    QTest::newRow("signal changes and back")
+        << QList<QByteArray>{status17, status23, status17} << u"RSSI : 17"_s << u"Модем:"_s << 3;
+    QTest::newRow("8-bit modem version twice")
+        << QList<QByteArray>{"M\xD2\xE5\xF1\xF2", "M\xD2\xE5\xF1\xF2"} << QString()
+        << u"Модем:Тест"_s << 1;
+    QTest::newRow("version differing in one byte")
+        << QList<QByteArray>{"M2.1", "M2.2"} << QString() << u"Модем:2.2"_s << 2;
+    QTest::newRow("empty version after one") << QList<QByteArray>{"M2.1", "M"} << QString()
+                                             << u"Модем:"_s << 2;
+}
+
+// The dispatcher skips building texts the displays already show; it must never skip a change.
+void TestModemDispatcher::shownValuesFollowPackets()
+{
+    QFETCH(QList<QByteArray>, packets);
+    QFETCH(QString, rssi);
+    QFETCH(QString, modem);
+    QFETCH(int, changes);
+    RecordingHost host;
+    ModemState state;
+    QSignalSpy rssiChanged(&state, &ModemState::rssiTextChanged);
+    QSignalSpy modemChanged(&state, &ModemState::modemVersionChanged);
+    ModemDispatcher dispatcher(state, host, host, host);
+    for (const QByteArray &packet : packets)
+        dispatcher.GSMDataPacketStringPacket(packet);
+    QCOMPARE(state.rssiText(), rssi);
+    QCOMPARE(state.modemVersion(), modem);
+    QCOMPARE(rssiChanged.size() + modemChanged.size(), changes);
 }
 
 void TestModemDispatcher::indicators_data()

@@ -134,8 +134,8 @@ void TestClientRegistration::registration()
     QCOMPARE(recorded, name);
     QCOMPARE(dataRows(run.clients),
              (QStringList{u"1|Ana|"_s + kRegistered, u"2|"_s + name + u'|' + phone}));
-    // The full rebuild clears every mark and is saved.
-    const QStringList devices{u"1|Ana|"_s + kRegistered + u"||"_s,
+    // The full rebuild keeps the marks of devices already known; the new one starts empty.
+    const QStringList devices{u"1|Ana|"_s + kRegistered + u"|1700000000|1700000100"_s,
                               u"2|"_s + name + u'|' + phone + u"||"_s};
     QCOMPARE(dataRows(run.devices), devices);
     QCOMPARE(run.saver.saves, 1);

@@ -51,21 +51,27 @@ void TestClientTables::addToDevices_data()
     QTest::addColumn<QStringList>("clients");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("one row per client")
+    const QString kDan = QStringLiteral("0884444444");
+    QTest::newRow("one row per client, marks by phone")
         << QStringList{row({u"1"_s, u"Ana"_s, kAna}), row({u"2"_s, u"Bob"_s, kBob})}
-        << QStringList{row({u"1"_s, u"Ana"_s, kAna, {}, {}}),
-                       row({u"2"_s, u"Bob"_s, kBob, {}, {}})};
+        << QStringList{row({u"1"_s, u"Ana"_s, kAna, u"1700000004"_s, u"1700000005"_s}),
+                       row({u"2"_s, u"Bob"_s, kBob, u"1700000002"_s, u"1700000003"_s})};
     QTest::newRow("same phone twice gives one row")
         << QStringList{row({u"1"_s, u"Ana"_s, kAna}), row({u"2"_s, u"Bob"_s, kAna}),
                        row({u"3"_s, u"Cvet"_s, kCvet})}
-        << QStringList{row({u"1"_s, u"Ana"_s, kAna, {}, {}}),
-                       row({u"2"_s, u"Cvet"_s, kCvet, {}, {}})};
+        << QStringList{row({u"1"_s, u"Ana"_s, kAna, u"1700000004"_s, u"1700000005"_s}),
+                       row({u"2"_s, u"Cvet"_s, kCvet, u"1700000000"_s, u"1700000001"_s})};
+    QTest::newRow("phone new to the table starts empty")
+        << QStringList{row({u"1"_s, u"Dan"_s, kDan}), row({u"2"_s, u"Bob"_s, kBob})}
+        << QStringList{row({u"1"_s, u"Dan"_s, kDan, {}, {}}),
+                       row({u"2"_s, u"Bob"_s, kBob, u"1700000002"_s, u"1700000003"_s})};
     QTest::newRow("first client without phone passed over")
         << QStringList{row({u"1"_s, u"Ana"_s, {}}), row({u"2"_s, u"Bob"_s, kBob})}
-        << QStringList{row({u"1"_s, u"Bob"_s, kBob, {}, {}})};
+        << QStringList{row({u"1"_s, u"Bob"_s, kBob, u"1700000002"_s, u"1700000003"_s})};
     QTest::newRow("later client without phone gets a row")
         << QStringList{row({u"1"_s, u"Bob"_s, kBob}), row({u"2"_s, u"Ana"_s, {}})}
-        << QStringList{row({u"1"_s, u"Bob"_s, kBob, {}, {}}), row({u"2"_s, u"Ana"_s, {}, {}, {}})};
+        << QStringList{row({u"1"_s, u"Bob"_s, kBob, u"1700000002"_s, u"1700000003"_s}),
+                       row({u"2"_s, u"Ana"_s, {}, {}, {}})};
     QTest::newRow("no clients") << QStringList{} << QStringList{row({u"1"_s, {}, {}, {}, {}})};
 }
 
@@ -75,11 +81,12 @@ void TestClientTables::addToDevices()
     QFETCH(QStringList, expected);
     RegistrationFixture f;
     f.devices.setCell(3, 0, u"Състояние"_s);
-    // Marks on more rows than the rebuild needs: none may survive, not even in rows that
-    // the rebuild cuts off and grows back.
     fillRows(f.devices, {row({u"1"_s, u"Old"_s, kCvet, u"1700000000"_s, u"1700000001"_s}),
                          row({u"2"_s, u"Old"_s, kBob, u"1700000002"_s, u"1700000003"_s}),
-                         row({u"3"_s, u"Old"_s, kAna, u"1700000004"_s, u"1700000005"_s})});
+                         row({u"3"_s, u"Old"_s, kAna, u"1700000004"_s, u"1700000005"_s}),
+                         row({u"4"_s, u"Cut"_s, u"0884444444"_s, u"1700000006"_s, {}})});
+    // The last row is cut off: its marks are no longer the table's and must not come back.
+    f.devices.setRows(4);
     fillRows(f.clients, clients);
 
     f.tables.AddToDevices();
@@ -102,20 +109,28 @@ void TestClientTables::loadClient_data()
     QTest::newRow("unchanged clients keep marks")
         << twoMarked << 3
         << QStringList{row({u"1"_s, u"Ana"_s, kAna}), row({u"2"_s, u"Bob"_s, kBob})} << twoMarked;
-    QTest::newRow("marks stay with the row position")
+    QTest::newRow("reordered clients: marks follow the phone")
+        << twoMarked << 3
+        << QStringList{row({u"1"_s, u"Bob"_s, kBob}), row({u"2"_s, u"Ana"_s, kAna})}
+        << QStringList{row({u"1"_s, u"Bob"_s, kBob, {}, u"1700000500"_s}),
+                       row({u"2"_s, u"Ana"_s, kAna, u"1700000000"_s, {}})};
+    QTest::newRow("removed client takes its marks along")
         << twoMarked << 3 << QStringList{row({u"1"_s, u"Bob"_s, kBob})}
-        << QStringList{row({u"1"_s, u"Bob"_s, kBob, u"1700000000"_s, {}})};
+        << QStringList{row({u"1"_s, u"Bob"_s, kBob, {}, u"1700000500"_s})};
     QTest::newRow("client without phone takes no position")
         << twoMarked << 3
         << QStringList{row({u"1"_s, u"Ana"_s, kAna}), row({u"2"_s, u"Nobody"_s, {}}),
                        row({u"3"_s, u"Bob"_s, kBob})}
         << twoMarked;
-    QTest::newRow("positions beyond the old table start empty")
+    QTest::newRow("phones new or only in cut-off rows start empty")
         << QStringList{row({u"1"_s, u"Ana"_s, kAna, u"1700000000"_s, u"1700000001"_s}),
                        row({u"2"_s, u"Gone"_s, kCvet, u"1700000002"_s, u"1700000003"_s})}
-        << 2 << QStringList{row({u"1"_s, u"Ana"_s, kAna}), row({u"2"_s, u"Bob"_s, kBob})}
-        << QStringList{row({u"1"_s, u"Ana"_s, kAna, u"1700000000"_s, u"1700000001"_s}),
-                       row({u"2"_s, u"Bob"_s, kBob, {}, {}})};
+        << 2
+        << QStringList{row({u"1"_s, u"Bob"_s, kBob}), row({u"2"_s, u"Cvet"_s, kCvet}),
+                       row({u"3"_s, u"Ana"_s, kAna})}
+        << QStringList{row({u"1"_s, u"Bob"_s, kBob, {}, {}}),
+                       row({u"2"_s, u"Cvet"_s, kCvet, {}, {}}),
+                       row({u"3"_s, u"Ana"_s, kAna, u"1700000000"_s, u"1700000001"_s})};
     QTest::newRow("no phone at all leaves no device behind")
         << twoMarked << 3 << QStringList{row({u"1"_s, u"Nobody"_s, {}})}
         << QStringList{row({u"1"_s, {}, {}, {}, {}})};

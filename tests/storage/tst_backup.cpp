@@ -198,9 +198,13 @@ void TestBackup::automaticBackupCanBeSwitchedOff()
 {
     put(QStringLiteral("Log.dbt"), "log");
     Backup backup(m_program->path(), m_clock);
-    backup.BackupTimerTimer(false);
-    QVERIFY(!QFile::exists(backup.archiveFolder()));
-    backup.BackupTimerTimer(true);
+    QVERIFY(!backup.BackupTimerTimer(false).has_value());
+    const std::optional<Backup::Snapshot> snapshot = backup.BackupTimerTimer(true);
+    QVERIFY(snapshot.has_value());
+    // What the snapshot read is archived, whatever the file holds by the time it is written.
+    put(QStringLiteral("Log.dbt"), "log saved later");
+    Backup::write(*snapshot);
+    QCOMPARE(readArchive(snapshot->archive).first().bytes, QByteArray("log"));
     QCOMPARE(namesOf(readArchive(archivePath(QStringLiteral("20231015_0930.zip")))),
              QStringList{QStringLiteral("Log.dbt")});
 }

@@ -108,6 +108,7 @@ private slots:
     void init();
     void importsContacts_data();
     void importsContacts();
+    void reorderingImportKeepsMarksWithTheirPhones();
     void clientsAreSavedBeforeRenumbering();
     void failureChangesNothing_data();
     void failureChangesNothing();
@@ -233,6 +234,31 @@ void TestContactImport::importsContacts()
     // Opened read-only: the operator's database is as it was, with nothing beside it.
     QCOMPARE(contents(m_database), database);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("contacts.db")});
+}
+
+void TestContactImport::reorderingImportKeepsMarksWithTheirPhones()
+{
+    execute(m_database,
+            {QStringLiteral("CREATE TABLE contacts(id, name, phone)"),
+             QStringLiteral("INSERT INTO contacts VALUES(1, 'New', '0888000009'),"
+                            "(2, 'Third', '0899000003'), (3, 'First', '0899000001')")});
+    ImportTarget target(m_clientsFile);
+    fillEarlierClients(target.clients);
+    target.tables.LoadClient();
+    // A low battery on the first lamp, a failed test on the third.
+    target.devices.setCell(4, 1, QStringLiteral("1700000001"));
+    target.devices.setCell(3, 3, QStringLiteral("1700000003"));
+
+    ContactImport(m_workingDir, target).bImportClick(m_database);
+
+    const Rows devices = ImportTarget::rowsOf(target.devices, 1);
+    QCOMPARE(devices,
+             (Rows{{QStringLiteral("1"), QStringLiteral("New"), QStringLiteral("0888000009"),
+                    QString(), QString()},
+                   {QStringLiteral("2"), QStringLiteral("Third"), QStringLiteral("0899000003"),
+                    QStringLiteral("1700000003"), QString()},
+                   {QStringLiteral("3"), QStringLiteral("First"), QStringLiteral("0899000001"),
+                    QString(), QStringLiteral("1700000001")}}));
 }
 
 void TestContactImport::clientsAreSavedBeforeRenumbering()

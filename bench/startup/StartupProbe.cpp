@@ -1,0 +1,74 @@
+// Preloaded into the real console by bench/startup.sh: once the first window has been shown and
+// the event loop runs again (the start-up that showing triggers has finished), it prints the
+// wall-clock time, the CPU time and the resident memory so far, then closes the program the
+// ordinary way.
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+QByteArray statusField(const QByteArray &status, const char *name)
+{
+    for (const QByteArray &line : status.split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(qstrlen(name)).trimmed();
+    }
+    return "?";
+}
+
+class FirstShow : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_seen || event->type() != QEvent::Show || !watched->isWidgetType()
+            || !static_cast<QWidget *>(watched)->isWindow())
+            return false;
+        m_seen = true;
+        auto *window = static_cast<QWidget *>(watched);
+        QTimer::singleShot(0, window, [window] {
+            report();
+            window->close();
+        });
+        return false;
+    }
+
+private:
+    static void report()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+                             + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        QFile file(QStringLiteral("/proc/self/status"));
+        const QByteArray status = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        std::fprintf(stderr, "startup-probe shown_ns=%lld cpu_ms=%.1f rss=%s peak=%s\n",
+                     static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, cpuMs,
+                     statusField(status, "VmRSS:").constData(),
+                     statusField(status, "VmHWM:").constData());
+    }
+
+    bool m_seen = false;
+};
+
+void installProbe()
+{
+    qApp->installEventFilter(new FirstShow(qApp));
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installProbe)
