@@ -22,6 +22,9 @@ public:
     // Called after a restore replaced files, so the tables in memory are reloaded from them and
     // the next save does not write the old content over the restored files.
     void setAfterRestore(std::function<void(const QStringList &restored)> reload);
+    // Called before a backup reads the data files and before a restore replaces them, so that
+    // what is held outside them (the Event log's newest entries) is in them first.
+    void setSaveFirst(std::function<void()> save);
 
     // One backup; an archive of the same minute keeps the entries it already has. Returns the
     // archive's path.
@@ -32,11 +35,14 @@ public:
     // Restores the archive the operator chose (chooser returns an empty name on Cancel).
     void RestoreBtnClick(const std::function<QString()> &chooser);
     // Replaces "clients.dbt", "Log.dbt" and "ClientLog.dbt" from the archive of that name in the
-    // archive folder; other entries are skipped. Returns the names written.
+    // archive folder; other entries are skipped. All or nothing: an archive with an entry that
+    // fails a check (see RestoreStaging) is refused with the entry and the reason, and changes
+    // nothing. Returns the names written.
     QStringList restore(const QString &archiveName);
 
 private:
     QString m_programDir;
     const Clock &m_clock;
     std::function<void(const QStringList &)> m_afterRestore;
+    std::function<void()> m_saveFirst;
 };

@@ -2,6 +2,7 @@
 
 #include "common/Table.h"
 #include "common/VarnelError.h"
+#include "storage/DiskSync.h"
 #include "storage/GridAttributeRecord.h"
 #include "storage/GridValueReader.h"
 #include "storage/GridValueWriter.h"
@@ -239,11 +240,17 @@ void GridTableFile::fromBytes(Table &table, QByteArrayView bytes)
 
 void GridTableFile::save(const Table &table, const QString &fileName)
 {
-    const QByteArray bytes = toBytes(table);
+    saveBytes(toBytes(table), fileName);
+}
+
+void GridTableFile::saveBytes(QByteArrayView bytes, const QString &fileName)
+{
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size()
+        || !file.commit())
         throw VarnelError(
             VarnelError::format(ErrorText::kCannotCreate, {fileName, file.errorString()}));
+    DiskSync::syncFolderOf(fileName);
 }
 
 void GridTableFile::load(Table &table, const QString &fileName)
