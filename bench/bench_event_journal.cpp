@@ -55,7 +55,26 @@ void BM_SmsEventJournal(benchmark::State &state)
     state.counters["bytes_per_event"] =
         benchmark::Counter(double(bytesWritten() - before) / double(state.iterations()));
 }
-BENCHMARK(BM_SmsEventJournal)->Unit(benchmark::kMillisecond)->Iterations(3000);
+BENCHMARK(BM_SmsEventJournal)->Unit(benchmark::kMillisecond)->Iterations(3000)->UseRealTime();
+
+// A stream of 100 events a second: the journal is synced once per 2 s, after 200 events.
+void BM_SmsEventStreamJournal(benchmark::State &state)
+{
+    constexpr int kBurst = 200;
+    FullLog f;
+    const qint64 before = bytesWritten();
+    for (auto _ : state) {
+        for (int i = 0; i < kBurst; ++i)
+            f.log.AddToLog(u"020", QStringLiteral("Клиент"));
+        f.log.flushEntries();
+    }
+    state.SetItemsProcessed(state.iterations() * kBurst);
+    state.counters["bytes_per_event"] = benchmark::Counter(
+        double(bytesWritten() - before) / double(state.iterations() * kBurst));
+    state.counters["ms_per_event"] = benchmark::Counter(
+        double(state.iterations() * kBurst), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SmsEventStreamJournal)->Unit(benchmark::kMillisecond)->Iterations(25)->UseRealTime();
 
 // Baseline: the whole log rewritten after each event.
 void BM_BaselineSmsEventWholeFile(benchmark::State &state)
@@ -69,7 +88,10 @@ void BM_BaselineSmsEventWholeFile(benchmark::State &state)
     state.counters["bytes_per_event"] =
         benchmark::Counter(double(bytesWritten() - before) / double(state.iterations()));
 }
-BENCHMARK(BM_BaselineSmsEventWholeFile)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_BaselineSmsEventWholeFile)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200)
+    ->UseRealTime();
 
 } // namespace
 
