@@ -182,6 +182,13 @@ CellRecord readCell(GridValueReader &reader)
 
 QByteArray GridTableFile::toBytes(const Table &table)
 {
+    // The reader refuses a table past the cell bound: writing one would leave a file that can
+    // never be loaded again.
+    const qint64 cols = table.cols();
+    if (cols * 2 > kMaxCells || cols * table.rows() > kMaxCells)
+        throw VarnelError(VarnelError::format(u"Table too large to save (%d columns, %d rows)",
+                                              {QString::number(table.cols()),
+                                               QString::number(table.rows())}));
     const NumberText numbers;
     QByteArray out;
     GridValueWriter writer(out);
