@@ -3,6 +3,7 @@
 #include "common/VarnelError.h"
 #include "config/IniDocument.h"
 #include "config/IntegerText.h"
+#include "storage/DiskSync.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,6 +67,7 @@ void IniFile::writeInteger(QStringView section, QStringView key, qint32 value)
     file.write(document.toBytes());
     if (!file.commit())
         throw fail();
+    DiskSync::syncFolderOf(m_fileName);
 }
 
 void IniFile::checkBounds() const
