@@ -46,6 +46,11 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
 
     connect(&m_test, &PeriodicTest::errorOccurred, this, &Console::errorOccurred);
     m_backup.setAfterRestore([this](const QStringList &restored) { reloadRestored(restored); });
+    // Backups and restores see "Log.dbt" with every entry, not only those of its last save.
+    m_backup.setSaveFirst([this] {
+        if (m_shown && !m_closed)
+            m_log.SaveLog();
+    });
 
     connect(&m_systemTimer, &QTimer::timeout, this, &Console::SystemTimerTimer);
     connect(&m_supervisionTimer, &QTimer::timeout, this, &Console::SupervisionTimerTimer);
@@ -328,7 +333,7 @@ void Console::scheduleLogSave()
 
 void Console::saveLogNow()
 {
-    guarded([this] { m_log.SaveLog(); });
+    guarded([this] { m_log.flushEntries(); });
 }
 
 void Console::reloadRestored(const QStringList &restored)

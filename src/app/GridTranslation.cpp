@@ -19,11 +19,14 @@ QString headers(const Table &table)
     return lines.join(kLineBreak);
 }
 
+// A blank line leaves its header as it is: a header once blank would be saved blank.
 void setHeaders(Table &table, const QString &text)
 {
     const QStringList lines = text.split(kLineBreak);
-    for (int col = 0; col < table.cols() && col < lines.size(); ++col)
-        table.setCell(col, 0, lines[col]);
+    for (int col = 0; col < table.cols() && col < lines.size(); ++col) {
+        if (!lines[col].trimmed().isEmpty())
+            table.setCell(col, 0, lines[col]);
+    }
 }
 
 } // namespace

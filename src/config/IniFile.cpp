@@ -3,6 +3,7 @@
 #include "common/VarnelError.h"
 #include "config/IniDocument.h"
 #include "config/IntegerText.h"
+#include "storage/DiskSync.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,15 +11,19 @@
 
 namespace {
 
-// Only an existing file that cannot be read is reported; a missing file is simply empty.
+// Only an existing file that cannot be read, or is past the bounds, is reported; a missing
+// file is simply empty.
 std::optional<QByteArray> readBytes(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.exists())
         return QByteArray();
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > IniFile::kMaxFileBytes)
         return std::nullopt;
-    return file.readAll();
+    QByteArray bytes = file.read(IniFile::kMaxFileBytes + 1);
+    if (bytes.size() > IniFile::kMaxFileBytes || bytes.count('\n') >= IniFile::kMaxLines)
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace
@@ -62,6 +67,18 @@ void IniFile::writeInteger(QStringView section, QStringView key, qint32 value)
     file.write(document.toBytes());
     if (!file.commit())
         throw fail();
+    DiskSync::syncFolderOf(m_fileName);
+}
+
+void IniFile::checkBounds() const
+{
+    if (QFile::exists(m_fileName) && !readBytes(m_fileName))
+        throw VarnelError(VarnelError::format(
+            ErrorText::kCannotOpen,
+            {m_fileName, QStringLiteral("The file is unreadable or too large (over %1 KiB or %2 "
+                                        "lines); the settings start from their defaults.")
+                             .arg(kMaxFileBytes / 1024)
+                             .arg(kMaxLines)}));
 }
 
 void IniFile::writeBool(QStringView section, QStringView key, bool value)

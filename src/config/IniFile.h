@@ -8,6 +8,11 @@
 class IniFile
 {
 public:
+    // Bounds far above any settings file of this program (a few dozen lines): a larger file is
+    // neither parsed at every read nor rewritten, it reads as empty.
+    static constexpr qint64 kMaxFileBytes = 256 * 1024;
+    static constexpr qsizetype kMaxLines = 4096;
+
     explicit IniFile(const QString &fileName);
 
     // Absolute path, as it appears in the write error.
@@ -22,6 +27,10 @@ public:
     // rewritten; the file then stays as it was.
     void writeInteger(QStringView section, QStringView key, qint32 value);
     void writeBool(QStringView section, QStringView key, bool value);
+
+    // Throws VarnelError "Cannot open file" when the file exists but is past the bounds, so
+    // that defaults read from it do not pass unnoticed.
+    void checkBounds() const;
 
 private:
     QString m_fileName;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -45,7 +46,9 @@ QString SettingsFile::fileNameFor(const QString &programDir, const QString &exec
 
 void SettingsFile::ReadParams(Settings &settings)
 {
-    settings.comNumber = static_cast<quint16>(m_file.readInteger(kPortRead, kCom, 0));
+    // A number no port can have names no port, rather than whichever one it wraps around to.
+    const qint32 com = m_file.readInteger(kPortRead, kCom, 0);
+    settings.comNumber = com < 0 || com > std::numeric_limits<quint16>::max() ? 0 : quint16(com);
     settings.language = m_file.readBool(kLang, kLang, false);
     settings.setComIndex(m_file.readInteger(kSettings, kComIndex, 0));
     settings.supervision = m_file.readBool(kSettings, kSupervision, true);
@@ -60,10 +63,12 @@ void SettingsFile::ReadParams(Settings &settings)
         // Never more than three days after the last test.
         if (settings.nextAlarm - settings.lastAlarm > kTestPeriod)
             settings.nextAlarm = settings.lastAlarm + kTestPeriod;
+        m_file.checkBounds();
         return;
     }
     settings.nextAlarm = now + kStartDelay;
     settings.lastAlarm = now - kTestPeriod;
+    m_file.checkBounds(); // says why, before the write below would refuse the file
     m_file.writeInteger(kSettings, kNextAlarm, UnixTime::toInt32(settings.nextAlarm));
 }
 

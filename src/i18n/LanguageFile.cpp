@@ -103,6 +103,8 @@ LanguageFile LanguageFile::read(QByteArrayView bytes, bool parametersOnly)
 
     bool inSection = false;
     QString section; // lower case
+    int sectionLines = 0;
+    int entries = 0;
     qsizetype lineNo = 0;
     qsizetype pos = 0;
     while (pos <= text.size()) {
@@ -110,8 +112,11 @@ LanguageFile LanguageFile::read(QByteArrayView bytes, bool parametersOnly)
         qsizetype end = pos;
         while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
             ++end;
-        const QStringView line = trimmed(QStringView(text).sliced(pos, end - pos));
         const qsizetype thisLine = lineNo++;
+        const QStringView line = trimmed(QStringView(text).sliced(pos, end - pos));
+        if (line.size() > LanguageFile::kMaxLineChars)
+            fail(thisLine, VarnelError::format(u"Line too long (more than %d characters)",
+                                               {QString::number(LanguageFile::kMaxLineChars)}));
         if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() &&
             text[end + 1] == u'\n')
             ++end;
@@ -124,6 +129,9 @@ LanguageFile LanguageFile::read(QByteArrayView bytes, bool parametersOnly)
             if (line.size() > 2 && line.endsWith(u']')) {
                 if (parametersOnly)
                     break;
+                if (++sectionLines > kMaxSectionLines)
+                    fail(thisLine, VarnelError::format(u"Too many sections (more than %d)",
+                                                       {QString::number(kMaxSectionLines)}));
                 inSection = true;
                 section = trimmed(line.sliced(1, line.size() - 2)).toString().toLower();
             }
@@ -135,6 +143,9 @@ LanguageFile LanguageFile::read(QByteArrayView bytes, bool parametersOnly)
             continue;
         const QStringView key = trimmed(line.first(eq));
         const QStringView value = trimmed(line.sliced(eq + 1));
+        if (++entries > kMaxEntries)
+            fail(thisLine, VarnelError::format(u"Too many entries (more than %d)",
+                                               {QString::number(kMaxEntries)}));
 
         if (!inSection) {
             file.m_parameters.insert(key.toString(), value.toString());

@@ -15,6 +15,11 @@ class LanguageFile
 public:
     // Larger files are refused rather than read into memory.
     static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+    // Bounds on structure, far above any real language file (a dozen sections, a few hundred
+    // entries), so that a hostile file fails fast instead of filling memory with tiny pieces.
+    static constexpr int kMaxSectionLines = 1024;
+    static constexpr int kMaxEntries = 65536; // parameters, constants and values together
+    static constexpr qsizetype kMaxLineChars = 64 * 1024;
 
     // Reads the whole text. Throws VarnelError ("Loading translations failed." and the line).
     static LanguageFile parse(QByteArrayView bytes);

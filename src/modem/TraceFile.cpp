@@ -74,13 +74,25 @@ void TraceFile::TraceWrite(const QString &s)
         }
     }
     ++m_memoLines;
-    const QString line = UnixTime::tableFormat(m_clock.now()) + u' ' + s;
+    QString line = UnixTime::tableFormat(m_clock.now()) + u' ' + s.left(kMemoLineChars);
+    if (s.size() > kMemoLineChars)
+        line += u'…';
     m_memo.append(line);
+    m_memoChars += line.size();
     emit memoAppended(line);
-    if (m_memoLines > kMemoLimit) {
-        m_memo.remove(0, kMemoTrim);
-        m_memoLines -= kMemoTrim;
-        emit memoTrimmed(kMemoTrim);
+
+    int drop = m_memoLines > kMemoLimit ? kMemoTrim : 0;
+    qsizetype charsLeft = m_memoChars;
+    for (int i = 0; i < drop; ++i)
+        charsLeft -= m_memo[i].size();
+    // The newest line always stays.
+    while (charsLeft > kMemoChars && drop < m_memo.size() - 1)
+        charsLeft -= m_memo[drop++].size();
+    if (drop > 0) {
+        m_memo.remove(0, drop);
+        m_memoLines -= drop;
+        m_memoChars = charsLeft;
+        emit memoTrimmed(drop);
     }
 }
 

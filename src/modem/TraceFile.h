@@ -23,6 +23,10 @@ public:
     static constexpr qint64 kRotateAbove = 10000000;
     static constexpr int kMemoLimit = 5000;
     static constexpr int kMemoTrim = 50;
+    // The memo is bounded in characters too: a line longer than this is cut in the memo (the
+    // file keeps it whole), and the oldest lines go once the memo holds more than kMemoChars.
+    static constexpr qsizetype kMemoLineChars = 4096;
+    static constexpr qsizetype kMemoChars = 1 << 20;
 
     TraceFile(QDir workDir, const Clock &clock, QObject *parent = nullptr);
     ~TraceFile() override;
@@ -41,7 +45,7 @@ public:
 
 signals:
     void memoAppended(const QString &line);
-    // The oldest `count` memo lines were dropped.
+    // The oldest `count` memo lines were dropped (past the line or the character bound).
     void memoTrimmed(int count);
 
 private:
@@ -54,4 +58,5 @@ private:
     QByteArray m_buffer;
     QStringList m_memo;
     int m_memoLines = 0;
+    qsizetype m_memoChars = 0;
 };

@@ -1,5 +1,7 @@
 #include "registration/ClientRegistration.h"
 
+#include "common/VarnelError.h"
+
 #include "i18n/MessageCatalogue.h"
 #include "modem/ModemSender.h"
 #include "modem/ModemState.h"
@@ -114,5 +116,12 @@ bool ClientRegistration::AddRegister(const QString &phone, QString &name)
     m_tables.addClient(request.name, request.phone);
     name = request.name;
     m_tables.AddToDevices();
+    // The answer may come long after the client window was closed, when nothing else would
+    // save the new client before the next start drops its device.
+    try {
+        m_tables.SaveClients();
+    } catch (const VarnelError &error) {
+        emit message(error.message());
+    }
     return true;
 }

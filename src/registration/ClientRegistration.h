@@ -50,7 +50,8 @@ public:
 
     // A registration SMS from phone (national form). Only the phone of the pending request may
     // register: any other sender changes nothing. Returns true when it added the client and
-    // gives in name the text to record for it.
+    // gives in name the text to record for it. The Client table is saved at once; a failed
+    // save is reported through message and the client stays registered.
     bool AddRegister(const QString &phone, QString &name) override;
 
     bool isWaiting() const { return m_timer.isActive(); }

@@ -76,6 +76,9 @@ ClientTables::ClientTables(Table &clients, Table &devices, Table &problems,
     , m_saver(saver)
     , m_clientsFile(std::move(clientsFile))
 {
+    // The headers exist from the start, so the client window's translation list captures them
+    // as its built-in texts instead of blanks that a switch back to Bulgarian would restore.
+    SetClientHeaders();
 }
 
 void ClientTables::SetClientHeaders()
@@ -154,6 +157,12 @@ void ClientTables::SaveClients()
 {
     if (DamagedFile::isHeld(m_clientsFile))
         return;
+    // A blank header is never written: the file's readers take row 0 as the headers.
+    const QStringView holders[kClientCols] = {u"lblstrNom", u"lblstrName", u"lblstrPhone1"};
+    for (int col = 0; col < kClientCols; ++col) {
+        if (m_clients.cell(col, 0).trimmed().isEmpty())
+            m_clients.setCell(col, 0, m_messages.text(holders[col]));
+    }
     GridTableFile::save(m_clients, m_clientsFile);
 }
 

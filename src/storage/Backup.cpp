@@ -3,33 +3,12 @@
 #include "common/Clock.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
+#include "storage/RestoreStaging.h"
 #include "storage/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-namespace {
-
-// The entry's file name without any folder part, in either separator.
-QString bareName(const QString &entryName)
-{
-    const qsizetype slash = std::max(entryName.lastIndexOf(u'/'), entryName.lastIndexOf(u'\\'));
-    return entryName.mid(slash + 1);
-}
-
-QString allowedName(const QString &entryName)
-{
-    const QString bare = bareName(entryName);
-    for (const QString &name : Backup::kEntryNames) {
-        if (bare.compare(name, Qt::CaseInsensitive) == 0)
-            return name;
-    }
-    return QString();
-}
-
-} // namespace
 
 const QStringList Backup::kEntryNames{QStringLiteral("clients.dbt"), QStringLiteral("Log.dbt"),
                                       QStringLiteral("ClientLog.dbt")};
@@ -50,8 +29,15 @@ void Backup::setAfterRestore(std::function<void(const QStringList &)> reload)
     m_afterRestore = std::move(reload);
 }
 
+void Backup::setSaveFirst(std::function<void()> save)
+{
+    m_saveFirst = std::move(save);
+}
+
 Backup::Snapshot Backup::takeSnapshot() const
 {
+    if (m_saveFirst)
+        m_saveFirst();
     Snapshot snapshot;
     const QString name = UnixTime::archiveStamp(m_clock.now()) + QStringLiteral(".zip");
     snapshot.archive = QDir(archiveFolder()).filePath(name);
@@ -97,44 +83,23 @@ std::optional<Backup::Snapshot> Backup::BackupTimerTimer(bool automaticBackup) c
 QStringList Backup::restore(const QString &archiveName)
 {
     // Only the bare name counts: a chosen name cannot lead out of the archive folder.
-    const ZipArchive archive(QDir(archiveFolder()).filePath(bareName(archiveName)),
-                             ZipArchive::Mode::ReadOnly);
-    const QDir programDir(m_programDir);
+    const QString bare = QFileInfo(QString(archiveName).replace(u'\\', u'/')).fileName();
+    const ZipArchive archive(QDir(archiveFolder()).filePath(bare), ZipArchive::Mode::ReadOnly);
+    RestoreStaging staging(m_programDir, kEntryNames);
+    staging.stage(archive);
+    if (staging.names().isEmpty())
+        return {};
+    if (m_saveFirst)
+        m_saveFirst();
     QStringList restored;
-    const auto reload = [this, &restored] {
+    try {
+        staging.replace(restored);
+    } catch (const VarnelError &) {
         if (!restored.isEmpty() && m_afterRestore)
             m_afterRestore(restored);
-    };
-    const QStringList entries = archive.entryNames();
-    for (int i = 0; i < entries.size(); ++i) {
-        const QString name = allowedName(entries[i]);
-        if (name.isEmpty())
-            continue;
-        // Each file is replaced whole or not at all.
-        QSaveFile file(programDir.filePath(name));
-        if (!file.open(QIODevice::WriteOnly)) {
-            reload();
-            throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
-                                                  {file.fileName(), file.errorString()}));
-        }
-        bool written = true;
-        const bool read = archive.read(i, [&file, &written](QByteArrayView chunk) {
-            written = file.write(chunk.data(), chunk.size()) == chunk.size();
-            return written;
-        });
-        if (!read && written) {
-            // A damaged entry is skipped; the file it would have replaced stays.
-            file.cancelWriting();
-            continue;
-        }
-        if (!written || !file.commit()) {
-            reload();
-            throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
-                                                  {file.fileName(), file.errorString()}));
-        }
-        if (!restored.contains(name))
-            restored.append(name);
+        throw;
     }
-    reload();
+    if (m_afterRestore)
+        m_afterRestore(restored);
     return restored;
 }

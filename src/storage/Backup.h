@@ -27,6 +27,9 @@ public:
     // Called after a restore replaced files, so the tables in memory are reloaded from them and
     // the next save does not write the old content over the restored files.
     void setAfterRestore(std::function<void(const QStringList &restored)> reload);
+    // Called before a backup reads the data files and before a restore replaces them, so that
+    // what is held outside them (the Event log's newest entries) is in them first.
+    void setSaveFirst(std::function<void()> save);
 
     // The data files as they are at one moment and the archive they go into, so the archive
     // can be written later on another thread. The files are replaced atomically whenever they
@@ -48,11 +51,14 @@ public:
     std::optional<Snapshot> BackupTimerTimer(bool automaticBackup) const;
 
     // Replaces "clients.dbt", "Log.dbt" and "ClientLog.dbt" from the archive of that name in the
-    // archive folder; other entries are skipped. Returns the names written.
+    // archive folder; other entries are skipped. All or nothing: an archive with an entry that
+    // fails a check (see RestoreStaging) is refused with the entry and the reason, and changes
+    // nothing. Returns the names written.
     QStringList restore(const QString &archiveName);
 
 private:
     QString m_programDir;
     const Clock &m_clock;
     std::function<void(const QStringList &)> m_afterRestore;
+    std::function<void()> m_saveFirst;
 };

@@ -49,7 +49,8 @@ void ContactImport::bImportClick(const QString &databaseFile)
 
     // Loaded aside first: a load that fails leaves the Client table as it was.
     Table loaded(1);
-    CsvText::load(loaded, csvFileName());
+    // Written by the import itself with ",": a guess could split a single column on "-".
+    CsvText::load(loaded, csvFileName(), u',');
 
     // Every cell is replaced, so a database with fewer columns leaves no earlier names or
     // phones in the rows.

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QUrl>
 
 #include <memory>
 
@@ -37,9 +38,17 @@ QString columnText(sqlite3_stmt *statement, int column)
 
 QList<QStringList> ContactsReader::read(const QString &databaseFile)
 {
+    // Immutable: nothing is written beside the operator's database, not even the "-wal" and
+    // "-shm" files a read of a WAL-mode database would create. Only when a "-wal" file is
+    // already there, holding commits not yet in the database file, is it read the usual way.
+    const bool walPresent = QFile::exists(databaseFile + QStringLiteral("-wal"));
+    const QByteArray name = walPresent
+                                ? QFile::encodeName(databaseFile)
+                                : QUrl::fromLocalFile(databaseFile).toEncoded() + "?immutable=1";
     sqlite3 *opened = nullptr;
-    const int openResult = sqlite3_open_v2(QFile::encodeName(databaseFile).constData(), &opened,
-                                           SQLITE_OPEN_READONLY, nullptr);
+    const int openResult = sqlite3_open_v2(
+        name.constData(), &opened, SQLITE_OPEN_READONLY | (walPresent ? 0 : SQLITE_OPEN_URI),
+        nullptr);
     const std::unique_ptr<sqlite3, CloseDatabase> db(opened);
     if (openResult != SQLITE_OK)
         fail(db.get());

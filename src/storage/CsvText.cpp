@@ -50,13 +50,13 @@ void CsvText::write(const QList<QStringList> &records, const QString &fileName)
             VarnelError::format(ErrorText::kCannotCreate, {fileName, file.errorString()}));
 }
 
-void CsvText::fromBytes(Table &table, QByteArrayView bytes)
+void CsvText::fromBytes(Table &table, QByteArrayView bytes, std::optional<QChar> delimiter)
 {
     const CsvLines lines(bytes);
     if (lines.size() == 0)
         throw VarnelError(ErrorText::kFileIsEmpty);
-    const std::optional<QChar> delimiter =
-        CsvDelimiter::detect(lines.at(0), lines.size() > 1 ? lines.at(1) : QStringView());
+    if (!delimiter)
+        delimiter = CsvDelimiter::detect(lines.at(0), lines.size() > 1 ? lines.at(1) : QStringView());
 
     table.beginRebuild();
     table.setRows(static_cast<int>(std::min<qsizetype>(lines.size(), kMaxInt)));
@@ -72,11 +72,11 @@ void CsvText::fromBytes(Table &table, QByteArrayView bytes)
     table.endRebuild();
 }
 
-void CsvText::load(Table &table, const QString &fileName)
+void CsvText::load(Table &table, const QString &fileName, std::optional<QChar> delimiter)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw VarnelError(
             VarnelError::format(ErrorText::kCannotOpen, {fileName, file.errorString()}));
-    fromBytes(table, file.readAll());
+    fromBytes(table, file.readAll(), delimiter);
 }

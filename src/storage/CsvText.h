@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Table;
 
 // Comma-separated text: written as UTF-8 with a byte-order mark and CR LF line ends; loaded
@@ -18,6 +20,10 @@ public:
 
     // The row count becomes the number of lines; the column count only grows, and cells
     // beyond a line's fields keep their text. Text without any line leaves the table as it was.
-    static void load(Table &table, const QString &fileName);
-    static void fromBytes(Table &table, QByteArrayView bytes);
+    // The delimiter is detected from the first two lines unless the caller knows it (text this
+    // program wrote itself, where a guess could split one column on a character of its names).
+    static void load(Table &table, const QString &fileName,
+                     std::optional<QChar> delimiter = std::nullopt);
+    static void fromBytes(Table &table, QByteArrayView bytes,
+                          std::optional<QChar> delimiter = std::nullopt);
 };

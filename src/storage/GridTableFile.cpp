@@ -3,6 +3,7 @@
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "storage/WriteAll.h"
+#include "storage/DiskSync.h"
 #include "storage/GridAttributeRecord.h"
 #include "storage/GridValueReader.h"
 #include "storage/GridValueWriter.h"
@@ -185,6 +186,13 @@ CellRecord readCell(GridValueReader &reader)
 
 QByteArray GridTableFile::toBytes(const Table &table)
 {
+    // The reader refuses a table past the cell bound: writing one would leave a file that can
+    // never be loaded again.
+    const qint64 cols = table.cols();
+    if (cols * 2 > kMaxCells || cols * table.rows() > kMaxCells)
+        throw VarnelError(VarnelError::format(u"Table too large to save (%d columns, %d rows)",
+                                              {QString::number(table.cols()),
+                                               QString::number(table.rows())}));
     const NumberText numbers;
     QByteArray out;
     GridValueWriter writer(out);
@@ -243,12 +251,17 @@ void GridTableFile::fromBytes(Table &table, QByteArrayView bytes)
 
 void GridTableFile::save(const Table &table, const QString &fileName)
 {
-    const QByteArray bytes = toBytes(table);
+    saveBytes(toBytes(table), fileName);
+}
+
+void GridTableFile::saveBytes(QByteArrayView bytes, const QString &fileName)
+{
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        || !writeAll(file, bytes.constData(), bytes.size()) || !file.commit())
+        || !writeAll(file, bytes.data(), bytes.size()) || !file.commit())
         throw VarnelError(
             VarnelError::format(ErrorText::kCannotCreate, {fileName, file.errorString()}));
+    DiskSync::syncFolderOf(fileName);
 }
 
 void GridTableFile::load(Table &table, const QString &fileName)

@@ -22,5 +22,7 @@ public:
 
     // Atomic: a save that fails leaves an earlier file as it was.
     static void save(const Table &table, const QString &fileName);
+    // Saves bytes made by toBytes, for a caller that also needs them.
+    static void saveBytes(QByteArrayView bytes, const QString &fileName);
     static void load(Table &table, const QString &fileName);
 };

@@ -85,6 +85,17 @@ QStringList ZipArchive::entryNames() const
     return names;
 }
 
+bool ZipArchive::isSymlink(int index) const
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(m_zip, zip_uint64_t(index), 0, &system, &attributes) < 0)
+        return false;
+    constexpr zip_uint32_t kTypeMask = 0170000;
+    constexpr zip_uint32_t kSymlink = 0120000;
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & kTypeMask) == kSymlink;
+}
+
 bool ZipArchive::read(int index, const std::function<bool(QByteArrayView)> &sink) const
 {
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);

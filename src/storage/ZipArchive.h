@@ -29,6 +29,8 @@ public:
     void commit();
 
     QStringList entryNames() const;
+    // True when the entry was stored as a symbolic link (its Unix mode says so).
+    bool isSymlink(int index) const;
     // Hands the entry's bytes to sink in chunks; false when the entry cannot be read whole.
     bool read(int index, const std::function<bool(QByteArrayView)> &sink) const;
 

@@ -8,6 +8,13 @@
 #include <QDir>
 #include <QFile>
 
+namespace {
+
+// Column 3 reads "Състояние" until the first rebuild writes the holders' headers.
+const QStringView kInitialHeaders[] = {u"Ном.", u"Име", u"Телефон", u"Състояние", u"Батерия"};
+
+} // namespace
+
 DeviceTables::DeviceTables(const Clock &clock, const QString &programDir,
                            const QString &workingDir, QObject *parent)
     : QObject(parent)
@@ -22,9 +29,6 @@ DeviceTables::DeviceTables(const Clock &clock, const QString &programDir,
 
 void DeviceTables::resetDevices()
 {
-    // Column 3 reads "Състояние" until the first rebuild writes the holders' headers.
-    static const QStringView kInitialHeaders[] = {u"Ном.", u"Име", u"Телефон", u"Състояние",
-                                                  u"Батерия"};
     m_devices.beginRebuild();
     m_devices.clearCells();
     m_devices.setCols(5);
@@ -111,6 +115,12 @@ bool DeviceTables::loadDevices()
         const DamagedFile::Kept kept = DamagedFile::setAside(path, m_clock.now());
         resetDevices();
         throw VarnelError(DamagedFile::report(path, error.message(), kept));
+    }
+    // A file of fewer columns still gets its Status and Battery columns: a mark written to a
+    // column the table lacks would be lost without a word.
+    for (int col = m_devices.cols(); col < kDeviceBattery + 1; ++col) {
+        m_devices.setCols(col + 1);
+        m_devices.setCell(col, 0, kInitialHeaders[col].toString());
     }
     return true;
 }

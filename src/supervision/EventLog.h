@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Table.h"
+#include "storage/EventJournal.h"
 
 #include <QObject>
 #include <QString>
@@ -9,7 +10,9 @@
 class Clock;
 
 // The Event log: one row per recorded event (time, device, text), appended in call order, kept
-// in "Log.dbt" in the program's directory and capped so it cannot grow without bound.
+// in "Log.dbt" in the program's directory and capped so it cannot grow without bound. Each new
+// entry goes to the journal beside that file at once; "Log.dbt" is rewritten only at its save
+// points, and loading it replays the journal's entries it does not hold yet.
 class EventLog : public QObject
 {
     Q_OBJECT
@@ -18,6 +21,7 @@ public:
     static constexpr int kMaxRows = 30000; // header included
     static constexpr int kTrimRows = 5000;
     static constexpr QStringView kFileName = u"Log.dbt";
+    static constexpr QStringView kJournalName = u"Log.jnl";
 
     EventLog(const Clock &clock, const QString &programDir, QObject *parent = nullptr);
 
@@ -32,18 +36,25 @@ public:
     void setCheckLanguage(bool english) { m_english = english; }
 
     // Records the event under code, with dev in the device column when the code carries one.
-    // An unknown code records nothing. The time written is the clock's current time.
+    // An unknown code records nothing. The time written is the clock's current time. Never
+    // throws: an entry the journal cannot take is kept for the next whole-file save.
     void AddToLog(QStringView code, const QString &dev = {});
 
-    // Loads "Log.dbt" when it exists. A file that fails to load is copied aside unchanged, the
-    // log starts empty and the load error, naming the file and its copy, is thrown.
+    // Loads "Log.dbt" when it exists, replays the journal entries recorded after it and opens
+    // the journal for the next ones. A file that fails to load is copied aside unchanged, the
+    // log starts from the journal alone and the load error, naming the file and its copy, is
+    // thrown.
     void LoadLog();
-    // Writes the whole log, header included; throws when the file cannot be written. The empty
-    // log that replaced a file that did not load is not written over it: only once something
-    // has been recorded.
-    void SaveLog() const;
+    // Writes the whole log, header included, then empties the journal; throws when the file
+    // cannot be written. The empty log that replaced a file that did not load is not written
+    // over it: only once something has been recorded.
+    void SaveLog();
+    // Makes every entry recorded so far durable: data-syncs the journal, or saves the whole log
+    // when a trim happened, the journal reached its bound or could not take an entry.
+    void flushEntries();
 
     QString filePath() const;
+    QString journalPath() const;
 
 signals:
     // One entry was recorded (the log may have been trimmed to make room).
@@ -51,6 +62,8 @@ signals:
 
 private:
     void resetEmpty();
+    // Appends one row of cells, trimming the oldest entries as a new entry does.
+    int appendRow(const QStringList &cells);
 
     const Clock &m_clock;
     QString m_programDir;
@@ -58,4 +71,7 @@ private:
     int m_logCount = 1;
     bool m_english = false;
     bool m_fileUnread = false;
+    EventJournal m_journal;
+    bool m_saveDue = false;
+    bool m_journalFailed = false;
 };

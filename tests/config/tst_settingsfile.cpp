@@ -1,5 +1,6 @@
 #include "common/Clock.h"
 #include "common/VarnelError.h"
+#include "config/IniFile.h"
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
 
@@ -29,6 +30,8 @@ private slots:
     void outOfRangeSpinValueIsSavedAtItsBound();
     void unwritableFileStopsWithFullPath();
     void fileNameFollowsExecutable();
+    void fileOverBoundsReadsAsDefaultsAndSaysWhy_data();
+    void fileOverBoundsReadsAsDefaultsAndSaysWhy();
 
 private:
     void writeFile(const QByteArray &content);
@@ -102,6 +105,13 @@ void TestSettingsFile::readValues_data()
     QTest::newRow("spin values below their range")
         << QByteArray("[Settings]\r\nSupervisionTime=5\r\nBackupTime=0\r\n") << 0 << false << true
         << 10.0 << true << 1.0;
+    QTest::newRow("port number past the largest names no port")
+        << QByteArray("[Port]\r\nCOM=65537\r\n") << 0 << false << true << 10.0 << true << 1.0;
+    QTest::newRow("negative port number names no port")
+        << QByteArray("[Port]\r\nCOM=-5\r\n") << 0 << false << true << 10.0 << true << 1.0;
+    QTest::newRow("largest port number")
+        << QByteArray("[Port]\r\nCOM=65535\r\n") << 65535 << false << true << 10.0 << true
+        << 1.0;
     QTest::newRow("garbage file")
         << QByteArray("\x89PNG\r\n\x1a\n\x00\x00[[[=]]]\r\nCOM=\xff\r\n", 24) << 0 << false
         << true << 10.0 << true << 1.0;
@@ -246,6 +256,32 @@ void TestSettingsFile::fileNameFollowsExecutable()
     QCOMPARE(SettingsFile::fileNameFor(QStringLiteral("/opt/varnel"),
                                        QStringLiteral("/opt/varnel/Varnel.v2.exe")),
              QStringLiteral("/opt/varnel/Varnel.v2.ini"));
+}
+
+void TestSettingsFile::fileOverBoundsReadsAsDefaultsAndSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray settings("[Port]\r\nCOM=3\r\n[Settings]\r\nSupervision=0\r\n");
+    QTest::newRow("too many bytes")
+        << settings + "; " + QByteArray(IniFile::kMaxFileBytes, 'x') + "\r\n";
+    QTest::newRow("too many lines") << settings + QByteArray("\r\n").repeated(IniFile::kMaxLines);
+}
+
+void TestSettingsFile::fileOverBoundsReadsAsDefaultsAndSaysWhy()
+{
+    QFETCH(QByteArray, content);
+    writeFile(content);
+    Settings settings;
+    try {
+        SettingsFile(m_fileName, m_clock).ReadParams(settings);
+        QFAIL("an oversized settings file passed unnoticed");
+    } catch (const VarnelError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("too large")), qPrintable(error.message()));
+        QVERIFY(error.message().contains(m_fileName));
+    }
+    QCOMPARE(settings.comNumber, quint16(0));
+    QVERIFY(settings.supervision);
+    QCOMPARE(contents(), content);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

@@ -238,15 +238,26 @@ void TestConsole::logSavedSoonAfterEachEntry()
     f.create();
     f.console->FormShow();
     const QString path = f.programFile(QStringLiteral("Log.dbt"));
-    QVERIFY(!QFile::exists(path));
     f.console->AddToLog(QStringLiteral("104"), kNow, QString());
     f.console->AddToLog(QStringLiteral("105"), kNow, QString());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 2000);
-    QCOMPARE(column(*f.readBack(path), 2), QStringList({eventText(u"104"), eventText(u"105")}));
+    // Each entry is on disk at once, in the journal; the next start would read it back.
+    const auto nextStart = [&f] {
+        auto log = std::make_unique<EventLog>(f.clock, f.programDir.path());
+        log->LoadLog();
+        return column(log->table(), 2);
+    };
+    QCOMPARE(nextStart(), QStringList({eventText(u"104"), eventText(u"105")}));
 
-    // A later entry is saved again, without waiting for shutdown.
-    f.console->AddToLog(QStringLiteral("104"), kNow, QString());
-    QTRY_COMPARE_WITH_TIMEOUT(f.readBack(path)->rows(), 4, 2000);
+    // Past the save delay the whole log has not been rewritten for two entries...
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(path));
+    // ...but it is once the journal reaches its bound.
+    for (int i = 0; i < EventJournal::kRewriteEntries; ++i)
+        f.console->AddToLog(QStringLiteral("104"), kNow, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 2000);
+    QCOMPARE(f.readBack(path)->rows(), EventJournal::kRewriteEntries + 3);
+    QCOMPARE(nextStart().size(), EventJournal::kRewriteEntries + 2);
+    QVERIFY(f.errors.isEmpty());
 }
 
 void TestConsole::firstBackupSoonAfterStartThenDaily()

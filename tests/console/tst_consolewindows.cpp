@@ -23,6 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr qint64 kNow = 1710237600; // 12.03.2024 10:00:00
@@ -73,6 +76,14 @@ struct WindowsFixture
     TFormGSM &main() { return windows->mainWindow(); }
 };
 
+QStringList headerRow(const Table &table)
+{
+    QStringList cells;
+    for (int col = 0; col < table.cols(); ++col)
+        cells << table.cell(col, 0);
+    return cells;
+}
+
 } // namespace
 
 class TestConsoleWindows : public QObject
@@ -86,6 +97,7 @@ private slots:
     void closingTheMainWindowSavesLogAndSettings();
     void errorBoxesComeOneAtATime();
     void testOverALostLinkEndsWithNobodyThere();
+    void headersSurviveLanguageRoundTrip();
 };
 
 void TestConsoleWindows::firstShowRunsStartUp()
@@ -252,6 +264,39 @@ void TestConsoleWindows::testOverALostLinkEndsWithNobodyThere()
                           QStringLiteral("Периодичен тест завършен")}));
     ErrorBox::current()->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(!ErrorBox::current());
+}
+
+void TestConsoleWindows::headersSurviveLanguageRoundTrip()
+{
+    WindowsFixture f(true);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    Console &c = *f.console;
+    const std::vector<std::pair<const char *, const Table *>> tables{
+        {"clients", &c.clientTables().clientTable()},
+        {"devices", &c.deviceTables().devices()},
+        {"log", &c.eventLog().table()},
+        {"problems", &c.commProblems().table()},
+        {"battery", &c.battProblems().table()}};
+    QList<QStringList> bulgarian;
+    for (const auto &[name, table] : tables) {
+        bulgarian << headerRow(*table);
+        QVERIFY2(!headerRow(*table).contains(QString()), name);
+    }
+
+    c.btnLanguageClick();
+    for (int i = 0; i < int(tables.size()); ++i) {
+        QVERIFY2(headerRow(*tables[i].second) != bulgarian[i], tables[i].first);
+        QVERIFY2(!headerRow(*tables[i].second).contains(QString()), tables[i].first);
+    }
+    c.btnLanguageClick();
+    for (int i = 0; i < int(tables.size()); ++i)
+        QCOMPARE(headerRow(*tables[i].second), bulgarian[i]);
+
+    c.clientTables().SaveClients();
+    Table saved(3);
+    GridTableFile::load(saved, f.programDir.filePath(QStringLiteral("clients.dbt")));
+    QCOMPARE(headerRow(saved), bulgarian.first());
 }
 
 QTEST_MAIN(TestConsoleWindows)

@@ -184,6 +184,21 @@ void TestLanguageFile::failures_data()
     QTest::newRow("constant repeated")
         << QByteArray("[$Constants]\r\nName=x\r\n[FormGSM]\r\n1=a\r\n[$CONSTANTS]\r\nNAME=y\r\n")
         << u"Loading translations failed.\nLine 5: Duplicate constant name (NAME)"_qs;
+    QByteArray sections;
+    for (int n = 0; n <= LanguageFile::kMaxSectionLines; ++n)
+        sections += "[S" + QByteArray::number(n) + "]\n1=a\n";
+    QTest::newRow("too many sections")
+        << sections
+        << u"Loading translations failed.\nLine 2048: Too many sections (more than 1024)"_qs;
+    QByteArray entries("[FormGSM]\n");
+    for (int id = 1; id <= LanguageFile::kMaxEntries + 1; ++id)
+        entries += QByteArray::number(id) + "=x\n";
+    QTest::newRow("too many entries")
+        << entries
+        << u"Loading translations failed.\nLine 65537: Too many entries (more than 65536)"_qs;
+    QTest::newRow("line too long")
+        << "[FormGSM]\n1=" + QByteArray(LanguageFile::kMaxLineChars, 'x') + "\n2=y\n"
+        << u"Loading translations failed.\nLine 1: Line too long (more than 65536 characters)"_qs;
 }
 
 void TestLanguageFile::failures()

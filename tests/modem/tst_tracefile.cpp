@@ -38,6 +38,7 @@ private slots:
     void secondRotationKeepsFirst();
     void linesReachDiskOnFlushOrFullBuffer();
     void memoStampsAndTrims();
+    void memoIsBoundedInCharacters();
     void missingFileIsCreated();
     void unwritableDirectoryIsReported();
 
@@ -128,6 +129,37 @@ void TestTraceFile::memoStampsAndTrims()
     QCOMPARE(trace.TraceMemoLines(), 4951);
     QCOMPARE(trace.memo().first(), QStringLiteral("14.03.2024 09:05 51"));
     QCOMPARE(trace.memo().last(), QStringLiteral("14.03.2024 09:05 5001"));
+}
+
+void TestTraceFile::memoIsBoundedInCharacters()
+{
+    TraceFile trace(QDir(m_dir->path()), m_clock);
+    trace.open();
+    QSignalSpy trimmed(&trace, &TraceFile::memoTrimmed);
+    const QString huge(2 * 1024 * 1024, u'Ж');
+    for (int i = 0; i < 20; ++i)
+        trace.TraceWrite(huge);
+    QCOMPARE(trace.memo().size(), 20);
+    QCOMPARE(trace.memo().last(), QStringLiteral("14.03.2024 09:05 ") + huge.left(4096) + u'…');
+
+    // Lines under the line bound, past the character bound: the oldest go, the newest stays.
+    const QString wide(4000, u'x');
+    for (int i = 0; i < 600; ++i)
+        trace.TraceWrite(wide + QString::number(i));
+    qsizetype chars = 0;
+    for (const QString &line : trace.memo())
+        chars += line.size();
+    QVERIFY(chars <= TraceFile::kMemoChars);
+    QVERIFY(chars > TraceFile::kMemoChars - 5000);
+    QCOMPARE(trace.TraceMemoLines(), trace.memo().size());
+    int dropped = 0;
+    for (const QList<QVariant> &signal : std::as_const(trimmed))
+        dropped += signal.first().toInt();
+    QCOMPARE(dropped + trace.memo().size(), 620);
+    QVERIFY(trace.memo().last().endsWith(u"x599"));
+    trace.close();
+    // The file keeps every line whole.
+    QVERIFY(QFileInfo(path(QStringLiteral("trace.txt"))).size() > 20 * huge.size());
 }
 
 void TestTraceFile::missingFileIsCreated()

@@ -1,6 +1,7 @@
 #include "RegistrationFixture.h"
 
 #include "registration/ClientRegistration.h"
+#include "storage/GridTableFile.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -62,6 +63,9 @@ private slots:
     void pendingPhoneRegisteredMeanwhileEndsAsDone();
     void timerDrivesTheWait_data();
     void timerDrivesTheWait();
+    void lateAnswerIsSaved_data();
+    void lateAnswerIsSaved();
+    void failedSaveIsReportedAndClientStays();
 };
 
 void TestClientRegistration::failedChecks_data()
@@ -298,6 +302,52 @@ void TestClientRegistration::timerDrivesTheWait()
     QVERIFY(finished.wait(5000));
     QCOMPARE(outcomeOf(finished), outcome);
     QCOMPARE(registration.Intv(), answered ? 0 : 52);
+}
+
+void TestClientRegistration::lateAnswerIsSaved_data()
+{
+    QTest::addColumn<bool>("timedOut");
+
+    QTest::newRow("after cancel") << false;
+    QTest::newRow("after time-out") << true;
+}
+
+void TestClientRegistration::lateAnswerIsSaved()
+{
+    QFETCH(bool, timedOut);
+    RegistrationRun run;
+    QVERIFY(run.registration.start(u"Иван"_s, kRequested));
+    if (timedOut) {
+        for (int second = 0; second < 52; ++second)
+            run.tick();
+    } else {
+        run.registration.cancel();
+    }
+    QCOMPARE(run.finishedSpy.size(), 1);
+    QVERIFY(!QFile::exists(run.clientsFile));
+
+    QString recorded;
+    QVERIFY(run.registration.AddRegister(kRequested, recorded));
+
+    // Without a window to close, only the registration itself saves the new client.
+    Table saved(3);
+    GridTableFile::load(saved, run.clientsFile);
+    QCOMPARE(dataRows(saved), (QStringList{u"1|Ana|"_s + kRegistered, u"2|Иван|"_s + kRequested}));
+}
+
+void TestClientRegistration::failedSaveIsReportedAndClientStays()
+{
+    RegistrationRun run;
+    QVERIFY(QDir(run.programDir.path()).mkdir(u"clients.dbt"_s)); // a folder cannot be replaced
+    QVERIFY(run.registration.start(u"Иван"_s, kRequested));
+    run.registration.cancel();
+
+    QString recorded;
+    QVERIFY(run.registration.AddRegister(kRequested, recorded));
+    QCOMPARE(recorded, u"Иван"_s);
+    QCOMPARE(run.clients.cell(2, 2), kRequested);
+    QCOMPARE(run.messageSpy.size(), 1);
+    QVERIFY(run.messageSpy.first().first().toString().startsWith(u"Cannot create file"_s));
 }
 
 QTEST_GUILESS_MAIN(TestClientRegistration)

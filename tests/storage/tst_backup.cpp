@@ -1,7 +1,10 @@
 #include "common/Clock.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
+#include "common/Table.h"
 #include "storage/Backup.h"
+#include "storage/GridTableFile.h"
+#include "storage/RestoreStaging.h"
 
 #include <zip.h>
 
@@ -20,6 +23,7 @@ struct Entry
     QString name;
     QByteArray bytes;
     int method = ZIP_CM_STORE;
+    bool symlink = false;
 };
 
 // Writes an archive with the given entry names, whatever they are.
@@ -36,6 +40,10 @@ void writeArchive(const QString &fileName, const QList<Entry> &entries)
             zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         QVERIFY(index >= 0);
         QCOMPARE(zip_set_file_compression(archive, zip_uint64_t(index), entry.method, 0), 0);
+        if (entry.symlink)
+            QCOMPARE(zip_file_set_external_attributes(archive, zip_uint64_t(index), 0,
+                                                      ZIP_OPSYS_UNIX, 0120777u << 16),
+                     0);
     }
     QCOMPARE(zip_close(archive), 0);
 }
@@ -71,6 +79,15 @@ QStringList namesOf(const QList<Entry> &entries)
     return names;
 }
 
+// A small Grid table file whose one data cell says what it is.
+QByteArray table(const QString &marker)
+{
+    Table t(1);
+    t.setCell(0, 0, QStringLiteral("header"));
+    t.setCell(0, 1, marker);
+    return GridTableFile::toBytes(t);
+}
+
 QByteArray randomBytes(int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -81,6 +98,8 @@ QByteArray randomBytes(int size)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Entry)
 
 class TestBackup : public QObject
 {
@@ -97,7 +116,8 @@ private slots:
     void backupErrors();
     void restoreReplacesDataFilesAndReloads();
     void restoreWritesOnlyTheThreeDataFiles();
-    void restoreSkipsDamagedEntry();
+    void refusedArchiveChangesNothing_data();
+    void refusedArchiveChangesNothing();
     void restoreFailingPartWayReloadsWhatItReplaced();
     void restoreOfNonArchiveChangesNothing();
     void restoreStaysInArchiveFolder();
@@ -232,25 +252,33 @@ void TestBackup::backupErrors()
 
 void TestBackup::restoreReplacesDataFilesAndReloads()
 {
-    put(QStringLiteral("clients.dbt"), "archived clients");
-    put(QStringLiteral("Log.dbt"), "archived log");
+    put(QStringLiteral("clients.dbt"), table(QStringLiteral("archived clients")));
+    put(QStringLiteral("Log.dbt"), table(QStringLiteral("archived log")));
     Backup backup(m_program->path(), m_clock);
     backup.BackupBtnClick();
-    put(QStringLiteral("clients.dbt"), "newer clients");
+    put(QStringLiteral("clients.dbt"), table(QStringLiteral("newer clients")));
     put(QStringLiteral("Log.dbt"), "newer log");
     put(QStringLiteral("Devices.bin"), "devices");
 
-    QStringList reloaded;
+    QStringList steps;
+    backup.setSaveFirst([&] {
+        QCOMPARE(get(QStringLiteral("clients.dbt")), table(QStringLiteral("newer clients")));
+        steps << QStringLiteral("save");
+    });
     backup.setAfterRestore([&](const QStringList &restored) {
         // The files are already in place when the tables are reloaded.
-        QCOMPARE(get(QStringLiteral("clients.dbt")), QByteArray("archived clients"));
-        reloaded = restored;
+        QCOMPARE(get(QStringLiteral("clients.dbt")), table(QStringLiteral("archived clients")));
+        steps << restored;
     });
     backup.restore(QStringLiteral("20231015_0930.zip"));
-    QCOMPARE(get(QStringLiteral("clients.dbt")), QByteArray("archived clients"));
-    QCOMPARE(get(QStringLiteral("Log.dbt")), QByteArray("archived log"));
+    QCOMPARE(get(QStringLiteral("clients.dbt")), table(QStringLiteral("archived clients")));
+    QCOMPARE(get(QStringLiteral("Log.dbt")), table(QStringLiteral("archived log")));
     QCOMPARE(get(QStringLiteral("Devices.bin")), QByteArray("devices"));
-    QCOMPARE(reloaded, (QStringList{QStringLiteral("clients.dbt"), QStringLiteral("Log.dbt")}));
+    QCOMPARE(steps, (QStringList{QStringLiteral("save"), QStringLiteral("clients.dbt"),
+                                 QStringLiteral("Log.dbt")}));
+    QCOMPARE(m_program->entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("Archive"), QStringLiteral("clients.dbt"),
+                          QStringLiteral("Devices.bin"), QStringLiteral("Log.dbt")}));
 }
 
 void TestBackup::restoreWritesOnlyTheThreeDataFiles()
@@ -258,64 +286,113 @@ void TestBackup::restoreWritesOnlyTheThreeDataFiles()
     put(QStringLiteral("varnel.ini"), "[Port]\r\nCOM=3\r\n");
     put(QStringLiteral("varnel"), "program");
     m_program->mkpath(QStringLiteral("Archive"));
-    writeArchive(archivePath(QStringLiteral("evil.zip")),
+    writeArchive(archivePath(QStringLiteral("other.zip")),
                  {{QStringLiteral("varnel.ini"), "[Port]\r\nCOM=9\r\n"},
                   {QStringLiteral("varnel"), "replaced program"},
                   {QStringLiteral("English.lng"), "language"},
-                  {QStringLiteral("../x"), "outside"},
-                  {QStringLiteral("../../clients.dbt"), "climbing clients"},
-                  {QStringLiteral("..\\Log.dbt"), "backslash log"},
-                  {QStringLiteral("sub/CLIENTLOG.DBT"), "client log"}});
+                  {QStringLiteral("sub/CLIENTLOG.DBT"), table(QStringLiteral("client log"))}});
 
-    QStringList reloaded;
-    Backup backup(m_program->path(), m_clock);
-    backup.setAfterRestore([&](const QStringList &restored) { reloaded = restored; });
-    const QStringList restored = backup.restore(QStringLiteral("evil.zip"));
+    const QStringList restored = Backup(m_program->path(), m_clock).restore(QStringLiteral("other.zip"));
 
-    QCOMPARE(restored, (QStringList{QStringLiteral("clients.dbt"), QStringLiteral("Log.dbt"),
-                                    QStringLiteral("ClientLog.dbt")}));
-    QCOMPARE(reloaded, restored);
-    QCOMPARE(get(QStringLiteral("clients.dbt")), QByteArray("climbing clients"));
-    QCOMPARE(get(QStringLiteral("Log.dbt")), QByteArray("backslash log"));
-    QCOMPARE(get(QStringLiteral("ClientLog.dbt")), QByteArray("client log"));
+    QCOMPARE(restored, QStringList{QStringLiteral("ClientLog.dbt")});
+    QCOMPARE(get(QStringLiteral("ClientLog.dbt")), table(QStringLiteral("client log")));
     QCOMPARE(get(QStringLiteral("varnel.ini")), QByteArray("[Port]\r\nCOM=3\r\n"));
     QCOMPARE(get(QStringLiteral("varnel")), QByteArray("program"));
     QVERIFY(!QFile::exists(path(QStringLiteral("English.lng"))));
-    QVERIFY(!QFile::exists(m_root->filePath(QStringLiteral("x"))));
-    QVERIFY(!QFile::exists(m_root->filePath(QStringLiteral("clients.dbt"))));
+    QVERIFY(!QFile::exists(path(QStringLiteral("sub"))));
+}
+
+void TestBackup::refusedArchiveChangesNothing_data()
+{
+    QTest::addColumn<QList<Entry>>("entries");
+    QTest::addColumn<bool>("corrupt"); // flip a byte inside the stored random entry
+    QTest::addColumn<QString>("message");
+
+    const QByteArray good = table(QStringLiteral("archived"));
+    const QByteArray random = randomBytes(2000);
+    const Entry goodClients{QStringLiteral("clients.dbt"), good};
+    QTest::newRow("garbage")
+        << QList<Entry>{goodClients, {QStringLiteral("Log.dbt"), "garbage, not a table"}} << false
+        << QStringLiteral("Archive entry \"Log.dbt\" refused: not a table file");
+    QTest::newRow("truncated table")
+        << QList<Entry>{goodClients, {QStringLiteral("Log.dbt"), good.left(good.size() / 2)}}
+        << false << QStringLiteral("Archive entry \"Log.dbt\" refused: not a table file");
+    QTest::newRow("damaged data")
+        << QList<Entry>{goodClients, {QStringLiteral("Log.dbt"), random}} << true
+        << QStringLiteral("Archive entry \"Log.dbt\" refused: it cannot be read whole");
+    QTest::newRow("symbolic link")
+        << QList<Entry>{goodClients,
+                        {QStringLiteral("Log.dbt"), "/etc/passwd", ZIP_CM_STORE, true}}
+        << false << QStringLiteral("Archive entry \"Log.dbt\" refused: it is a symbolic link");
+    QTest::newRow("second entry of a name")
+        << QList<Entry>{goodClients, {QStringLiteral("Log.dbt"), good},
+                        {QStringLiteral("sub/LOG.DBT"), good}}
+        << false << QStringLiteral("Archive entry \"sub/LOG.DBT\" refused: a second entry");
+    QTest::newRow("climbing name")
+        << QList<Entry>{goodClients, {QStringLiteral("../x"), good}} << false
+        << QStringLiteral("Archive entry \"../x\" refused: its name leads out");
+    QTest::newRow("climbing data file, backslash")
+        << QList<Entry>{goodClients, {QStringLiteral("..\\Log.dbt"), good}} << false
+        << QStringLiteral("Archive entry \"..\\Log.dbt\" refused: its name leads out");
+    QTest::newRow("absolute name")
+        << QList<Entry>{{QStringLiteral("/tmp/clients.dbt"), good}} << false
+        << QStringLiteral("Archive entry \"/tmp/clients.dbt\" refused: its name leads out");
+    QTest::newRow("over the size bound")
+        << QList<Entry>{goodClients,
+                        {QStringLiteral("Log.dbt"),
+                         QByteArray(RestoreStaging::kMaxEntryBytes + 1, '\0'), ZIP_CM_DEFLATE}}
+        << false << QStringLiteral("Archive entry \"Log.dbt\" refused: larger than 64 MiB");
+}
+
+void TestBackup::refusedArchiveChangesNothing()
+{
+    QFETCH(QList<Entry>, entries);
+    QFETCH(bool, corrupt);
+    QFETCH(QString, message);
+
+    const QByteArray clients = table(QStringLiteral("current clients"));
+    const QByteArray log = table(QStringLiteral("current log"));
+    put(QStringLiteral("clients.dbt"), clients);
+    put(QStringLiteral("Log.dbt"), log);
+    m_program->mkpath(QStringLiteral("Archive"));
+    const QString archive = archivePath(QStringLiteral("crafted.zip"));
+    writeArchive(archive, entries);
+    if (corrupt) {
+        // One byte of the stored random data flipped: its checksum no longer matches.
+        QByteArray bytes = get(archive);
+        const qsizetype at = bytes.indexOf(entries.last().bytes.left(64));
+        QVERIFY(at > 0);
+        bytes[at + 1000] = char(bytes[at + 1000] ^ 0x5A);
+        put(archive, bytes);
+    }
+
+    bool touched = false;
+    Backup backup(m_program->path(), m_clock);
+    backup.setSaveFirst([&] { touched = true; });
+    backup.setAfterRestore([&](const QStringList &) { touched = true; });
+    try {
+        backup.restore(QStringLiteral("crafted.zip"));
+        QFAIL("a crafted archive was restored");
+    } catch (const VarnelError &error) {
+        QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
+    }
+    QVERIFY(!touched);
+    QCOMPARE(get(QStringLiteral("clients.dbt")), clients);
+    QCOMPARE(get(QStringLiteral("Log.dbt")), log);
+    QCOMPARE(m_program->entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("Archive"), QStringLiteral("clients.dbt"),
+                          QStringLiteral("Log.dbt")}));
     QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("program")});
 }
 
-void TestBackup::restoreSkipsDamagedEntry()
-{
-    const QByteArray payload = randomBytes(2000);
-    put(QStringLiteral("clients.dbt"), "current clients");
-    put(QStringLiteral("Log.dbt"), "current log");
-    m_program->mkpath(QStringLiteral("Archive"));
-    const QString archive = archivePath(QStringLiteral("damaged.zip"));
-    writeArchive(archive, {{QStringLiteral("clients.dbt"), payload},
-                           {QStringLiteral("Log.dbt"), "archived log"}});
-    // Flip one byte of the stored clients data: its checksum no longer matches.
-    QByteArray bytes = get(archive);
-    const qsizetype at = bytes.indexOf(payload.left(64));
-    QVERIFY(at > 0);
-    bytes[at + 1000] = char(bytes[at + 1000] ^ 0x5A);
-    put(archive, bytes);
-
-    const QStringList restored = Backup(m_program->path(), m_clock).restore(QStringLiteral("damaged.zip"));
-    QCOMPARE(restored, QStringList{QStringLiteral("Log.dbt")});
-    QCOMPARE(get(QStringLiteral("clients.dbt")), QByteArray("current clients"));
-    QCOMPARE(get(QStringLiteral("Log.dbt")), QByteArray("archived log"));
-}
-
 void TestBackup::restoreFailingPartWayReloadsWhatItReplaced()
 {
-    put(QStringLiteral("clients.dbt"), "current clients");
+    put(QStringLiteral("clients.dbt"), table(QStringLiteral("current clients")));
     m_program->mkpath(QStringLiteral("Archive"));
     writeArchive(archivePath(QStringLiteral("two.zip")),
-                 {{QStringLiteral("clients.dbt"), "archived clients"},
-                  {QStringLiteral("Log.dbt"), "archived log"}});
+                 {{QStringLiteral("clients.dbt"), table(QStringLiteral("archived clients"))},
+                  {QStringLiteral("Log.dbt"), table(QStringLiteral("archived log"))}});
     // A folder where "Log.dbt" should be: that file cannot be replaced.
     QVERIFY(m_program->mkdir(QStringLiteral("Log.dbt")));
 
@@ -330,7 +407,7 @@ void TestBackup::restoreFailingPartWayReloadsWhatItReplaced()
                                                 .arg(path(QStringLiteral("Log.dbt")))),
                  qPrintable(error.message()));
     }
-    QCOMPARE(get(QStringLiteral("clients.dbt")), QByteArray("archived clients"));
+    QCOMPARE(get(QStringLiteral("clients.dbt")), table(QStringLiteral("archived clients")));
     QCOMPARE(reloaded, QStringList{QStringLiteral("clients.dbt")});
 }
 

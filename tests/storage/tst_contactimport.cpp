@@ -193,6 +193,17 @@ void TestContactImport::importsContacts_data()
         << Rows{{QStringLiteral("1"), QStringLiteral("Ivan"), QString()},
                 {QStringLiteral("2"), QStringLiteral("Maria"), QString()}}
         << QStringList();
+    QTest::newRow("one column is not split on a dash")
+        << QStringList{QStringLiteral("CREATE TABLE contacts(name)"),
+                       QStringLiteral("INSERT INTO contacts VALUES('Ivan-Petrov'), ('Anna-Maria')")}
+        << Rows{{QStringLiteral("1"), QString(), QString()},
+                {QStringLiteral("2"), QString(), QString()}}
+        << QStringList();
+    QTest::newRow("WAL-mode database")
+        << QStringList{QStringLiteral("PRAGMA journal_mode=WAL"), create3,
+                       QStringLiteral("INSERT INTO contacts VALUES(1, 'Ivan', '0888111222')")}
+        << Rows{{QStringLiteral("1"), QStringLiteral("Ivan"), QStringLiteral("0888111222")}}
+        << QStringList{QStringLiteral("0888111222")};
     QTest::newRow("empty contacts")
         << QStringList{create3} << Rows{{QStringLiteral("1"), QString(), QString()}}
         << QStringList();

@@ -38,6 +38,8 @@ private slots:
     void missingFileCannotBeOpened();
     void saveIntoMissingDirectoryFails();
     void failedSaveLeavesEarlierFile();
+    void writerRefusesWhatReaderRefuses_data();
+    void writerRefusesWhatReaderRefuses();
 };
 
 namespace {
@@ -526,6 +528,46 @@ void TestGridTableFile::failedSaveLeavesEarlierFile()
              qPrintable(message));
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), before);
+}
+
+void TestGridTableFile::writerRefusesWhatReaderRefuses_data()
+{
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("saved");
+
+    const int limit = int(GridTableFile::kMaxCells);
+    QTest::newRow("at the cell bound") << 4 << limit / 4 << true;
+    QTest::newRow("one row past it") << 4 << limit / 4 + 1 << false;
+    QTest::newRow("columns past half of it") << limit / 2 + 1 << 2 << false;
+}
+
+void TestGridTableFile::writerRefusesWhatReaderRefuses()
+{
+    QFETCH(int, cols);
+    QFETCH(int, rows);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(u"Log.dbt"_s);
+    Table earlier(3);
+    earlier.setCell(0, 1, u"earlier"_s);
+    GridTableFile::save(earlier, fileName);
+
+    Table table(cols);
+    table.setRows(rows);
+    table.setCell(cols - 1, rows - 1, u"last"_s);
+    if (!saved) {
+        QVERIFY_THROWS_EXCEPTION(VarnelError, GridTableFile::save(table, fileName));
+        Table kept(1);
+        GridTableFile::load(kept, fileName);
+        QCOMPARE(kept.cell(0, 1), u"earlier"_s);
+        return;
+    }
+    GridTableFile::save(table, fileName);
+    Table loaded(1);
+    GridTableFile::load(loaded, fileName);
+    QCOMPARE(loaded.rows(), rows);
+    QCOMPARE(loaded.cell(cols - 1, rows - 1), u"last"_s);
 }
 
 QTEST_GUILESS_MAIN(TestGridTableFile)

@@ -18,6 +18,8 @@ private slots:
     void acitvePhones();
     void saveStatusTableWritesWorkingDirOnly();
     void loadsOnlyWhenFilesExist();
+    void narrowFileGetsStatusAndBatteryColumns_data();
+    void narrowFileGetsStatusAndBatteryColumns();
     void clientsTakeThreeColumnsAfterLoad();
     void damagedFileIsSetAside_data();
     void damagedFileIsSetAside();
@@ -137,6 +139,32 @@ void TestDeviceTables::loadsOnlyWhenFilesExist()
     f.tables.loadDevices();
     QCOMPARE(f.tables.devices().rows(), 3);
     QCOMPARE(f.tables.devices().cell(1, 2), QStringLiteral("Saved"));
+}
+
+void TestDeviceTables::narrowFileGetsStatusAndBatteryColumns_data()
+{
+    QTest::addColumn<int>("cols");
+    QTest::newRow("three columns") << 3;
+    QTest::newRow("four columns") << 4;
+}
+
+void TestDeviceTables::narrowFileGetsStatusAndBatteryColumns()
+{
+    QFETCH(int, cols);
+    SupervisionFixture f;
+    Table narrow(cols);
+    narrow.setCell(DeviceTables::kDevicePhone, 1, QStringLiteral("0888111111"));
+    GridTableFile::save(narrow, f.workingDir.filePath(QStringLiteral("Devices.bin")));
+
+    f.tables.loadDevices();
+    QCOMPARE(f.tables.devices().cols(), 5);
+    QCOMPARE(f.tables.devices().cell(DeviceTables::kDeviceBattery, 0), QStringLiteral("Батерия"));
+    f.tables.devices().setCell(DeviceTables::kDeviceBattery, 1, QStringLiteral("1710237600"));
+    f.tables.SaveStatusTable();
+    f.tables.loadDevices();
+    QCOMPARE(f.tables.devices().cell(DeviceTables::kDeviceBattery, 1),
+             QStringLiteral("1710237600"));
+    QCOMPARE(f.tables.devices().cell(DeviceTables::kDevicePhone, 1), QStringLiteral("0888111111"));
 }
 
 void TestDeviceTables::clientsTakeThreeColumnsAfterLoad()

@@ -19,6 +19,11 @@ private slots:
     void savedLogLoadsBackAndContinues();
     void missingFileLeavesLogEmpty();
     void damagedFileIsSetAsideAndLogStartsEmpty();
+    void journalReplaysEntriesNotYetInFile_data();
+    void journalReplaysEntriesNotYetInFile();
+    void trimIsReplayedAndSaved();
+    void journalBoundRewritesFile();
+    void unwritableJournalFallsBackToWholeFileSaves();
 };
 
 void TestEventLog::addToLog_data()
@@ -191,6 +196,129 @@ void TestEventLog::damagedFileIsSetAsideAndLogStartsEmpty()
     // A second failure in the same second keeps the first copy.
     QVERIFY_THROWS_EXCEPTION(VarnelError, f.log.LoadLog());
     QVERIFY(QFile::exists(path + QStringLiteral(".damaged-20240312_100000-2")));
+}
+
+void TestEventLog::journalReplaysEntriesNotYetInFile_data()
+{
+    QTest::addColumn<int>("saved");         // entries written to "Log.dbt" by a save
+    QTest::addColumn<int>("journaled");     // entries recorded after that save
+    QTest::addColumn<int>("tornBytes");     // bytes cut off the journal's end
+    QTest::addColumn<bool>("staleJournal"); // the run stopped after a rewrite, before emptying
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("file only") << 3 << 0 << 0 << false << 3;
+    QTest::newRow("no file yet, journal only") << 0 << 4 << 0 << false << 4;
+    QTest::newRow("file and journal") << 3 << 4 << 0 << false << 7;
+    QTest::newRow("torn last record is ignored") << 3 << 4 << 5 << false << 6;
+    QTest::newRow("most of the last record torn") << 3 << 4 << 40 << false << 6;
+    QTest::newRow("rewritten, journal not emptied") << 3 << 4 << 0 << true << 7;
+}
+
+void TestEventLog::journalReplaysEntriesNotYetInFile()
+{
+    QFETCH(int, saved);
+    QFETCH(int, journaled);
+    QFETCH(int, tornBytes);
+    QFETCH(bool, staleJournal);
+    QFETCH(int, expected);
+
+    SupervisionFixture f;
+    f.log.LoadLog();
+    const auto record = [&f](int i) {
+        f.clock.advance(60);
+        f.log.AddToLog(i % 2 ? u"020" : u"104", QStringLiteral("Лампа %1").arg(i));
+    };
+    for (int i = 0; i < saved; ++i)
+        record(i);
+    if (saved > 0)
+        f.log.SaveLog();
+    for (int i = saved; i < saved + journaled; ++i)
+        record(i);
+    f.log.flushEntries();
+    const QStringList before = SupervisionFixture::dataRows(f.log.table());
+
+    const QString journal = f.log.journalPath();
+    if (staleJournal) {
+        QVERIFY(QFile::copy(journal, journal + QStringLiteral(".old")));
+        f.log.SaveLog();
+        QVERIFY(QFile::remove(journal));
+        QVERIFY(QFile::rename(journal + QStringLiteral(".old"), journal));
+    }
+    if (tornBytes > 0) {
+        QFile file(journal);
+        QVERIFY(file.resize(file.size() - tornBytes));
+    }
+
+    EventLog again(f.clock, f.programDir.path());
+    again.LoadLog();
+    QCOMPARE(SupervisionFixture::dataRows(again.table()), before.first(expected));
+    QCOMPARE(again.LogCount(), expected + 1);
+
+    // The journal goes on after what was replayed, past a torn tail.
+    again.AddToLog(u"105");
+    again.flushEntries();
+    EventLog third(f.clock, f.programDir.path());
+    third.LoadLog();
+    QCOMPARE(third.LogCount(), expected + 2);
+    QCOMPARE(third.table().cell(2, expected + 1), QStringLiteral("GSM модул разкачен"));
+}
+
+void TestEventLog::trimIsReplayedAndSaved()
+{
+    SupervisionFixture f;
+    f.log.LoadLog();
+    for (int i = 1; i <= 29998; ++i)
+        f.log.AddToLog(u"020", QString::number(i));
+    f.log.SaveLog();
+    f.log.AddToLog(u"020", QStringLiteral("29999"));
+    f.log.AddToLog(u"020", QStringLiteral("30000")); // trims
+    f.log.AddToLog(u"021", QStringLiteral("30001"));
+    const QStringList rows = SupervisionFixture::dataRows(f.log.table());
+    QCOMPARE(rows.size(), 25001);
+
+    // Stopped before the trim's save: the journal repeats the trim.
+    EventLog replayed(f.clock, f.programDir.path());
+    replayed.LoadLog();
+    QCOMPARE(SupervisionFixture::dataRows(replayed.table()), rows);
+
+    f.log.flushEntries(); // the trim's save
+    Table onDisk(1);
+    GridTableFile::load(onDisk, f.log.filePath());
+    QCOMPARE(SupervisionFixture::dataRows(onDisk), rows);
+}
+
+void TestEventLog::journalBoundRewritesFile()
+{
+    SupervisionFixture f;
+    f.log.LoadLog();
+    for (int i = 0; i < EventJournal::kRewriteEntries - 1; ++i)
+        f.log.AddToLog(u"104");
+    f.log.flushEntries();
+    QVERIFY(!QFile::exists(f.log.filePath()));
+
+    f.log.AddToLog(u"105");
+    f.log.flushEntries();
+    Table onDisk(1);
+    GridTableFile::load(onDisk, f.log.filePath());
+    QCOMPARE(onDisk.rows(), EventJournal::kRewriteEntries + 1);
+    QCOMPARE(EventJournal(f.log.journalPath()).read().entries.size(), 0);
+}
+
+void TestEventLog::unwritableJournalFallsBackToWholeFileSaves()
+{
+    SupervisionFixture f;
+    // A folder where the journal should be: it can be neither written nor replaced.
+    QVERIFY(QDir(f.programDir.path()).mkpath(QStringLiteral("Log.jnl")));
+    f.log.LoadLog();
+    f.log.AddToLog(u"104");
+    QVERIFY_THROWS_EXCEPTION(VarnelError, f.log.flushEntries()); // said once
+    f.log.AddToLog(u"105");
+    f.log.flushEntries();
+
+    Table onDisk(1);
+    GridTableFile::load(onDisk, f.log.filePath());
+    QCOMPARE(SupervisionFixture::dataRows(onDisk), SupervisionFixture::dataRows(f.log.table()));
+    QCOMPARE(onDisk.rows(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestEventLog)

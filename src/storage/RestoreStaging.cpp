@@ -1,0 +1,131 @@
+#include "storage/RestoreStaging.h"
+
+#include "common/Table.h"
+#include "common/VarnelError.h"
+#include "storage/DiskSync.h"
+#include "storage/GridTableFile.h"
+#include "storage/ZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace {
+
+const QString kRefused = QStringLiteral("Archive entry \"%s\" refused: %s");
+
+[[noreturn]] void refuse(const QString &entryName, const QString &reason)
+{
+    throw VarnelError(VarnelError::format(kRefused, {entryName, reason}));
+}
+
+// A name that is absolute or climbs with "..": never one of this program's backups.
+bool leadsOut(const QString &entryName)
+{
+    if (entryName.startsWith(u'/') || entryName.startsWith(u'\\')
+        || (entryName.size() >= 2 && entryName.at(1) == u':'))
+        return true;
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    return entryName.split(separators).contains(QStringLiteral(".."));
+}
+
+} // namespace
+
+RestoreStaging::RestoreStaging(const QString &programDir, const QStringList &dataNames)
+    : m_programDir(programDir)
+    , m_dataNames(dataNames)
+    // Beside the data files, so that each replacement is a rename within one file system.
+    , m_folder(QDir(programDir).filePath(QStringLiteral(".restore-XXXXXX")))
+{
+}
+
+QString RestoreStaging::dataNameOf(const QString &entryName) const
+{
+    const qsizetype slash = std::max(entryName.lastIndexOf(u'/'), entryName.lastIndexOf(u'\\'));
+    const QString bare = entryName.mid(slash + 1);
+    for (const QString &name : m_dataNames) {
+        if (bare.compare(name, Qt::CaseInsensitive) == 0)
+            return name;
+    }
+    return QString();
+}
+
+void RestoreStaging::stage(const ZipArchive &archive)
+{
+    if (!m_folder.isValid())
+        throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
+                                              {m_folder.path(), m_folder.errorString()}));
+    const QStringList entries = archive.entryNames();
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString &entry = entries[i];
+        if (leadsOut(entry))
+            refuse(entry, QStringLiteral("its name leads out of the folder"));
+        const QString name = dataNameOf(entry);
+        if (name.isEmpty())
+            continue;
+        if (archive.isSymlink(i))
+            refuse(entry, QStringLiteral("it is a symbolic link"));
+        if (m_names.contains(name))
+            refuse(entry, QStringLiteral("a second entry for %1").arg(name));
+        const QString target = QDir(m_folder.path()).filePath(name);
+        extract(archive, i, entry, target);
+        try {
+            Table table(1);
+            GridTableFile::load(table, target);
+        } catch (const VarnelError &error) {
+            refuse(entry, QStringLiteral("not a table file (%1)").arg(error.message()));
+        }
+        m_names.append(name);
+    }
+}
+
+void RestoreStaging::extract(const ZipArchive &archive, int index, const QString &entryName,
+                             const QString &target) const
+{
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        throw VarnelError(
+            VarnelError::format(ErrorText::kCannotCreate, {target, file.errorString()}));
+    // The size recorded in the archive may lie; the bound counts the bytes as they come.
+    qint64 size = 0;
+    bool tooLarge = false;
+    bool written = true;
+    const bool read = archive.read(index, [&](QByteArrayView chunk) {
+        size += chunk.size();
+        tooLarge = size > kMaxEntryBytes;
+        written = !tooLarge && file.write(chunk.data(), chunk.size()) == chunk.size();
+        return written;
+    });
+    if (tooLarge)
+        refuse(entryName, QStringLiteral("larger than %1 MiB").arg(kMaxEntryBytes >> 20));
+    if (!written || !file.flush())
+        throw VarnelError(
+            VarnelError::format(ErrorText::kCannotCreate, {target, file.errorString()}));
+    if (!read)
+        refuse(entryName, QStringLiteral("it cannot be read whole (damaged or cut short)"));
+    file.close();
+}
+
+void RestoreStaging::replace(QStringList &replaced)
+{
+    for (const QString &name : std::as_const(m_names)) {
+        const QString from = QDir(m_folder.path()).filePath(name);
+        const QString to = QDir(m_programDir).filePath(name);
+        {
+            // The data reaches the disk before the rename makes it the file.
+            QFile staged(from);
+            if (!staged.open(QIODevice::ReadWrite) || !DiskSync::syncFile(staged))
+                throw VarnelError(
+                    VarnelError::format(ErrorText::kCannotCreate, {to, staged.errorString()}));
+        }
+        // Replaces the old file in one step (a POSIX rename overwrites its target).
+        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData())
+            != 0)
+            throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
+                                                  {to, qt_error_string(errno)}));
+        DiskSync::syncFolderOf(to);
+        replaced.append(name);
+    }
+}

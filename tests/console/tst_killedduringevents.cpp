@@ -1,0 +1,154 @@
+// The real console killed outright (SIGKILL) while a stream of SMS events comes in at 100 a
+// second: every Event log entry older than about two seconds is back at the next start, in
+// order and once, and "Log.dbt" is still a whole table file.
+#include "common/Clock.h"
+#include "common/Table.h"
+#include "storage/GridTableFile.h"
+#include "supervision/EventLog.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+constexpr int kDevices = 50;
+constexpr int kEventsPerSecond = 100;
+// Entries younger than this at the kill may be lost; older ones never.
+constexpr qint64 kMayLoseMs = 2500;
+
+QString deviceName(int i)
+{
+    return QStringLiteral("Лампа %1").arg(i % kDevices);
+}
+
+QString devicePhone(int i)
+{
+    return QStringLiteral("0888%1").arg(100000 + i % kDevices);
+}
+
+void writeTables(const QDir &dir)
+{
+    Table clients(3);
+    Table devices(5);
+    clients.setRows(kDevices + 1);
+    devices.setRows(kDevices + 1);
+    for (int row = 1; row <= kDevices; ++row) {
+        for (Table *table : {&clients, &devices}) {
+            table->setInt(0, row, row);
+            table->setCell(1, row, deviceName(row - 1));
+            table->setCell(2, row, devicePhone(row - 1));
+        }
+    }
+    GridTableFile::save(clients, dir.filePath(QStringLiteral("clients.dbt")));
+    GridTableFile::save(devices, dir.filePath(QStringLiteral("Devices.bin")));
+}
+
+} // namespace
+
+class TestKilledDuringEvents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void olderEntriesSurviveKill_data();
+    void olderEntriesSurviveKill();
+};
+
+void TestKilledDuringEvents::olderEntriesSurviveKill_data()
+{
+    QTest::addColumn<int>("streamMs");
+    QTest::newRow("early, journal only") << 3000;
+    QTest::newRow("a few seconds in") << 4700;
+    // Past the journal's bound: "Log.dbt" has been rewritten and the journal emptied.
+    QTest::newRow("after a rewrite") << 12300;
+}
+
+void TestKilledDuringEvents::olderEntriesSurviveKill()
+{
+    QFETCH(int, streamMs);
+    // A copy of the program in a folder of its own: program and working directory at once.
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    const QString bin = qEnvironmentVariable("VARNEL_BIN_DIR");
+    QVERIFY(QFile::copy(bin + QStringLiteral("/varnel"), dir.filePath(QStringLiteral("varnel"))));
+    {
+        QFile ini(dir.filePath(QStringLiteral("varnel.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Port]\r\nCOM=1\r\n[Settings]\r\nBackup=0\r\n");
+    }
+    writeTables(dir);
+    QVERIFY(dir.mkpath(QStringLiteral("ports")));
+
+    QProcess simulator;
+    simulator.start(bin + QStringLiteral("/varnel-modem-sim"),
+                    {QStringLiteral("--link"), dir.filePath(QStringLiteral("ports/COM1"))});
+    QVERIFY(simulator.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("ports/COM1"))), 5000);
+
+    QProcess console;
+    console.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    console.setProcessEnvironment(env);
+    console.start(dir.filePath(QStringLiteral("varnel")), {});
+    QVERIFY(console.waitForStarted(5000));
+    // Connected once the simulator has received the console's first command.
+    QByteArray simulatorOutput;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (simulatorOutput += simulator.readAllStandardOutput()).contains("\n< "), 15000);
+
+    QList<qint64> sentAt;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < streamMs) {
+        const qint64 due = qint64(sentAt.size()) * 1000 / kEventsPerSecond;
+        if (clock.elapsed() >= due) {
+            const int i = int(sentAt.size());
+            simulator.write("sms +359" + devicePhone(i).mid(1).toLatin1() + " 020\n");
+            sentAt << clock.elapsed();
+        }
+        QTest::qWait(2);
+    }
+    ::kill(pid_t(console.processId()), SIGKILL);
+    const qint64 killedAt = clock.elapsed();
+    QVERIFY(console.waitForFinished(10000));
+    QCOMPARE(console.exitStatus(), QProcess::CrashExit);
+    simulator.closeWriteChannel();
+    simulator.terminate();
+    simulator.waitForFinished(5000);
+
+    qsizetype mustHave = 0;
+    while (mustHave < sentAt.size() && sentAt[mustHave] <= killedAt - kMayLoseMs)
+        ++mustHave;
+
+    // "Log.dbt", when there is one, is a whole table file on its own.
+    if (QFile::exists(dir.filePath(QStringLiteral("Log.dbt")))) {
+        Table alone(1);
+        GridTableFile::load(alone, dir.filePath(QStringLiteral("Log.dbt")));
+    }
+    ManualClock clockForLoad(0);
+    EventLog log(clockForLoad, dir.path());
+    log.LoadLog();
+    QStringList names;
+    for (int row = 1; row < log.table().rows(); ++row) {
+        if (log.table().cell(2, row) == QStringLiteral("Ниско батерийно захранване"))
+            names << log.table().cell(1, row);
+    }
+    QVERIFY2(names.size() >= mustHave,
+             qPrintable(QStringLiteral("%1 entries back, %2 sent more than %3 ms before the kill")
+                            .arg(names.size())
+                            .arg(mustHave)
+                            .arg(kMayLoseMs)));
+    QVERIFY(names.size() <= sentAt.size());
+    for (int j = 0; j < names.size(); ++j)
+        QCOMPARE(names[j], deviceName(j));
+}
+
+QTEST_GUILESS_MAIN(TestKilledDuringEvents)
+#include "tst_killedduringevents.moc"
