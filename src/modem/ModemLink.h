@@ -98,4 +98,5 @@ private:
     QTimer m_reconnect;
     int m_retryMs = 0;
     bool m_lossPending = false;
+    bool m_settingModemLines = false;
 };
