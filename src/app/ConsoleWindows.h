@@ -5,7 +5,7 @@
 #include <memory>
 
 class Console;
-class QProgressDialog;
+class QtOwnTexts;
 class TAdminForm;
 class TArchiveForm;
 class TBattForm;
@@ -15,6 +15,7 @@ class TFormGSM;
 class TInfoForm;
 class TLogForm;
 class TSettingsForm;
+class TestProgressDialog;
 
 // Every window of the console, created at start-up in their fixed order and alive until exit,
 // each bound to the core: the windows show the core's state and forward the operator's commands.
@@ -36,7 +37,7 @@ public:
     TClientsForm &clientsForm() { return *m_clients; }
     TSettingsForm &settingsForm() { return *m_settings; }
     // The periodic test's modal progress window; null while no test runs.
-    QProgressDialog *testProgress() const { return m_testProgress; }
+    TestProgressDialog *testProgress() const { return m_testProgress; }
 
 private:
     void bindMainWindow();
@@ -57,5 +58,6 @@ private:
     std::unique_ptr<TDevGridForm> m_devGrid;
     std::unique_ptr<TLogForm> m_log;
     std::unique_ptr<TBattForm> m_batt;
-    QProgressDialog *m_testProgress = nullptr;
+    std::unique_ptr<QtOwnTexts> m_qtTexts;
+    TestProgressDialog *m_testProgress = nullptr;
 };

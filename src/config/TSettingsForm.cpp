@@ -1,6 +1,7 @@
 #include "config/TSettingsForm.h"
 
 #include "app/VarnelApplication.h"
+#include "app/EnterKey.h"
 #include "app/PlainToolTip.h"
 #include "common/VarnelError.h"
 #include "config/Settings.h"
@@ -16,6 +17,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -235,6 +237,17 @@ void TSettingsForm::btnOkClick()
 {
     m_panel.btnOkClick(m_host);
     accept();
+}
+
+void TSettingsForm::keyPressEvent(QKeyEvent *event)
+{
+    if (EnterKey::isEnter(event)) {
+        if (!EnterKey::clickFocusedButton(this))
+            m_ok->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TSettingsForm::btnCancelClick()

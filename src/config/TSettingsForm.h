@@ -65,6 +65,10 @@ public:
     void RestoreBtnClick();
     void bImportClick();
 
+protected:
+    // Enter confirms (OK) unless the focus is on another button; Escape cancels.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QWidget *buildToolbar();
     QWidget *buildPanel();

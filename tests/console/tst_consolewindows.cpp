@@ -4,14 +4,23 @@
 #include "app/ConsoleWindows.h"
 #include "app/TFormGSM.h"
 #include "app/BlinkingLabel.h"
+#include "app/GridView.h"
+#include "app/TestProgressDialog.h"
 #include "common/Clock.h"
 #include "common/Table.h"
 #include "modem/SteadyClock.h"
 #include "modem/TAdminForm.h"
 #include "storage/GridTableFile.h"
 #include "supervision/DeviceTables.h"
+#include "supervision/EventLog.h"
+#include "supervision/PeriodicTest.h"
+#include "supervision/TLogForm.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QPointer>
+#include <QProgressBar>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -67,6 +76,9 @@ private slots:
     void languageRoundTripRestoresBuiltInTexts();
     void languageSwitchKeepsReportedProblemsAndStatus();
     void closingTheMainWindowSavesLogAndSettings();
+    void periodicTestWindowStaysUpUntilTheEnd();
+    void connectFitsTheLogsDateColumn();
+    void qtOwnTextsFollowTheLanguageButton();
 };
 
 void TestConsoleWindows::firstShowRunsStartUp()
@@ -157,6 +169,62 @@ void TestConsoleWindows::closingTheMainWindowSavesLogAndSettings()
     QVERIFY(f.console->closed());
     QVERIFY(QFile::exists(f.programDir.filePath(QStringLiteral("Log.dbt"))));
     QVERIFY(QFile::exists(f.programDir.filePath(QStringLiteral("varnel.ini"))));
+}
+
+void TestConsoleWindows::periodicTestWindowStaysUpUntilTheEnd()
+{
+    WindowsFixture f(false);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    PeriodicTest &test = f.console->periodicTest();
+    emit test.started(QStringLiteral("Тест...."));
+    QPointer<TestProgressDialog> progress = f.windows->testProgress();
+    QVERIFY(progress);
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->windowTitle(), QStringLiteral("Тест...."));
+    QCOMPARE(QApplication::activeModalWidget(), progress.data());
+
+    QTest::keyClick(progress, Qt::Key_Escape);
+    QVERIFY(!progress->close());
+    QVERIFY(progress->isVisible());
+    emit test.progressChanged(QStringLiteral("Тест : Сграда А"), 50);
+    QCOMPARE(progress->bar()->value(), 50);
+    QCOMPARE(progress->infoText(), QStringLiteral("Тест : Сграда А"));
+
+    emit test.finished();
+    QVERIFY(!f.windows->testProgress());
+    QTRY_VERIFY(progress.isNull());
+}
+
+void TestConsoleWindows::connectFitsTheLogsDateColumn()
+{
+    WindowsFixture f(false);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    f.console->AddToLog(QStringLiteral("104"), kNow, QString());
+    GridView *grid = f.windows->logForm().grid();
+    grid->setColumnWidth(0, 10);
+    const int otherWidth = grid->columnWidth(1);
+
+    emit f.console->logColumnFitRequested();
+    const QAbstractItemView *view = grid;
+    QCOMPARE(grid->columnWidth(0),
+             std::max(view->sizeHintForColumn(0), grid->horizontalHeader()->sectionSizeHint(0)));
+    QCOMPARE(grid->columnWidth(1), otherWidth);
+}
+
+void TestConsoleWindows::qtOwnTextsFollowTheLanguageButton()
+{
+    // Qt's texts of the file dialog and of message boxes' buttons, as the operator sees them.
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    WindowsFixture f(true);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    QCOMPARE(cancel(), QStringLiteral("Отказ"));
+    f.console->btnLanguageClick();
+    QCOMPARE(cancel(), QStringLiteral("Cancel"));
+    f.console->btnLanguageClick();
+    QCOMPARE(cancel(), QStringLiteral("Отказ"));
 }
 
 QTEST_MAIN(TestConsoleWindows)
