@@ -122,7 +122,7 @@ void ConsoleWindows::bindPeriodicTest()
     connect(&test, &PeriodicTest::started, this, [this](const QString &caption) {
         // Modal: while the test runs the main window takes no input, so no second test or
         // registration can start.
-        m_testProgress = new TestProgressDialog(caption, m_main.get());
+        m_testProgress = new TestProgressDialog(caption, m_steady, m_main.get());
         m_testProgress->show();
     });
     connect(&test, &PeriodicTest::progressChanged, this,

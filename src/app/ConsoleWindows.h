@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modem/SteadyClock.h"
+
 #include <QObject>
 
 #include <memory>
@@ -59,5 +61,6 @@ private:
     std::unique_ptr<TLogForm> m_log;
     std::unique_ptr<TBattForm> m_batt;
     std::unique_ptr<QtOwnTexts> m_qtTexts;
+    SteadyClock m_steady;
     TestProgressDialog *m_testProgress = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "app/TestProgressDialog.h"
 
 #include "app/PlainToolTip.h"
+#include "modem/MonotonicClock.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -8,8 +9,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TestProgressDialog::TestProgressDialog(const QString &caption, QWidget *parent)
+TestProgressDialog::TestProgressDialog(const QString &caption, const MonotonicClock &clock,
+                                       QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_clock(clock)
+    , m_startMs(clock.msecs())
 {
     setObjectName(u"ThreadDialog"_qs);
     setWindowTitle(caption);
@@ -33,7 +37,6 @@ TestProgressDialog::TestProgressDialog(const QString &caption, QWidget *parent)
     layout->addWidget(m_elapsed);
     setFixedHeight(sizeHint().height());
 
-    m_since.start();
     m_tick = new QTimer(this);
     m_tick->setInterval(1000);
     connect(m_tick, &QTimer::timeout, this, &TestProgressDialog::showElapsed);
@@ -87,7 +90,7 @@ void TestProgressDialog::showInfo()
 void TestProgressDialog::showElapsed()
 {
     // Hours run on past a day: a test of thousands of silent devices takes that long.
-    const qint64 seconds = m_since.elapsed() / 1000;
+    const qint64 seconds = (m_clock.msecs() - m_startMs) / 1000;
     m_elapsed->setText(u"%1:%2:%3"_qs.arg(seconds / 3600)
                            .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
                            .arg(seconds % 60, 2, 10, QChar(u'0')));

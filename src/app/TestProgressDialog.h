@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
 
+class MonotonicClock;
 class QLabel;
 class QProgressBar;
 class QTimer;
@@ -18,7 +18,8 @@ class TestProgressDialog : public QDialog
 public:
     static constexpr int kWidth = 420;
 
-    TestProgressDialog(const QString &caption, QWidget *parent);
+    // The elapsed time is read from clock, which must outlive the window.
+    TestProgressDialog(const QString &caption, const MonotonicClock &clock, QWidget *parent);
 
     void setProgress(const QString &infoText, int percent);
     // The test has ended: the window closes and deletes itself.
@@ -44,7 +45,8 @@ private:
     QProgressBar *m_bar;
     QLabel *m_elapsed;
     QTimer *m_tick;
-    QElapsedTimer m_since;
+    const MonotonicClock &m_clock;
+    qint64 m_startMs;
     QString m_infoText;
     bool m_finished = false;
 };

@@ -1,4 +1,5 @@
 #include "app/TestProgressDialog.h"
+#include "modem/FakeMonotonicClock.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,7 +32,8 @@ void TestTestProgress::staysUpUntilTheTestEnds()
     QWidget main;
     main.resize(812, 600);
     main.show();
-    QPointer dialog = new TestProgressDialog(u"Тест...."_qs, &main);
+    FakeMonotonicClock clock;
+    QPointer dialog = new TestProgressDialog(u"Тест...."_qs, clock, &main);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QCOMPARE(QApplication::activeModalWidget(), dialog.data());
@@ -53,10 +55,14 @@ void TestTestProgress::staysUpUntilTheTestEnds()
 void TestTestProgress::showsElapsedTime()
 {
     QWidget main;
-    TestProgressDialog dialog(u"Тест...."_qs, &main);
+    FakeMonotonicClock clock;
+    TestProgressDialog dialog(u"Тест...."_qs, clock, &main);
     dialog.show();
     QCOMPARE(dialog.elapsedLabel()->text(), u"0:00:00"_qs);
-    QTRY_COMPARE(dialog.elapsedLabel()->text(), u"0:00:01"_qs);
+    // Hours do not wrap at a day: thousands of silent devices take that long.
+    clock.now += (26 * 3600 + 5 * 60 + 7) * 1000;
+    // Shown at the window's next one-second refresh, however late a loaded machine runs it.
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.elapsedLabel()->text(), u"26:05:07"_qs, 30000);
     dialog.finish();
 }
 
@@ -66,7 +72,8 @@ void TestTestProgress::longNameIsElidedAtAFixedCentredWidth()
     main.setGeometry(100, 50, 812, 600);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    TestProgressDialog dialog(u"Тест...."_qs, &main);
+    FakeMonotonicClock clock;
+    TestProgressDialog dialog(u"Тест...."_qs, clock, &main);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QRect before = dialog.geometry();
