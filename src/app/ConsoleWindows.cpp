@@ -5,7 +5,10 @@
 #include "app/GridView.h"
 #include "app/TFormGSM.h"
 #include "app/ErrorBox.h"
+#include "app/TestProgressDialog.h"
+#include "app/WindowFit.h"
 #include "config/TSettingsForm.h"
+#include "i18n/QtOwnTexts.h"
 #include "modem/TAdminForm.h"
 #include "modem/TInfoForm.h"
 #include "registration/TClientsForm.h"
@@ -16,10 +19,10 @@
 #include "supervision/TLogForm.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 
 ConsoleWindows::ConsoleWindows(Console &console, QObject *parent)
@@ -38,8 +41,13 @@ ConsoleWindows::ConsoleWindows(Console &console, QObject *parent)
     , m_devGrid(std::make_unique<TDevGridForm>(&console.deviceTables().devices()))
     , m_log(std::make_unique<TLogForm>(&console.eventLog().table()))
     , m_batt(std::make_unique<TBattForm>(&console.battProblems().table()))
+    , m_qtTexts(std::make_unique<QtOwnTexts>())
 {
+    QCoreApplication::instance()->installEventFilter(new WindowFit(this));
     registerTranslations();
+    m_qtTexts->follow(m_console.languageSwitcher().currentId());
+    connect(&m_console.languageSwitcher(), &LanguageSwitcher::languageApplied, m_qtTexts.get(),
+            &QtOwnTexts::follow);
     bindMainWindow();
     bindServiceWindows();
     bindPeriodicTest();
@@ -108,7 +116,7 @@ void ConsoleWindows::bindServiceWindows()
     connect(m_batt.get(), &TBattForm::N2Click, &m_console,
             [this] { m_console.battProblems().deleteCurrentProblem(); });
     connect(&m_console, &Console::logColumnFitRequested, m_log.get(),
-            [this] { m_log->grid()->resizeColumnToContents(2); });
+            [this] { m_log->grid()->resizeColumnToContents(0); });
     m_log->setReportSources(m_console.eventLog(), m_console.deviceTables(), m_console.clock(),
                             ReportFiles::siteName(m_console.paths().programDir));
     connect(m_log.get(), &TLogForm::errorOccurred, this, &ConsoleWindows::showError);
@@ -120,26 +128,17 @@ void ConsoleWindows::bindPeriodicTest()
     connect(&test, &PeriodicTest::started, this, [this](const QString &caption) {
         // Modal: while the test runs the main window takes no input, so no second test or
         // registration can start.
-        m_testProgress = new QProgressDialog(m_main.get());
-        m_testProgress->setWindowTitle(caption);
-        m_testProgress->setCancelButton(nullptr);
-        m_testProgress->setRange(0, 100);
-        m_testProgress->setWindowModality(Qt::ApplicationModal);
-        m_testProgress->setMinimumDuration(0);
-        m_testProgress->setAutoClose(false);
-        m_testProgress->setAutoReset(false);
+        m_testProgress = new TestProgressDialog(caption, m_steady, m_main.get());
         m_testProgress->show();
     });
     connect(&test, &PeriodicTest::progressChanged, this,
             [this](const QString &text, int percent) {
-                if (!m_testProgress)
-                    return;
-                m_testProgress->setLabelText(text);
-                m_testProgress->setValue(percent);
+                if (m_testProgress)
+                    m_testProgress->setProgress(text, percent);
             });
     connect(&test, &PeriodicTest::finished, this, [this] {
         if (m_testProgress)
-            m_testProgress->deleteLater();
+            m_testProgress->finish();
         m_testProgress = nullptr;
     });
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "modem/SteadyClock.h"
+
 #include <QObject>
 
 #include <memory>
 
 class Console;
-class QProgressDialog;
+class QtOwnTexts;
 class TAdminForm;
 class TArchiveForm;
 class TBattForm;
@@ -15,6 +17,7 @@ class TFormGSM;
 class TInfoForm;
 class TLogForm;
 class TSettingsForm;
+class TestProgressDialog;
 
 // Every window of the console, created at start-up in their fixed order and alive until exit,
 // each bound to the core: the windows show the core's state and forward the operator's commands.
@@ -36,7 +39,7 @@ public:
     TClientsForm &clientsForm() { return *m_clients; }
     TSettingsForm &settingsForm() { return *m_settings; }
     // The periodic test's modal progress window; null while no test runs.
-    QProgressDialog *testProgress() const { return m_testProgress; }
+    TestProgressDialog *testProgress() const { return m_testProgress; }
 
 private:
     void bindMainWindow();
@@ -57,5 +60,7 @@ private:
     std::unique_ptr<TDevGridForm> m_devGrid;
     std::unique_ptr<TLogForm> m_log;
     std::unique_ptr<TBattForm> m_batt;
-    QProgressDialog *m_testProgress = nullptr;
+    std::unique_ptr<QtOwnTexts> m_qtTexts;
+    SteadyClock m_steady;
+    TestProgressDialog *m_testProgress = nullptr;
 };

@@ -11,7 +11,7 @@
 GridView::GridView(Table *table, QWidget *parent)
     : QTableView(parent)
     , m_table(table)
-    , m_delegate(new MatchDelegate(this))
+    , m_delegate(new MatchDelegate(table, this))
 {
     setModel(table);
     setItemDelegate(m_delegate);

@@ -5,7 +5,10 @@
 
 #include <functional>
 
-// Paints grid cells as plain text, with the cells the search marks on a highlight background.
+class Table;
+
+// Paints grid cells as plain text in the alignment and font a cell's attributes ask for, with
+// the cells the search marks on a highlight background.
 class MatchDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -16,7 +19,7 @@ public:
 
     static inline const QColor kMarkColor{255, 200, 0};
 
-    explicit MatchDelegate(QObject *parent = nullptr);
+    explicit MatchDelegate(const Table *table, QObject *parent = nullptr);
 
     void setMarker(Marker marker) { m_marker = std::move(marker); }
     bool isMarked(const QModelIndex &index) const;
@@ -25,5 +28,6 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
+    const Table *m_table;
     Marker m_marker;
 };

@@ -99,12 +99,17 @@ TFormGSM::TFormGSM(Table *problems, QWidget *parent)
     m_nextAlarm->setObjectName(u"edNextAlarm"_qs);
     m_nextAlarm->hide();
 
+    addToggleShortcuts(this);
+}
+
+void TFormGSM::addToggleShortcuts(QWidget *window)
+{
     // Shift and Alt are not looked at: Ctrl+K with any of them acts the same.
     for (const Qt::KeyboardModifiers extra :
          {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
           Qt::KeyboardModifiers(Qt::AltModifier), Qt::ShiftModifier | Qt::AltModifier}) {
         const QKeyCombination key(Qt::ControlModifier | extra, Qt::Key_K);
-        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        auto *shortcut = new QShortcut(QKeySequence(key), window);
         connect(shortcut, &QShortcut::activated, this, &TFormGSM::FormShortCut);
     }
 }
@@ -270,6 +275,9 @@ void TFormGSM::setServiceWindows(QWidget *devGridForm, QWidget *adminForm)
 {
     m_devGridForm = devGridForm;
     m_adminForm = adminForm;
+    // The operator hides them again from whichever of the two has the focus.
+    addToggleShortcuts(devGridForm);
+    addToggleShortcuts(adminForm);
 }
 
 void TFormGSM::FormShortCut()

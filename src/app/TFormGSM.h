@@ -98,6 +98,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Ctrl+K in that window toggles the two service windows.
+    void addToggleShortcuts(QWidget *window);
     void buildToolbar();
     QWidget *buildStatusRows();
     void buildStatusBar();

@@ -1,5 +1,6 @@
 #include "config/TSettingsForm.h"
 
+#include "app/EnterKey.h"
 #include "app/ErrorBox.h"
 #include "app/PlainToolTip.h"
 #include "common/VarnelError.h"
@@ -16,6 +17,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -247,6 +249,17 @@ void TSettingsForm::btnOkClick()
 {
     m_panel.btnOkClick(m_host);
     accept();
+}
+
+void TSettingsForm::keyPressEvent(QKeyEvent *event)
+{
+    if (EnterKey::isEnter(event)) {
+        if (!EnterKey::clickFocusedButton(this))
+            m_ok->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TSettingsForm::btnCancelClick()

@@ -70,6 +70,10 @@ public:
     void restoreChosenArchive();
     void bImportClick();
 
+protected:
+    // Enter confirms (OK) unless the focus is on another button; Escape cancels.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QWidget *buildToolbar();
     QWidget *buildPanel();

@@ -130,8 +130,15 @@ void ModemLink::openPort(const QString &lookup)
     if (!m_port.open(QIODevice::ReadWrite))
         throw VarnelError(m_port.errorString());
     // A pseudo-terminal refuses the modem lines; the controller does not need them to talk.
-    m_port.setDataTerminalReady(true);
-    m_port.setRequestToSend(true);
+    // Qt reports each refusal as an error: the record notes it once per device instead.
+    m_settingModemLines = true;
+    const bool dtrSet = m_port.setDataTerminalReady(true);
+    const bool rtsSet = m_port.setRequestToSend(true);
+    m_settingModemLines = false;
+    if (!dtrSet || !rtsSet) {
+        m_diagnostics.modemLinesRefused(m_port.portName(), m_port.errorString());
+        m_port.clearError();
+    }
     m_port.clear();
     m_detector.reset();
     m_state.setPortOpen(true);
@@ -252,7 +259,7 @@ void ModemLink::onPacket(const QByteArray &content)
 
 void ModemLink::onErrorOccurred(QSerialPort::SerialPortError error)
 {
-    if (error == QSerialPort::NoError || !m_port.isOpen())
+    if (error == QSerialPort::NoError || !m_port.isOpen() || m_settingModemLines)
         return;
     m_diagnostics.event(QStringLiteral("error ") + QString::number(error) + u' ' +
                         m_port.errorString());

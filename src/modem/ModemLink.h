@@ -104,4 +104,5 @@ private:
     bool m_lossPending = false;
     bool m_lost = false;
     QString m_openedAt;
+    bool m_settingModemLines = false;
 };

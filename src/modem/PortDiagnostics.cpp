@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace {
 
 bool writeFile(const QString &path, const QByteArray &content)
@@ -52,6 +54,20 @@ void PortDiagnostics::startLog()
 {
     m_logging = true;
     m_events.clear();
+    if (!m_pendingNote.isEmpty())
+        event(std::exchange(m_pendingNote, QString()));
+}
+
+void PortDiagnostics::modemLinesRefused(const QString &device, const QString &reason)
+{
+    if (m_devicesWithoutLines.contains(device))
+        return;
+    m_devicesWithoutLines.append(device);
+    const QString note = u"no modem lines (DTR, RTS) on "_qs + device + u": "_qs + reason;
+    if (m_logging)
+        event(note);
+    else
+        m_pendingNote = note;
 }
 
 void PortDiagnostics::startTrace()

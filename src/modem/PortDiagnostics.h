@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QString>
 #include <QStringList>
 
 class Clock;
@@ -24,6 +25,9 @@ public:
     void sent(QByteArrayView bytes);
     void received(QByteArrayView bytes);
     void event(const QString &text);
+    // The device refused the modem lines (DTR, RTS), as a pseudo-terminal does. Said once per
+    // device and run: in the log now, or at the start of the next log when none runs.
+    void modemLinesRefused(const QString &device, const QString &reason);
 
     // The file names follow the interface language. They come from a language file, so only
     // their last component is used: the files stay in the working directory.
@@ -51,4 +55,6 @@ private:
     QByteArray m_bytes;
     QByteArray m_directions;
     QStringList m_events;
+    QStringList m_devicesWithoutLines;
+    QString m_pendingNote;
 };

@@ -38,7 +38,10 @@ TAdminForm::TAdminForm(const ModemState &state, const MessageCatalogue &messages
     m_gsmGroup = new QGroupBox(u" GSM Status "_qs, this);
     m_gsmGroup->setObjectName(u"RzGroupBox1"_qs);
     auto *gsmLayout = new QVBoxLayout(m_gsmGroup);
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Fixed-width type so the words stand one under the other.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setFixedPitch(true);
     for (std::size_t bit = 0; bit < m_indicators.size(); ++bit) {
         // Until the first status report: the prefix alone.
         m_indicators[bit] = plainLabel(kPrefixes[bit], m_gsmGroup, kIndicatorNames[bit]);

@@ -12,6 +12,7 @@
 
 TInfoForm::TInfoForm(const ModemState &state, QWidget *parent)
     : QDialog(parent)
+    , m_state(state)
 {
     setObjectName(u"InfoForm"_qs);
     setWindowTitle(u"Информация"_qs);
@@ -61,10 +62,21 @@ void TInfoForm::registerTranslations(TranslationList &list)
 {
     list.add(1, u"Caption"_qs, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
              this);
-    const QList<std::pair<int, QLabel *>> labels = {
-        {4, m_name}, {5, m_modemVersion}, {6, m_gsmVersion}};
-    for (const auto &[id, label] : labels) {
-        list.add(id, label->objectName() + u".Caption"_qs, label->text(),
-                 [target = label](const QString &t) { target->setText(t); }, this);
+    list.add(4, u"RzLabel1.Caption"_qs, m_name->text(),
+             [this](const QString &t) { m_name->setText(t); }, this);
+    // A language switch leaves the versions the controller already reported on show: it does
+    // not report them again until the next connect.
+    using Version = const QString &(ModemState::*)() const;
+    const QList<std::tuple<int, QLabel *, Version>> versions = {
+        {5, m_modemVersion, &ModemState::modemVersion},
+        {6, m_gsmVersion, &ModemState::gsmVersion}};
+    for (const auto &[id, label, version] : versions) {
+        const QString builtIn = label->text();
+        list.add(id, label->objectName() + u".Caption"_qs, builtIn,
+                 [this, target = label, version, builtIn](const QString &t) {
+                     const QString reported = (m_state.*version)();
+                     target->setText(reported == builtIn ? t : reported);
+                 },
+                 this);
     }
 }

@@ -22,6 +22,7 @@ public:
     QLabel *lblGSMVersion() const { return m_gsmVersion; }
 
 private:
+    const ModemState &m_state;
     QLabel *m_name;
     QLabel *m_modemVersion;
     QLabel *m_gsmVersion;

@@ -1,6 +1,7 @@
 #include "registration/TClientsForm.h"
 
 #include "app/GridTranslation.h"
+#include "app/EnterKey.h"
 #include "app/GridView.h"
 #include "app/PlainLabel.h"
 #include "app/PlainToolTip.h"
@@ -66,7 +67,8 @@ TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registratio
     m_phone->setObjectName(u"edPhone"_qs);
     m_register = new QPushButton(u"Активиране"_qs, this);
     m_register->setObjectName(u"bRegister"_qs);
-    m_register->setAutoDefault(false);
+    // Enter in the name or phone field registers; elsewhere (the search field) it does not.
+    m_register->setDefault(true);
     m_close = new QPushButton(u"Затвори"_qs, this);
     m_close->setObjectName(u"RzBitBtn1"_qs);
     m_close->setAutoDefault(false);
@@ -128,6 +130,14 @@ void TClientsForm::keyPressEvent(QKeyEvent *event)
 {
     // Escape abandons a phone entry; it does not close the window.
     if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    if (EnterKey::isEnter(event)) {
+        if (focusWidget() == m_name || focusWidget() == m_phone)
+            m_register->click();
+        else
+            EnterKey::clickFocusedButton(this);
         event->accept();
         return;
     }

@@ -1,5 +1,6 @@
 #include "storage/TArchiveForm.h"
 
+#include "app/EnterKey.h"
 #include "app/GridTranslation.h"
 #include "app/GridView.h"
 #include "app/PlainToolTip.h"
@@ -7,6 +8,7 @@
 #include "i18n/TranslationList.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,6 +38,8 @@ TArchiveForm::TArchiveForm(const QString &archiveFolder, QWidget *parent)
 
     m_cancel = new QPushButton(u"Отказ"_qs, this);
     m_cancel->setObjectName(u"JvBitBtn1"_qs);
+    // Not a default button: Enter in the search field searches, it does not cancel.
+    m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *buttons = new QHBoxLayout;
@@ -52,6 +56,21 @@ void TArchiveForm::showEvent(QShowEvent *event)
     m_chosen.clear();
     m_catalogue.FormShow(m_table);
     QDialog::showEvent(event);
+}
+
+void TArchiveForm::keyPressEvent(QKeyEvent *event)
+{
+    if (EnterKey::isEnter(event)) {
+        // View rows are data rows: table row 0 is the header.
+        const QModelIndex current = m_grid->currentIndex();
+        if (focusWidget() == m_grid && current.isValid())
+            ArchiveGridDblClickCell(current.column(), current.row() + 1);
+        else
+            EnterKey::clickFocusedButton(this);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TArchiveForm::ArchiveGridDblClickCell(int, int row)

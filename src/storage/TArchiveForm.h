@@ -30,6 +30,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Enter on the list loads its current archive, as a double click does; Escape cancels.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void ArchiveGridDblClickCell(int col, int row);

@@ -6,7 +6,6 @@
 #include "modem/TAdminForm.h"
 #include "modem/TraceFile.h"
 
-#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -86,8 +85,10 @@ void TestAdminForm::indicatorsFollowStatusReports()
     AdminFixture admin;
     admin.report(quint8(status));
     QCOMPARE(admin.indicators(), words(flags));
-    // Fixed-width type so the words stand one under the other.
-    QVERIFY(QFontInfo(admin.form.indicator(0)->font()).fixedPitch());
+    // The window asks for fixed-width type; which face the machine resolves it to is not ours.
+    const QFont font = admin.form.indicator(0)->font();
+    QVERIFY(font.fixedPitch());
+    QCOMPARE(font.styleHint(), QFont::TypeWriter);
 }
 
 void TestAdminForm::disconnectKeepsTheLastReport()

@@ -1,10 +1,12 @@
 #include "app/GridView.h"
+#include "app/SearchFooter.h"
 #include "i18n/TranslatableProperties.h"
 #include "i18n/TranslationRegistry.h"
 #include "storage/TArchiveForm.h"
 
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +20,7 @@ private slots:
     void doubleClickChoosesOnlyArchiveRows();
     void cancelAndCloseBoxChooseNothing_data();
     void cancelAndCloseBoxChooseNothing();
+    void enterOnTheListChoosesInTheSearchFieldSearches();
     void listCoversTheWindowsProperties();
 };
 
@@ -104,6 +107,31 @@ void TestArchiveForm::cancelAndCloseBoxChooseNothing()
     QVERIFY(!browser.isVisible());
     QCOMPARE(browser.result(), int(QDialog::Rejected));
     QCOMPARE(browser.chosenArchive(), QString());
+}
+
+void TestArchiveForm::enterOnTheListChoosesInTheSearchFieldSearches()
+{
+    QTemporaryDir dir;
+    TArchiveForm browser(
+        archiveFolder(dir, {u"20231015_0930.zip"_qs, u"20231016_1000.zip"_qs}));
+    browser.show();
+    browser.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&browser));
+
+    // Enter in the search field: no archive chosen, the window stays.
+    QLineEdit *search = browser.findChild<SearchFooter *>()->searchEdit();
+    search->setFocus();
+    QTest::keyClicks(search, u"2023"_qs);
+    QTest::keyClick(search, Qt::Key_Return);
+    QVERIFY(browser.isVisible());
+    QCOMPARE(browser.chosenArchive(), QString());
+
+    GridView *grid = browser.ArchiveGrid();
+    grid->setFocus();
+    grid->showCell(1, 2);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(browser.chosenArchive(), u"20231016_1000.zip"_qs);
+    QCOMPARE(browser.result(), int(QDialog::Accepted));
 }
 
 void TestArchiveForm::listCoversTheWindowsProperties()

@@ -61,6 +61,8 @@ private slots:
     void batteryRowOpensBatteryWindow();
     void ctrlK_data();
     void ctrlK();
+    void ctrlKFromTheServiceWindows_data();
+    void ctrlKFromTheServiceWindows();
     void languageRoundTripRestoresBuiltInTexts();
     void listCoversTheWindowsProperties();
 };
@@ -193,6 +195,34 @@ void TestFormGSM::ctrlK()
     }
     QCOMPARE(devGrid.isVisible(), devGridVisible);
     QCOMPARE(admin.isVisible(), adminVisible);
+}
+
+void TestFormGSM::ctrlKFromTheServiceWindows_data()
+{
+    QTest::addColumn<bool>("fromAdmin");
+    QTest::newRow("administrator window") << true;
+    QTest::newRow("device table window") << false;
+}
+
+void TestFormGSM::ctrlKFromTheServiceWindows()
+{
+    QFETCH(bool, fromAdmin);
+    MainWindowFixture main;
+    QWidget devGrid;
+    QWidget admin;
+    main.form.setServiceWindows(&devGrid, &admin);
+    main.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main.form));
+    QTest::keyClick(&main.form, Qt::Key_K, Qt::ControlModifier);
+    QVERIFY(devGrid.isVisible() && admin.isVisible());
+
+    // The operator works in one of them and hides both from there, main window not clicked.
+    QWidget &window = fromAdmin ? admin : devGrid;
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!devGrid.isVisible());
+    QVERIFY(!admin.isVisible());
 }
 
 void TestFormGSM::languageRoundTripRestoresBuiltInTexts()

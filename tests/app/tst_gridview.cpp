@@ -27,6 +27,20 @@ void fillDevices(Table &table, int devices)
     table.endRebuild();
 }
 
+// How the view's delegate dresses a cell before painting it.
+struct CellLook : MatchDelegate
+{
+    using MatchDelegate::MatchDelegate;
+
+    QStyleOptionViewItem of(const GridView &view, int col, int row) const
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        initStyleOption(&option, view.model()->index(row - 1, col));
+        return option;
+    }
+};
+
 QPoint cellCentre(const GridView &view, int col, int row)
 {
     return view.visualRect(view.model()->index(row - 1, col)).center();
@@ -45,6 +59,8 @@ private slots:
     void doubleClickReportsTableCoordinates();
     void clippedCellHint_data();
     void clippedCellHint();
+    void cellAttributesShapeTheCell_data();
+    void cellAttributesShapeTheCell();
 };
 
 void TestGridView::currentRowFollowsTableAndClicks()
@@ -169,6 +185,54 @@ void TestGridView::clippedCellHint()
     } else {
         QVERIFY(!QToolTip::isVisible());
     }
+}
+
+void TestGridView::cellAttributesShapeTheCell_data()
+{
+    QTest::addColumn<QString>("alignment");
+    QTest::addColumn<QString>("fontName");
+    QTest::addColumn<QStringList>("fontStyle");
+    QTest::addColumn<int>("horizontal");
+    QTest::newRow("number cell") << u"taRightJustify"_qs << u"Tahoma"_qs << QStringList()
+                                 << int(Qt::AlignRight);
+    QTest::newRow("centred, bold") << u"taCenter"_qs << u"Verdana"_qs
+                                   << QStringList{u"fsBold"_qs} << int(Qt::AlignHCenter);
+    QTest::newRow("no font of its own") << u"taRightJustify"_qs << QString() << QStringList()
+                                        << int(Qt::AlignRight);
+}
+
+void TestGridView::cellAttributesShapeTheCell()
+{
+    QFETCH(QString, alignment);
+    QFETCH(QString, fontName);
+    QFETCH(QStringList, fontStyle);
+    QFETCH(int, horizontal);
+    Table table(2);
+    table.setCell(0, 1, u"12"_qs);
+    table.setCell(1, 1, u"Иван"_qs);
+    CellAttributes attributes;
+    attributes.alignment = alignment;
+    attributes.fontName = fontName;
+    attributes.fontSize = 12;
+    attributes.fontStyle = fontStyle;
+    table.setAttributes(0, 1, attributes);
+    GridView view(&table);
+    QFont viewFont(u"Sans Serif"_qs);
+    viewFont.setPointSize(9);
+    view.setFont(viewFont);
+    const CellLook look(&table);
+
+    // The font asked for, whatever face the machine resolves it to.
+    const QStyleOptionViewItem number = look.of(view, 0, 1);
+    QCOMPARE(int(number.displayAlignment & Qt::AlignHorizontal_Mask), horizontal);
+    QCOMPARE(number.font.family(), fontName.isEmpty() ? view.font().family() : fontName);
+    QCOMPARE(number.font.pointSize(), fontName.isEmpty() ? 9 : 12);
+    QCOMPARE(number.font.bold(), fontStyle.contains(u"fsBold"_qs));
+
+    // A cell without attributes is left as the view draws it.
+    const QStyleOptionViewItem name = look.of(view, 1, 1);
+    QCOMPARE(int(name.displayAlignment & Qt::AlignHorizontal_Mask), int(Qt::AlignLeft));
+    QCOMPARE(name.font.family(), view.font().family());
 }
 
 QTEST_MAIN(TestGridView)

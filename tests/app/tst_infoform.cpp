@@ -16,6 +16,7 @@ class TestInfoForm : public QObject
 private slots:
     void showsReportedVersionsAndClosesWithOk();
     void translationsRoundTrip();
+    void switchKeepsReportedVersions();
 };
 
 void TestInfoForm::showsReportedVersionsAndClosesWithOk()
@@ -59,6 +60,23 @@ void TestInfoForm::translationsRoundTrip()
     QCOMPARE(info.windowTitle(), u"Информация"_qs);
     QCOMPARE(info.lblModemVersion()->text(), u"Модем:"_qs);
     QCOMPARE(info.RzLabel1()->text(), u"Varnel"_qs);
+}
+
+void TestInfoForm::switchKeepsReportedVersions()
+{
+    // The controller reports its versions once per connect, so a switch must not drop them.
+    ModemState state;
+    TInfoForm info(state);
+    TranslationRegistry registry;
+    info.registerTranslations(registry.list(u"InfoForm"_qs));
+    state.setModemVersion(u"Модем:SIM-CTRL 1.0"_qs);
+    state.setGsmVersion(u"GSM:SIM800 R14.18"_qs);
+    const LanguageFile english = LanguageFile::parse("LANGID=2057\n[InfoForm]\n5=Modem:\n6=GSM:\n");
+    for (const LanguageFile *language : {&english, static_cast<const LanguageFile *>(nullptr)}) {
+        registry.apply(language);
+        QCOMPARE(info.lblModemVersion()->text(), u"Модем:SIM-CTRL 1.0"_qs);
+        QCOMPARE(info.lblGSMVersion()->text(), u"GSM:SIM800 R14.18"_qs);
+    }
 }
 
 QTEST_MAIN(TestInfoForm)

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,7 +16,12 @@ private slots:
 
 void TestOneCopy::secondStartHandsOverAndEnds()
 {
-    const QString program = QDir(qEnvironmentVariable("VARNEL_BIN_DIR")).filePath(u"varnel"_qs);
+    // A copy of the program in a folder of its own, which is then its program directory: the
+    // running copy writes its settings and Event log there, never into the build's folder.
+    QTemporaryDir programDir;
+    const QString program = programDir.filePath(u"varnel"_qs);
+    QVERIFY(QFile::copy(QDir(qEnvironmentVariable("VARNEL_BIN_DIR")).filePath(u"varnel"_qs),
+                        program));
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
     QTemporaryDir runtime;
     QTemporaryDir firstWork;

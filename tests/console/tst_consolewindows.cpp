@@ -4,6 +4,8 @@
 #include "app/Console.h"
 #include "app/ConsoleWindows.h"
 #include "app/ErrorBox.h"
+#include "app/GridView.h"
+#include "app/TestProgressDialog.h"
 #include "app/TFormGSM.h"
 #include "app/BlinkingLabel.h"
 #include "common/Clock.h"
@@ -12,8 +14,15 @@
 #include "modem/TAdminForm.h"
 #include "storage/GridTableFile.h"
 #include "supervision/DeviceTables.h"
+#include "supervision/EventLog.h"
+#include "supervision/PeriodicTest.h"
+#include "supervision/TLogForm.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QPointer>
+#include <QProgressBar>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -98,6 +107,9 @@ private slots:
     void errorBoxesComeOneAtATime();
     void testOverALostLinkEndsWithNobodyThere();
     void headersSurviveLanguageRoundTrip();
+    void periodicTestWindowStaysUpUntilTheEnd();
+    void connectFitsTheLogsDateColumn();
+    void qtOwnTextsFollowTheLanguageButton();
 };
 
 void TestConsoleWindows::firstShowRunsStartUp()
@@ -297,6 +309,62 @@ void TestConsoleWindows::headersSurviveLanguageRoundTrip()
     Table saved(3);
     GridTableFile::load(saved, f.programDir.filePath(QStringLiteral("clients.dbt")));
     QCOMPARE(headerRow(saved), bulgarian.first());
+}
+
+void TestConsoleWindows::periodicTestWindowStaysUpUntilTheEnd()
+{
+    WindowsFixture f(false);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    PeriodicTest &test = f.console->periodicTest();
+    emit test.started(QStringLiteral("Тест...."));
+    QPointer<TestProgressDialog> progress = f.windows->testProgress();
+    QVERIFY(progress);
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->windowTitle(), QStringLiteral("Тест...."));
+    QCOMPARE(QApplication::activeModalWidget(), progress.data());
+
+    QTest::keyClick(progress, Qt::Key_Escape);
+    QVERIFY(!progress->close());
+    QVERIFY(progress->isVisible());
+    emit test.progressChanged(QStringLiteral("Тест : Сграда А"), 50);
+    QCOMPARE(progress->bar()->value(), 50);
+    QCOMPARE(progress->infoText(), QStringLiteral("Тест : Сграда А"));
+
+    emit test.finished();
+    QVERIFY(!f.windows->testProgress());
+    QTRY_VERIFY(progress.isNull());
+}
+
+void TestConsoleWindows::connectFitsTheLogsDateColumn()
+{
+    WindowsFixture f(false);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    f.console->AddToLog(QStringLiteral("104"), kNow, QString());
+    GridView *grid = f.windows->logForm().grid();
+    grid->setColumnWidth(0, 10);
+    const int otherWidth = grid->columnWidth(1);
+
+    emit f.console->logColumnFitRequested();
+    const QAbstractItemView *view = grid;
+    QCOMPARE(grid->columnWidth(0),
+             std::max(view->sizeHintForColumn(0), grid->horizontalHeader()->sectionSizeHint(0)));
+    QCOMPARE(grid->columnWidth(1), otherWidth);
+}
+
+void TestConsoleWindows::qtOwnTextsFollowTheLanguageButton()
+{
+    // Qt's texts of the file dialog and of message boxes' buttons, as the operator sees them.
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    WindowsFixture f(true);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    QCOMPARE(cancel(), QStringLiteral("Отказ"));
+    f.console->btnLanguageClick();
+    QCOMPARE(cancel(), QStringLiteral("Cancel"));
+    f.console->btnLanguageClick();
+    QCOMPARE(cancel(), QStringLiteral("Отказ"));
 }
 
 QTEST_MAIN(TestConsoleWindows)

@@ -63,6 +63,8 @@ private slots:
     void failedCheckShowsTheHoldersText();
     void registrationWait_data();
     void registrationWait();
+    void enterRegistersFromTheEntryFields_data();
+    void enterRegistersFromTheEntryFields();
     void deleteButtonAndItsFailure();
     void closingSavesAndRebuildKeepsMarks();
     void listCoversTheWindowsProperties();
@@ -228,6 +230,42 @@ void TestClientsForm::registrationWait()
         QVERIFY(f.registration.AddRegister(u"0888123456"_qs, name));
         QCOMPARE(dataRows(f.clients), QStringList{u"1|Иван <i>|0888123456"_qs});
     }
+}
+
+void TestClientsForm::enterRegistersFromTheEntryFields_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("registers");
+    QTest::newRow("phone") << u"phone"_qs << true;
+    QTest::newRow("name") << u"name"_qs << true;
+    // Enter there finds the next match; it must not also send a registration.
+    QTest::newRow("search field") << u"search"_qs << false;
+}
+
+void TestClientsForm::enterRegistersFromTheEntryFields()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, registers);
+    Fixture f;
+    f.form.show();
+    f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    f.form.edName()->setText(u"Иван"_qs);
+    typePhone(f.form.edPhone(), u"888123456"_qs);
+    QWidget *target = field == u"phone" ? static_cast<QWidget *>(f.form.edPhone())
+                      : field == u"name" ? f.form.edName()
+                                         : f.form.searchFooter()->searchEdit();
+    target->setFocus();
+    QCOMPARE(f.form.focusWidget(), target);
+
+    ModalDriver driver;
+    if (registers)
+        driver.then([](QWidget *modal) { ModalDriver::clickLater(cancelButtonOf(modal)); });
+    QTest::keyClick(target, Qt::Key_Return);
+    QTRY_VERIFY(driver.finished());
+    QCOMPARE(f.sender.sent,
+             registers ? QStringList{u"SR#0888123456"_qs} : QStringList());
+    QVERIFY(f.form.isVisible());
 }
 
 void TestClientsForm::deleteButtonAndItsFailure()

@@ -162,14 +162,20 @@ private slots:
 
 void TestSettingsForm::okAppliesAndSavesCancelDoesNot_data()
 {
+    // key: 0 clicks the button, otherwise that key is pressed in the period field.
     QTest::addColumn<bool>("ok");
-    QTest::newRow("Потвърди") << true;
-    QTest::newRow("Откажи") << false;
+    QTest::addColumn<int>("key");
+    QTest::newRow("Потвърди") << true << 0;
+    QTest::newRow("Откажи") << false << 0;
+    QTest::newRow("Enter") << true << int(Qt::Key_Return);
+    QTest::newRow("Enter, keypad") << true << int(Qt::Key_Enter);
+    QTest::newRow("Escape") << false << int(Qt::Key_Escape);
 }
 
 void TestSettingsForm::okAppliesAndSavesCancelDoesNot()
 {
     QFETCH(bool, ok);
+    QFETCH(int, key);
     Fixture f({u"USB Serial (COM13)"_qs, u"Serial (COM3)"_qs});
     f.settings.comNumber = 3;
     f.settings.setSupervisionTime(400); // out of range: shows as 300
@@ -183,7 +189,14 @@ void TestSettingsForm::okAppliesAndSavesCancelDoesNot()
         f.form.cbPort()->setCurrentIndex(0);
         f.form.edSupervision()->setValue(20);
         f.form.cbSupervision()->setChecked(false);
-        ModalDriver::clickLater(ok ? f.form.BtnOK1() : f.form.BtnCancel1());
+        if (key == 0) {
+            ModalDriver::clickLater(ok ? f.form.BtnOK1() : f.form.BtnCancel1());
+            return;
+        }
+        f.form.edSupervision()->setFocus();
+        QTimer::singleShot(0, &f.form, [&f, key] {
+            QTest::keyClick(f.form.edSupervision(), Qt::Key(key));
+        });
     });
     RUN_COMMAND(f, driver);
 

@@ -42,6 +42,7 @@ private slots:
     void vanishedLinkIsNotReplacedByTheDefaultDevice();
     void failedReconnectsBackOff();
     void diagnosticsOfLastSessionOnly();
+    void refusedModemLinesNotedOnce();
 
 private:
     QString comLink(int n) const { return m_dir->filePath(u"ports/COM"_s + QString::number(n)); }
@@ -350,6 +351,35 @@ void TestModemLink::diagnosticsOfLastSessionOnly()
     QVERIFY(events.contains(" sent 3 bytes\n"));
     QVERIFY(events.endsWith(" closed\n"));
     QVERIFY(!events.contains("received"));
+}
+
+void TestModemLink::refusedModemLinesNotedOnce()
+{
+    // A pseudo-terminal has no DTR or RTS. That is said once, not as errors at every open.
+    const auto log = [this] {
+        QFile file(m_dir->filePath(u"APRO.LOG"_s));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    connectLink();
+    m_link->PortOpenClose();
+    QCOMPARE(log().count("no modem lines (DTR, RTS) on "), 1);
+    QVERIFY(!log().contains("error"));
+
+    // A command opens the closed port again without a new record: still the one note.
+    QVERIFY(m_link->SendDataToModem(u"V"_s));
+    QVERIFY(m_link->isOpen());
+    m_link->PortOpenClose();
+    QCOMPARE(log().count("no modem lines"), 1);
+    QVERIFY(!log().contains("error"));
+
+    // A new connect starts a new record, in which the same device goes unmentioned.
+    QTRY_COMPARE(drain(), QByteArray("\x02V\x03"));
+    m_fromConsole.clear();
+    connectLink();
+    m_link->PortOpenClose();
+    QVERIFY(log().endsWith(" closed\n"));
+    QVERIFY(!log().contains("no modem lines"));
+    QVERIFY(!log().contains("error"));
 }
 
 QTEST_GUILESS_MAIN(TestModemLink)

@@ -28,6 +28,8 @@ private slots:
     void injectedPackets();
     void simulatorExitIsALostPort();
     void endOfInputEndsSimulator();
+    void statusFieldsTakeTwoHexDigits_data();
+    void statusFieldsTakeTwoHexDigits();
 
 private:
     void startSimulator(const QStringList &extra = {});
@@ -67,14 +69,23 @@ void TestModemSim::cleanup()
     }
 }
 
-void TestModemSim::startSimulator(const QStringList &extra)
+namespace {
+
+QString simulatorProgram()
 {
     // CTest says where the programs are; run by hand, they sit beside the tests' folder.
-    const QString bin = qEnvironmentVariable(
-        "VARNEL_BIN_DIR", QCoreApplication::applicationDirPath() + u"/../bin"_s);
+    return qEnvironmentVariable("VARNEL_BIN_DIR",
+                                QCoreApplication::applicationDirPath() + u"/../bin"_s)
+           + u"/varnel-modem-sim"_s;
+}
+
+} // namespace
+
+void TestModemSim::startSimulator(const QStringList &extra)
+{
     m_sim = std::make_unique<QProcess>();
     m_sim->setProcessChannelMode(QProcess::SeparateChannels);
-    m_sim->start(bin + u"/varnel-modem-sim"_s,
+    m_sim->start(simulatorProgram(),
                  QStringList{u"--link"_s, m_dir->filePath(u"ports/COM1"_s), u"--delay"_s, u"20"_s} +
                      extra);
     QVERIFY(m_sim->waitForStarted());
@@ -235,6 +246,45 @@ void TestModemSim::endOfInputEndsSimulator()
     QVERIFY(m_sim->waitForFinished(3000));
     QCOMPARE(m_sim->exitCode(), 0);
     QVERIFY(!QFileInfo(m_dir->filePath(u"ports/COM1"_s)).isSymLink());
+}
+
+void TestModemSim::statusFieldsTakeTwoHexDigits_data()
+{
+    // A report field of another width would shift the status byte: the console would read
+    // a malformed report, not the value asked for.
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("signal, one digit") << u"signal"_s << u"5"_s;
+    QTest::newRow("signal, three digits") << u"signal"_s << u"123"_s;
+    QTest::newRow("signal, not hex") << u"signal"_s << u"1G"_s;
+    QTest::newRow("status, one digit") << u"status"_s << u"1"_s;
+    QTest::newRow("status, prefixed") << u"status"_s << u"0x1"_s;
+    QTest::newRow("status, empty") << u"status"_s << QString();
+}
+
+void TestModemSim::statusFieldsTakeTwoHexDigits()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, value);
+    QProcess sim;
+    sim.start(simulatorProgram(), {u"--"_s + option, value, u"--no-input"_s});
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 2);
+    QVERIFY2(sim.readAllStandardError().contains("two hex digits"), qPrintable(option));
+
+    // The same rule for the command typed while it runs: refused, and no report sent.
+    startSimulator();
+    if (QTest::currentTestFailed())
+        return;
+    m_link->PortOpenClose();
+    QTRY_COMPARE(m_state->GSMStatus(), 1);
+    m_sim->write((option + u' ' + value + u'\n').toUtf8());
+    QByteArray complaints;
+    QTRY_VERIFY2((complaints += m_sim->readAllStandardError()).contains("not understood"),
+                 complaints.constData());
+    m_sim->write("status 21\n");
+    QTRY_COMPARE(m_state->GSMStatus(), 0x21);
 }
 
 QTEST_GUILESS_MAIN(TestModemSim)

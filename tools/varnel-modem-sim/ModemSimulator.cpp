@@ -5,11 +5,18 @@
 
 #include <QTimer>
 
+#include <cctype>
+
 namespace {
 
 QByteArray hex8(qint64 value)
 {
     return QByteArray::number(static_cast<quint32>(value), 16).toUpper().rightJustified(8, '0');
+}
+
+QByteArray hex2(quint8 value)
+{
+    return QByteArray::number(value, 16).toUpper().rightJustified(2, '0');
 }
 
 // "\x02" and the like in operator input become the bytes themselves.
@@ -43,6 +50,17 @@ bool ModemSimulator::parseAnswer(QStringView text, Answer &answer)
         answer = Answer::Silent;
     else
         return false;
+    return true;
+}
+
+bool ModemSimulator::parseHexByte(QStringView text, quint8 &value)
+{
+    const auto isHex = [](QChar c) {
+        return std::isxdigit(static_cast<unsigned char>(c.toLatin1())) != 0;
+    };
+    if (text.size() != 2 || !isHex(text[0]) || !isHex(text[1]))
+        return false;
+    value = static_cast<quint8>(text.toUInt(nullptr, 16));
     return true;
 }
 
@@ -109,9 +127,7 @@ void ModemSimulator::statusReport(QByteArrayView clock)
     const QByteArray flags = m_resetReported ? "00" : "01";
     m_resetReported = true;
     const QByteArray time = clock.size() == 8 ? clock.toByteArray() : hex8(m_clock.now());
-    const QByteArray status =
-        QByteArray::number(m_options.status, 16).toUpper().rightJustified(2, '0');
-    send('A' + time + flags + CodePage::encode(m_options.signal).left(2) + status);
+    send('A' + time + flags + hex2(m_options.signal) + hex2(m_options.status));
 }
 
 bool ModemSimulator::command(const QString &line)
@@ -126,14 +142,12 @@ bool ModemSimulator::command(const QString &line)
         const QString text = split < 0 ? QString() : rest.mid(split + 1);
         send('X' + CodePage::encode(sender) + '#' + CodePage::encode(text));
     } else if (verb == u"status") {
-        bool ok = false;
-        const uint value = rest.toUInt(&ok, 16);
-        if (!ok || value > 0xFF)
+        if (!parseHexByte(rest, m_options.status))
             return false;
-        m_options.status = static_cast<quint8>(value);
         statusReport({});
     } else if (verb == u"signal") {
-        m_options.signal = rest;
+        if (!parseHexByte(rest, m_options.signal))
+            return false;
         statusReport({});
     } else if (verb == u"trace") {
         send('C' + hex8(m_clock.now()) + CodePage::encode(rest));

@@ -26,13 +26,15 @@ public:
         QHash<QString, Answer> answers;
         Answer defaultAnswer = Answer::Ok;
         quint8 status = 0x01;
-        QString signal = QStringLiteral("17");
+        quint8 signal = 0x17;
         int delayMs = 1000;
         QString gsmVersion = QStringLiteral("SIM800 R14.18");
         QString modemVersion = QStringLiteral("SIM-CTRL 1.0");
     };
 
     static bool parseAnswer(QStringView text, Answer &answer);
+    // Exactly two hexadecimal digits, as a status report carries its signal and status fields.
+    static bool parseHexByte(QStringView text, quint8 &value);
 
     ModemSimulator(PseudoTerminal &line, Options options, QObject *parent = nullptr);
 

@@ -99,7 +99,9 @@ QByteArray PseudoTerminal::readAvailable()
 void PseudoTerminal::close()
 {
     if (!m_linkPath.isEmpty()) {
-        QFile::remove(m_linkPath);
+        // A later simulator may have taken the link over: that one's link stays.
+        if (QFile::symLinkTarget(m_linkPath) == m_slavePath)
+            QFile::remove(m_linkPath);
         m_linkPath.clear();
     }
     if (m_slave >= 0)

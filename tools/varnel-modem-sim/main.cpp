@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Simulated GSM modem controller on a pseudo-terminal.\n"
-        "Commands on standard input: sms SENDER TEXT | status HEX | signal TEXT | trace TEXT |"
+        "Commands on standard input: sms SENDER TEXT | status HH | signal HH | trace TEXT |"
         " switch | raw CONTENT (\\xNN for any byte) | answer PHONE=ok|fail|silent"));
     parser.addHelpOption();
     const QCommandLineOption linkOption(QStringLiteral("link"),
@@ -47,11 +47,11 @@ int main(int argc, char *argv[])
         QStringLiteral("default-answer"), QStringLiteral("Test-call answer for other phones."),
         QStringLiteral("ok|fail|silent"), QStringLiteral("ok"));
     const QCommandLineOption statusOption(QStringLiteral("status"),
-                                          QStringLiteral("GSM status byte, hexadecimal."),
-                                          QStringLiteral("hex"), QStringLiteral("01"));
+                                          QStringLiteral("GSM status byte, two hex digits."),
+                                          QStringLiteral("HH"), QStringLiteral("01"));
     const QCommandLineOption signalOption(QStringLiteral("signal"),
-                                          QStringLiteral("Signal strength, two characters."),
-                                          QStringLiteral("text"), QStringLiteral("17"));
+                                          QStringLiteral("Signal strength, two hex digits."),
+                                          QStringLiteral("HH"), QStringLiteral("17"));
     const QCommandLineOption delayOption(
         QStringLiteral("delay"), QStringLiteral("Milliseconds before test results and registrations."),
         QStringLiteral("ms"), QStringLiteral("1000"));
@@ -73,16 +73,21 @@ int main(int argc, char *argv[])
     }
     const bool answerOk =
         ModemSimulator::parseAnswer(parser.value(defaultOption), options.defaultAnswer);
-    bool statusOk = false;
-    const uint status = parser.value(statusOption).toUInt(&statusOk, 16);
+    for (const auto &[option, field] : {std::pair{&statusOption, &options.status},
+                                        std::pair{&signalOption, &options.signal}}) {
+        if (!ModemSimulator::parseHexByte(parser.value(*option), *field)) {
+            fail(QStringLiteral("--") + option->names().constFirst()
+                 + QStringLiteral(" takes exactly two hex digits, not \"")
+                 + parser.value(*option) + u'"');
+            return 2;
+        }
+    }
     bool delayOk = false;
     const int delay = parser.value(delayOption).toInt(&delayOk);
-    if (!answerOk || !statusOk || status > 0xFF || !delayOk || delay < 0) {
+    if (!answerOk || !delayOk || delay < 0) {
         fail(QStringLiteral("bad option value"));
         return 2;
     }
-    options.status = static_cast<quint8>(status);
-    options.signal = parser.value(signalOption);
     options.delayMs = delay;
 
     PseudoTerminal line;
