@@ -41,6 +41,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     m_messages.registerHolders(m_translations);
 
     connect(&m_log, &EventLog::entryAdded, this, &Console::scheduleLogSave);
+    connect(&m_log, &EventLog::syncFailed, this, &Console::errorOccurred);
     m_logSaveTimer.setSingleShot(true);
     connect(&m_logSaveTimer, &QTimer::timeout, this, &Console::saveLogNow);
 

@@ -4,12 +4,18 @@
 #include "storage/DiskSync.h"
 
 #include <QCryptographicHash>
+#include <QThreadPool>
 #include <QSaveFile>
 #include <QtEndian>
 
 #include <zlib.h>
 
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -170,6 +176,32 @@ void EventJournal::sync()
 {
     if (m_file.isOpen() && !DiskSync::syncFile(m_file))
         fail();
+}
+
+void EventJournal::syncOn(QThreadPool &worker, std::function<void(const QString &)> failed)
+{
+    if (!m_file.isOpen())
+        return;
+#ifdef Q_OS_UNIX
+    // A handle of the worker's own: a reset or close here meanwhile cannot pull it away.
+    const int handle = ::dup(m_file.handle());
+    if (handle >= 0) {
+        worker.start([handle, name = m_file.fileName(), failed = std::move(failed)] {
+            const bool synced = ::fdatasync(handle) == 0;
+            const QString reason = synced ? QString() : qt_error_string(errno);
+            ::close(handle);
+            if (!synced)
+                failed(VarnelError::format(ErrorText::kUnableToWrite, {name})
+                       + QStringLiteral(". ") + reason);
+        });
+        return;
+    }
+#endif
+    try {
+        sync();
+    } catch (const VarnelError &error) {
+        failed(error.message());
+    }
 }
 
 void EventJournal::fail()

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QThreadPool;
+
 // The Event log's journal beside "Log.dbt": one record per entry recorded since that file was
 // last written, so that a new entry costs a short append instead of a rewrite of the whole log.
 // The journal names the exact "Log.dbt" it extends (a digest of its bytes); a journal whose base
@@ -54,6 +58,10 @@ public:
     void append(const QStringList &cells);
     // Data-syncs what was appended; throws when the disk refuses.
     void sync();
+    // The same on worker, so that the caller never waits for the disk: what was appended until
+    // now reaches it as soon as the worker gets to it. A refusal is handed to failed, on the
+    // worker's thread.
+    void syncOn(QThreadPool &worker, std::function<void(const QString &message)> failed);
 
     int entries() const { return m_entries; }
     bool pastBound() const { return m_entries >= kRewriteEntries || m_bytes >= kRewriteBytes; }

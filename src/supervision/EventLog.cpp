@@ -27,6 +27,8 @@ EventLog::EventLog(const Clock &clock, const QString &programDir, QObject *paren
     , m_journal(QDir(programDir).filePath(kJournalName.toString()))
 {
     resetEmpty();
+    // Syncs one after the other: a later one covers every entry an earlier one did.
+    m_syncWorker.setMaxThreadCount(1);
 }
 
 void EventLog::resetEmpty()
@@ -168,5 +170,8 @@ void EventLog::flushEntries()
     if (m_saveDue)
         SaveLog();
     else
-        m_journal.sync();
+        m_journal.syncOn(m_syncWorker, [this](const QString &message) {
+            QMetaObject::invokeMethod(
+                this, [this, message] { emit syncFailed(message); }, Qt::QueuedConnection);
+        });
 }

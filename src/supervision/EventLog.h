@@ -4,6 +4,7 @@
 #include "storage/EventJournal.h"
 
 #include <QObject>
+#include <QThreadPool>
 #include <QString>
 #include <QStringView>
 
@@ -49,8 +50,9 @@ public:
     // cannot be written. The empty log that replaced a file that did not load is not written
     // over it: only once something has been recorded.
     void SaveLog();
-    // Makes every entry recorded so far durable: data-syncs the journal, or saves the whole log
-    // when a trim happened, the journal reached its bound or could not take an entry.
+    // Makes every entry recorded so far durable: data-syncs the journal on a worker (a refusal
+    // comes back as syncFailed), or saves the whole log when a trim happened, the journal
+    // reached its bound or could not take an entry.
     void flushEntries();
 
     QString filePath() const;
@@ -59,6 +61,8 @@ public:
 signals:
     // One entry was recorded (the log may have been trimmed to make room).
     void entryAdded();
+    // The journal's entries could not be made durable; for the operator.
+    void syncFailed(const QString &message);
 
 private:
     void resetEmpty();
@@ -74,4 +78,6 @@ private:
     EventJournal m_journal;
     bool m_saveDue = false;
     bool m_journalFailed = false;
+    // Last member, so it is destroyed first: it waits for a sync under way.
+    QThreadPool m_syncWorker;
 };
