@@ -3,7 +3,7 @@
 #include "common/Table.h"
 #include "i18n/MessageCatalogue.h"
 #include "registration/ClientTables.h"
-#include "registration/DeviceTableSaver.h"
+#include "supervision/DeviceTableSaver.h"
 
 #include <benchmark/benchmark.h>
 

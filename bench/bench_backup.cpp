@@ -1,6 +1,6 @@
 // How long the start-up and daily backup holds the window thread with full data files, beside a
 // baseline that only reads the three files once.
-#include "app/Console.h"
+#include "console/Console.h"
 #include "common/Clock.h"
 #include "common/UnixTime.h"
 #include "modem/SteadyClock.h"

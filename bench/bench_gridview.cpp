@@ -1,6 +1,6 @@
 // The log window's grid over a full Event log (30000 rows) beside the same grid over one screen
 // of rows: scrolling a page and repainting, and a whole rebuild of the table under the view.
-#include "app/GridView.h"
+#include "ui/widgets/GridView.h"
 #include "common/Table.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "app/VarnelApplication.h"
 
-#include "app/ErrorBox.h"
+#include "ui/ErrorBox.h"
 #include "common/VarnelError.h"
 
 VarnelApplication::VarnelApplication(int &argc, char **argv)

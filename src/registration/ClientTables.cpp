@@ -2,7 +2,7 @@
 
 #include "common/Table.h"
 #include "i18n/MessageCatalogue.h"
-#include "registration/DeviceTableSaver.h"
+#include "supervision/DeviceTableSaver.h"
 #include "storage/DamagedFile.h"
 #include "storage/GridTableFile.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Table.h"
-#include "registration/DeviceTableSaver.h"
+#include "supervision/DeviceTableSaver.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 // The console core as the main window runs it: start-up against real files and the simulated
 // controller, the system tick, a due periodic test, an SMS, and shutdown.
-#include "SimulatedController.h"
-#include "app/Console.h"
+#include "support/SimulatedController.h"
+#include "console/Console.h"
 
 #include "common/Clock.h"
 #include "common/Table.h"

@@ -1,4 +1,4 @@
-#include "RecordingHost.h"
+#include "support/RecordingHost.h"
 #include "modem/HexField.h"
 #include "modem/ModemDispatcher.h"
 #include "modem/ModemState.h"

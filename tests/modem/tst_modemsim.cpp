@@ -1,5 +1,5 @@
-#include "FakeMonotonicClock.h"
-#include "RecordingHost.h"
+#include "support/FakeMonotonicClock.h"
+#include "support/RecordingHost.h"
 #include "common/Clock.h"
 #include "modem/ModemLink.h"
 #include "modem/ModemState.h"

@@ -1,4 +1,4 @@
-#include "FakeMonotonicClock.h"
+#include "support/FakeMonotonicClock.h"
 #include "modem/PacketDetector.h"
 
 #include <QTest>

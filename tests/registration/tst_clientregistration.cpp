@@ -1,4 +1,4 @@
-#include "RegistrationFixture.h"
+#include "support/RegistrationFixture.h"
 
 #include "registration/ClientRegistration.h"
 #include "storage/GridTableFile.h"

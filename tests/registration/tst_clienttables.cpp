@@ -1,4 +1,4 @@
-#include "RegistrationFixture.h"
+#include "support/RegistrationFixture.h"
 
 #include "storage/GridTableFile.h"
 

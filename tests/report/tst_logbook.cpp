@@ -1,4 +1,4 @@
-#include "report/LogbookFixture.h"
+#include "support/LogbookFixture.h"
 
 #include "common/Table.h"
 #include "common/UnixTime.h"

@@ -2,7 +2,7 @@
 #include "common/VarnelError.h"
 #include "i18n/MessageCatalogue.h"
 #include "registration/ClientTables.h"
-#include "registration/DeviceTableSaver.h"
+#include "supervision/DeviceTableSaver.h"
 #include "storage/ClientImportTarget.h"
 #include "storage/ContactImport.h"
 #include "storage/GridTableFile.h"

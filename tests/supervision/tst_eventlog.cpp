@@ -1,4 +1,4 @@
-#include "SupervisionFixture.h"
+#include "support/SupervisionFixture.h"
 
 #include "common/VarnelError.h"
 #include "storage/GridTableFile.h"

@@ -1,5 +1,5 @@
-#include "PeriodicTestFakes.h"
-#include "SupervisionFixture.h"
+#include "support/PeriodicTestFakes.h"
+#include "support/SupervisionFixture.h"
 
 #include "storage/GridTableFile.h"
 

@@ -1,4 +1,4 @@
-#include "SupervisionFixture.h"
+#include "support/SupervisionFixture.h"
 
 #include "storage/GridTableFile.h"
 #include "supervision/Registrar.h"

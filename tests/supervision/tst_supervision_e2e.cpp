@@ -1,6 +1,6 @@
 // The supervision core wired to the real link, with the simulated controller on a
 // pseudo-terminal at the other end.
-#include "SupervisionFixture.h"
+#include "support/SupervisionFixture.h"
 
 #include "config/Settings.h"
 #include "config/SettingsFile.h"

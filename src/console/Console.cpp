@@ -1,0 +1,472 @@
+#include "console/Console.h"
+
+#include "common/Clock.h"
+#include "common/UnixTime.h"
+#include "common/VarnelError.h"
+
+#include <QDir>
+#include <QFile>
+
+Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &monotonic,
+                 const Intervals &intervals, QObject *parent)
+    : QObject(parent)
+    , m_paths(paths)
+    , m_clock(clock)
+    , m_intervals(intervals)
+    , m_switcher(m_languages, m_translations)
+    , m_trace(QDir(paths.workingDir), clock)
+    , m_ports(QDir(paths.programDir))
+    , m_settingsFile(SettingsFile::fileNameFor(paths.programDir, paths.executableName), clock)
+    , m_settingsPanel(m_settings, SettingsPanel::presentPortsOf(m_ports))
+    , m_settingsCommand(*this, m_settingsFile, m_settings)
+    , m_schedule(m_settings, m_settingsFile)
+    , m_link(m_modemState, *this, m_trace, m_ports, clock, monotonic, QDir(paths.workingDir),
+             intervals.link)
+    , m_devices(clock, paths.programDir, paths.workingDir)
+    , m_log(clock, paths.programDir)
+    , m_commProblems(m_devices, m_messages)
+    , m_battProblems(m_devices, m_messages)
+    , m_clientTables(m_devices.clients(), m_devices.devices(), m_commProblems.table(),
+                     m_messages, m_devices, m_devices.clientsPath())
+    , m_registration(m_clientTables, m_link, m_modemState, m_messages,
+                     [this] { return m_secondsCounter; }, intervals.registrationPollMs)
+    , m_sms(clock, m_devices, m_log, m_battProblems, *this)
+    , m_test(clock, m_devices, m_log, m_commProblems, m_messages,
+             PeriodicTest::Links{*this, *this, m_schedule}, intervals.testPollMs,
+             intervals.callWaitMs)
+    , m_backup(paths.programDir, clock)
+    , m_contactImport(paths.workingDir, m_clientTables)
+    , m_backupNextInterval(intervals.firstBackupMs)
+{
+    m_messages.registerHolders(m_translations);
+
+    connect(&m_log, &EventLog::entryAdded, this, &Console::scheduleLogSave);
+    connect(&m_log, &EventLog::syncFailed, this, &Console::errorOccurred);
+    m_logSaveTimer.setSingleShot(true);
+    connect(&m_logSaveTimer, &QTimer::timeout, this, &Console::saveLogNow);
+
+    connect(&m_test, &PeriodicTest::errorOccurred, this, &Console::errorOccurred);
+    m_backup.setAfterRestore([this](const QStringList &restored) { reloadRestored(restored); });
+    // Backups and restores see "Log.dbt" with every entry, not only those of its last save.
+    m_backup.setSaveFirst([this] {
+        if (m_shown && !m_closed)
+            m_log.SaveLog();
+    });
+
+    connect(&m_systemTimer, &QTimer::timeout, this, &Console::SystemTimerTimer);
+    connect(&m_supervisionTimer, &QTimer::timeout, this, &Console::SupervisionTimerTimer);
+    connect(&m_backupTimer, &QTimer::timeout, this, &Console::BackupTimerTimer);
+    // One backup at a time; a daily timer never has two waiting.
+    m_backupWorker.setMaxThreadCount(1);
+
+    m_display.comPane = QStringLiteral("COM1|Baud:115200");
+    m_display.playCaption = m_messages.text(u"lblstrConnect");
+    m_display.gsmStatus = QStringLiteral("Състояние");
+    m_display.countdown = m_messages.text(u"lblstrTimeToTest");
+    m_display.languageButton = QStringLiteral("English");
+}
+
+Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &monotonic,
+                 QObject *parent)
+    : Console(paths, clock, monotonic, Intervals(), parent)
+{
+}
+
+Console::~Console()
+{
+    FormClose();
+}
+
+void Console::guarded(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const VarnelError &error) {
+        emit errorOccurred(error.message());
+    } catch (const std::exception &error) {
+        emit errorOccurred(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void Console::FormShow()
+{
+    if (m_shown)
+        return;
+    m_shown = true;
+
+    guarded([this] { m_trace.open(); });
+    guarded([this] { m_settingsFile.ReadParams(m_settings); });
+    // Only now: the tick moves the next test time and the backup obeys the backup setting.
+    m_systemTimer.start(m_intervals.systemTickMs);
+    m_supervisionTimer.start(m_intervals.firstSupervisionMs);
+    m_backupTimer.start(m_intervals.firstBackupMs);
+
+    guarded([this] {
+        for (const QString &problem : m_languages.registerDirectory(m_paths.programDir))
+            emit errorOccurred(problem);
+    });
+    applyLanguageChoice(m_switcher.chooseAtStartup(m_settings.language));
+
+    m_modemState.setStatusMsg(m_messages.text(u"lblstrNotInit"));
+
+    bool clientsLoaded = false;
+    bool devicesLoaded = false;
+    guarded([this, &clientsLoaded] { clientsLoaded = m_devices.loadClients(); });
+    guarded([this, &devicesLoaded] { devicesLoaded = m_devices.loadDevices(); });
+    guarded([this] { m_log.LoadLog(); });
+    m_clientTables.SetClientHeaders();
+    // Without its Device table every SMS of a registered device would go unrecorded until the
+    // next registration: build it again from the clients, with no marks.
+    if (clientsLoaded && !devicesLoaded)
+        guarded([this] { m_clientTables.LoadClient(); });
+    m_commProblems.prepare();
+
+    m_display.lastTest = UnixTime::longFormat(m_settings.lastAlarm);
+    m_display.nextTest = UnixTime::longFormat(m_settings.nextAlarm);
+    m_log.table().setCurrentRow(m_log.table().rows() - 1);
+
+    m_backupNextInterval = m_intervals.backupMs;
+    m_link.setComNumber(m_settings.comNumber);
+    if (m_link.PortPresent(m_settings.comNumber))
+        guarded([this] { m_link.PortOpenClose(); });
+
+    m_battProblems.CheckBattProblems();
+    m_commProblems.AddDeviceToProblems();
+    m_started = true;
+    emit displayChanged();
+}
+
+void Console::FormClose()
+{
+    // Before start-up has run its course nothing has been read that could be saved.
+    if (m_closed || !m_started)
+        return;
+    m_closed = true;
+    m_systemTimer.stop();
+    m_supervisionTimer.stop();
+    m_backupTimer.stop();
+    m_logSaveTimer.stop();
+    // A test cut short ends as a finished one does, so the results so far reach the files.
+    m_test.endForShutdown();
+    guarded([this] { m_link.closeForShutdown(); });
+    guarded([this] { m_log.SaveLog(); });
+    guarded([this] { m_settingsFile.SaveParams(m_settings); });
+    m_trace.close();
+}
+
+QString Console::comPaneText() const
+{
+    return QStringLiteral("COM") + QString::number(m_settings.comNumber)
+           + QStringLiteral("|Baud:") + QString::number(m_link.baudRate());
+}
+
+void Console::SystemTimerTimer()
+{
+    m_display.comPane = comPaneText();
+    ++m_secondsCounter;
+    m_display.statusPane = m_modemState.StatusMsg();
+    const bool open = m_link.isOpen();
+    m_display.comPaneBlinking = !open;
+    m_display.playCaption = m_messages.text(open ? u"lblstrDissconnect" : u"lblstrConnect");
+    if (!m_test.PeriodicTestStarted())
+        updateCountdown();
+    const bool ready = m_modemState.gsmReady() && open;
+    m_display.gsmStatus = m_messages.text(ready ? u"lblstrGSMStatusOk" : u"lblstrGSMStatusFail");
+    m_display.gsmStatusBlinking = !ready;
+    emit displayChanged();
+}
+
+void Console::updateCountdown()
+{
+    const qint64 now = m_clock.now();
+    qint64 next = m_settings.nextAlarm;
+    if (now >= next && m_link.isOpen()) {
+        BtnPostClick();
+    } else if (next < now) {
+        next = now + 90;
+        m_settings.nextAlarm = next;
+    }
+    m_display.countdown = countdownText(next - now);
+}
+
+QString Console::countdownText(qint64 secondsToGo) const
+{
+    const qint64 d = std::max<qint64>(0, secondsToGo);
+    const qint64 days = d / 86400;
+    const QString clock = QString::number((d / 3600) % 24) + u':'
+                          + QStringLiteral("%1").arg((d / 60) % 60, 2, 10, QLatin1Char('0')) + u':'
+                          + QStringLiteral("%1").arg(d % 60, 2, 10, QLatin1Char('0'));
+    QString text = m_messages.text(u"lblstrTimeToTest");
+    if (days > 1)
+        text += QString::number(days) + u' ' + m_messages.text(u"lblstrDays") + u' ' + clock;
+    else if (days == 0)
+        text += clock;
+    else
+        text += QString::number(days) + u' ' + m_messages.text(u"lblstrDay") + u' ' + clock;
+    return text;
+}
+
+void Console::SupervisionTimerTimer()
+{
+    if (m_link.isOpen())
+        guarded([this] { m_link.SendMessageToModem(QStringLiteral("A"), QString()); });
+}
+
+void Console::BackupTimerTimer()
+{
+    // The first run comes about a second after start; start-up set the daily interval, which
+    // applies from the next wait on.
+    if (m_backupTimer.interval() != m_backupNextInterval)
+        m_backupTimer.setInterval(m_backupNextInterval);
+    guarded([this] {
+        if (std::optional<Backup::Snapshot> snapshot = m_backup.BackupTimerTimer(m_settings.backup))
+            writeBackupAside(std::move(*snapshot));
+    });
+}
+
+void Console::writeBackupAside(Backup::Snapshot snapshot)
+{
+    // Compressing and writing a grown site's files would hold the windows for a noticeable
+    // moment; the files themselves were read above, on this thread.
+    m_backupWorker.start([this, snapshot = std::move(snapshot)] {
+        QString failure;
+        try {
+            Backup::write(snapshot);
+        } catch (const VarnelError &error) {
+            failure = error.message();
+        } catch (const std::exception &error) {
+            failure = QString::fromLocal8Bit(error.what());
+        }
+        if (!failure.isEmpty()) {
+            QMetaObject::invokeMethod(
+                this, [this, failure] { emit errorOccurred(failure); }, Qt::QueuedConnection);
+        }
+    });
+}
+
+void Console::BtnPlayClick()
+{
+    if (m_closed)
+        return;
+    m_link.setComNumber(m_settings.comNumber);
+    guarded([this] { m_link.BtnPlayClick(); });
+}
+
+bool Console::BtnPostClick()
+{
+    if (m_closed)
+        return false;
+    bool started = false;
+    guarded([this, &started] { started = m_test.BtnPostClick(); });
+    return started;
+}
+
+void Console::BtnUtilitiesClick()
+{
+    if (m_closed)
+        return;
+    guarded([this] { m_settingsCommand.BtnUtilitiesClick(); });
+}
+
+void Console::settingsAccepted()
+{
+    if (m_closed)
+        return;
+    guarded([this] { m_settingsCommand.settingsAccepted(); });
+    m_link.setComNumber(m_settings.comNumber);
+}
+
+void Console::btnLanguageClick()
+{
+    if (m_closed)
+        return;
+    // The status texts were composed from the holders in the old language; which holder each
+    // came from is known only before the switch.
+    const QStringView statusHolder = modemStatusHolder();
+    LanguageSwitcher::Choice choice;
+    guarded([this, &choice] { choice = m_switcher.btnLanguageClick(m_settings.language); });
+    if (!statusHolder.isEmpty())
+        m_modemState.setStatusMsg(m_messages.text(statusHolder));
+    // The switch gives the problem labels their design text, which says "no problems"; while
+    // there are problems they must go on saying so.
+    if (m_battProblems.BatteryProblemsCount() > 0)
+        m_battProblems.retranslateStatus();
+    if (m_commProblems.TroubleDevices() > 0)
+        m_commProblems.retranslateStatus();
+    applyLanguageChoice(choice);
+}
+
+QStringView Console::modemStatusHolder() const
+{
+    // A language file may leave holders empty; an empty message says nothing of its source.
+    if (m_modemState.StatusMsg().isEmpty())
+        return {};
+    for (QStringView holder : {u"lblstrNotInit", u"lblstrReady", u"lblstrNotReadyMissing"}) {
+        if (m_modemState.StatusMsg() == m_messages.text(holder))
+            return holder;
+    }
+    return {};
+}
+
+void Console::RzBitBtn1Click(const QString &phone)
+{
+    if (m_closed)
+        return;
+    guarded([this, &phone] { m_link.SendMessageToModem(QStringLiteral("D"), phone); });
+}
+
+void Console::applyLanguageChoice(const LanguageSwitcher::Choice &choice)
+{
+    m_settings.language = choice.languageFlag;
+    m_log.setCheckLanguage(choice.languageFlag);
+    if (choice.buttonCaption)
+        m_display.languageButton = *choice.buttonCaption;
+    if (!choice.error.isEmpty())
+        emit errorOccurred(choice.error);
+    emit displayChanged();
+}
+
+void Console::scheduleLogSave()
+{
+    if (m_shown && !m_closed && !m_logSaveTimer.isActive())
+        m_logSaveTimer.start(m_intervals.logSaveDelayMs);
+}
+
+void Console::saveLogNow()
+{
+    guarded([this] { m_log.flushEntries(); });
+}
+
+void Console::reloadRestored(const QStringList &restored)
+{
+    if (restored.isEmpty())
+        return;
+    guarded([this] { m_devices.loadClients(); });
+    m_clientTables.SetClientHeaders();
+    guarded([this] { m_log.LoadLog(); });
+    guarded([this] { m_clientTables.LoadClient(); });
+    emit dataRestored();
+}
+
+void Console::AddToLog(const QString &code, qint64, const QString &deviceText)
+{
+    m_log.AddToLog(code, deviceText);
+}
+
+void Console::parseSMS(const QString &phone, const QString &sms)
+{
+    m_sms.parseSMS(phone, sms);
+}
+
+void Console::setTestOk()
+{
+    m_test.setTestOk();
+}
+
+void Console::setEndTest()
+{
+    m_test.setEndTest();
+}
+
+bool Console::supervisionEnabled() const
+{
+    return m_settings.supervision;
+}
+
+int Console::supervisionPeriod() const
+{
+    return int(m_settings.supervisionTime());
+}
+
+void Console::stopSupervisionTimer()
+{
+    m_supervisionTimer.stop();
+}
+
+void Console::startSupervisionTimer(int intervalMs)
+{
+    m_supervisionTimer.start(intervalMs);
+}
+
+QString Console::holderText(const QString &name) const
+{
+    return m_messages.text(name);
+}
+
+void Console::showError(const QString &message)
+{
+    emit errorOccurred(message);
+}
+
+void Console::setPlayCaption(const QString &caption)
+{
+    m_display.playCaption = caption;
+    emit displayChanged();
+}
+
+void Console::setPlayImage(int image)
+{
+    m_display.playImage = image;
+    emit displayChanged();
+}
+
+void Console::fitLogColumn()
+{
+    emit logColumnFitRequested();
+}
+
+bool Console::portOpen() const
+{
+    return m_link.isOpen();
+}
+
+bool Console::PortPresent(quint16 port) const
+{
+    return m_link.PortPresent(port);
+}
+
+void Console::PortOpenClose()
+{
+    m_link.setComNumber(m_settings.comNumber);
+    m_link.PortOpenClose();
+}
+
+qint32 Console::baudRate() const
+{
+    return m_link.baudRate();
+}
+
+void Console::setSupervisionTimer(int intervalMs, bool running)
+{
+    m_supervisionTimer.setInterval(intervalMs);
+    if (running)
+        m_supervisionTimer.start();
+    else
+        m_supervisionTimer.stop();
+}
+
+void Console::setComStatusCaption(const QString &caption)
+{
+    m_display.comPane = caption;
+    emit displayChanged();
+}
+
+void Console::showSettingsDialog()
+{
+    emit settingsDialogRequested();
+}
+
+void Console::SendMessageToModem(const QString &cmd, const QString &phone)
+{
+    m_link.SendMessageToModem(cmd, phone);
+}
+
+int Console::GSMStatus() const
+{
+    return m_modemState.GSMStatus();
+}
+
+bool Console::AddRegister(const QString &phone, QString &name)
+{
+    return m_registration.AddRegister(phone, name);
+}

@@ -1,0 +1,180 @@
+#include "ui/ConsoleWindows.h"
+
+#include "ui/widgets/BlinkingLabel.h"
+#include "console/Console.h"
+#include "ui/widgets/GridView.h"
+#include "ui/TFormGSM.h"
+#include "ui/ErrorBox.h"
+#include "ui/TestProgressDialog.h"
+#include "ui/WindowFit.h"
+#include "ui/TSettingsForm.h"
+#include "i18n/QtOwnTexts.h"
+#include "ui/TAdminForm.h"
+#include "ui/TInfoForm.h"
+#include "ui/TClientsForm.h"
+#include "report/ReportFiles.h"
+#include "ui/TArchiveForm.h"
+#include "ui/TBattForm.h"
+#include "ui/TDevGridForm.h"
+#include "ui/TLogForm.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+ConsoleWindows::ConsoleWindows(Console &console, QObject *parent)
+    : QObject(parent)
+    , m_console(console)
+    , m_main(std::make_unique<TFormGSM>(&console.commProblems().table()))
+    , m_archive(std::make_unique<TArchiveForm>(console.backup().archiveFolder(), m_main.get()))
+    , m_clients(std::make_unique<TClientsForm>(console.clientTables(), console.registration(),
+                                               m_main.get()))
+    , m_settings(std::make_unique<TSettingsForm>(console.settings(), console.settingsPanel(),
+                                                 console, console.backup(),
+                                                 console.contactImport(), *m_archive,
+                                                 m_main.get()))
+    , m_admin(std::make_unique<TAdminForm>(console.modemState(), console.messages()))
+    , m_info(std::make_unique<TInfoForm>(console.modemState(), m_main.get()))
+    , m_devGrid(std::make_unique<TDevGridForm>(&console.deviceTables().devices()))
+    , m_log(std::make_unique<TLogForm>(&console.eventLog().table()))
+    , m_batt(std::make_unique<TBattForm>(&console.battProblems().table()))
+    , m_qtTexts(std::make_unique<QtOwnTexts>())
+{
+    QCoreApplication::instance()->installEventFilter(new WindowFit(this));
+    registerTranslations();
+    m_qtTexts->follow(m_console.languageSwitcher().currentId());
+    connect(&m_console.languageSwitcher(), &LanguageSwitcher::languageApplied, m_qtTexts.get(),
+            &QtOwnTexts::follow);
+    bindMainWindow();
+    bindServiceWindows();
+    bindPeriodicTest();
+    connect(&m_console, &Console::errorOccurred, this, &ConsoleWindows::showError);
+    connect(&m_console, &Console::displayChanged, this, &ConsoleWindows::showDisplay);
+}
+
+ConsoleWindows::~ConsoleWindows() = default;
+
+void ConsoleWindows::registerTranslations()
+{
+    TranslationRegistry &registry = m_console.translations();
+    m_main->registerTranslations(registry.list(QStringLiteral("FormGSM")));
+    m_archive->registerTranslations(registry.list(QStringLiteral("ArchiveForm")));
+    m_clients->registerTranslations(registry.list(QStringLiteral("ClientsForm")));
+    m_settings->registerTranslations(registry.list(QStringLiteral("SettingsForm")));
+    m_admin->registerTranslations(registry.list(QStringLiteral("AdminForm")));
+    m_info->registerTranslations(registry.list(QStringLiteral("InfoForm")));
+    m_devGrid->registerTranslations(registry.list(QStringLiteral("DevGridForm")));
+    m_log->registerTranslations(registry.list(QStringLiteral("LogForm")));
+    m_batt->registerTranslations(registry.list(QStringLiteral("BattForm")));
+}
+
+void ConsoleWindows::bindMainWindow()
+{
+    TFormGSM *main = m_main.get();
+    main->setServiceWindows(m_devGrid.get(), m_admin.get());
+    connect(main, &TFormGSM::FormShow, this, &ConsoleWindows::startup);
+    connect(main, &TFormGSM::FormClose, &m_console, &Console::FormClose);
+    connect(main, &TFormGSM::BtnPlayClick, &m_console, &Console::BtnPlayClick);
+    connect(main, &TFormGSM::BtnPostClick, &m_console, &Console::BtnPostClick);
+    connect(main, &TFormGSM::BtnUtilitiesClick, &m_console, &Console::BtnUtilitiesClick);
+    connect(main, &TFormGSM::btnLanguageClick, &m_console, &Console::btnLanguageClick);
+    connect(main, &TFormGSM::BtnLogViewClick, m_log.get(), [this] {
+        m_log->show();
+        m_log->raise();
+    });
+    connect(main, &TFormGSM::lblBattStatusClick, m_batt.get(), [this] {
+        m_batt->show();
+        m_batt->raise();
+    });
+    connect(main, &TFormGSM::JvBitBtn1Click, m_info.get(), [this] { m_info->open(); });
+    connect(main, &TFormGSM::BtnChangeOptionsClick, m_clients.get(),
+            [this] { m_clients->execute(); });
+    connect(&m_console, &Console::settingsDialogRequested, m_settings.get(),
+            &TSettingsForm::openWindow);
+    connect(m_settings.get(), &QDialog::accepted, &m_console, &Console::settingsAccepted);
+
+    const ModemState &modem = m_console.modemState();
+    connect(&modem, &ModemState::rssiTextChanged, main->RSSIStatusPane(), &QLabel::setText);
+    connect(&m_console.commProblems(), &CommProblems::statusChanged, main->lblComTrouble(),
+            &QLabel::setText);
+    connect(&m_console.battProblems(), &BattProblems::statusChanged, main,
+            [main](const QString &text, bool blinking) {
+                main->lblBattStatus()->setText(text);
+                main->lblBattStatus()->setBlinking(blinking);
+            });
+}
+
+void ConsoleWindows::bindServiceWindows()
+{
+    m_admin->bindTrace(m_console.trace());
+    connect(&m_console.modemState(), &ModemState::statusReported, m_admin.get(),
+            &TAdminForm::StatusUpdate);
+    connect(m_admin.get(), &TAdminForm::RzBitBtn1Click, &m_console, &Console::RzBitBtn1Click);
+    connect(m_batt.get(), &TBattForm::N2Click, &m_console,
+            [this] { m_console.battProblems().deleteCurrentProblem(); });
+    connect(&m_console, &Console::logColumnFitRequested, m_log.get(),
+            [this] { m_log->grid()->resizeColumnToContents(0); });
+    m_log->setReportSources(m_console.eventLog(), m_console.deviceTables(), m_console.clock(),
+                            ReportFiles::siteName(m_console.paths().programDir));
+    connect(m_log.get(), &TLogForm::errorOccurred, this, &ConsoleWindows::showError);
+}
+
+void ConsoleWindows::bindPeriodicTest()
+{
+    PeriodicTest &test = m_console.periodicTest();
+    connect(&test, &PeriodicTest::started, this, [this](const QString &caption) {
+        // Modal: while the test runs the main window takes no input, so no second test or
+        // registration can start.
+        m_testProgress = new TestProgressDialog(caption, m_steady, m_main.get());
+        m_testProgress->show();
+    });
+    connect(&test, &PeriodicTest::progressChanged, this,
+            [this](const QString &text, int percent) {
+                if (m_testProgress)
+                    m_testProgress->setProgress(text, percent);
+            });
+    connect(&test, &PeriodicTest::finished, this, [this] {
+        if (m_testProgress)
+            m_testProgress->finish();
+        m_testProgress = nullptr;
+    });
+}
+
+void ConsoleWindows::startup()
+{
+    m_console.FormShow();
+    m_main->setWindowTitle(QStringLiteral("Varnel"));
+    m_admin->lblLast()->setText(m_console.display().lastTest);
+    m_admin->lblNext()->setText(m_console.display().nextTest);
+    m_main->lblComTrouble()->setText(m_console.commProblems().statusText());
+    m_main->lblBattStatus()->setText(m_console.battProblems().statusText());
+    m_main->lblBattStatus()->setBlinking(m_console.battProblems().blinking());
+    m_log->grid()->scrollToBottom();
+}
+
+void ConsoleWindows::showDisplay()
+{
+    const Console::Display &display = m_console.display();
+    m_settings->showBackupOptions();
+    TFormGSM *main = m_main.get();
+    main->StatusPane()->setText(display.statusPane);
+    main->COMStatusPane()->setText(display.comPane);
+    main->COMStatusPane()->setBlinking(display.comPaneBlinking);
+    main->setPlayCaption(display.playCaption);
+    main->setPlayImage(display.playImage);
+    main->lblLast()->setText(display.countdown);
+    main->lblGSMStatus()->setText(display.gsmStatus);
+    main->lblGSMStatus()->setBlinking(display.gsmStatusBlinking);
+    main->btnLanguage()->setText(display.languageButton);
+    main->checkLanguage()->setChecked(m_console.settings().language);
+    main->edLastAlarm()->setText(QString::number(m_console.settings().lastAlarm));
+    main->edNextAlarm()->setText(QString::number(m_console.settings().nextAlarm));
+}
+
+void ConsoleWindows::showError(const QString &message)
+{
+    ErrorBox::show(m_main.get(), message);
+}

@@ -1,0 +1,138 @@
+#include "ui/TAdminForm.h"
+
+#include "ui/widgets/PlainLabel.h"
+#include "i18n/MessageCatalogue.h"
+#include "i18n/TranslationList.h"
+#include "modem/ModemState.h"
+#include "modem/TraceFile.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace {
+
+const std::array<QString, 6> kIndicatorNames = {u"lblGSMExist"_qs,   u"lblMediaLost"_qs,
+                                                u"lblGSMTrouble"_qs, u"lblSIMTrouble"_qs,
+                                                u"lblPINFail"_qs,    u"lblRegisterted"_qs};
+
+} // namespace
+
+TAdminForm::TAdminForm(const ModemState &state, const MessageCatalogue &messages,
+                       QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_state(state)
+    , m_messages(messages)
+{
+    setObjectName(u"AdminForm"_qs);
+    setWindowTitle(u"AdminForm"_qs);
+    resize(640, 560);
+
+    m_gsmGroup = new QGroupBox(u" GSM Status "_qs, this);
+    m_gsmGroup->setObjectName(u"RzGroupBox1"_qs);
+    auto *gsmLayout = new QVBoxLayout(m_gsmGroup);
+    // Fixed-width type so the words stand one under the other.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setFixedPitch(true);
+    for (std::size_t bit = 0; bit < m_indicators.size(); ++bit) {
+        // Until the first status report: the prefix alone.
+        m_indicators[bit] = plainLabel(kPrefixes[bit], m_gsmGroup, kIndicatorNames[bit]);
+        m_indicators[bit]->setFont(fixed);
+        gsmLayout->addWidget(m_indicators[bit]);
+    }
+    m_modemGroup = new QGroupBox(u" Modem Status "_qs, this);
+    m_modemGroup->setObjectName(u"RzGroupBox2"_qs);
+
+    m_dialEdit = new QLineEdit(this);
+    m_dialEdit->setObjectName(u"RzEdit1"_qs);
+    m_dialButton = new QPushButton(u"Набиране"_qs, this);
+    m_dialButton->setObjectName(u"RzBitBtn1"_qs);
+    connect(m_dialButton, &QPushButton::clicked, this,
+            [this] { emit RzBitBtn1Click(m_dialEdit->text()); });
+
+    m_last = plainLabel(u"lblLast"_qs, this, u"lblLast"_qs);
+    m_next = plainLabel(u"lblNext"_qs, this, u"lblNext"_qs);
+
+    m_memo = new QPlainTextEdit(u"TraceMemo"_qs, this);
+    m_memo->setObjectName(u"TraceMemo"_qs);
+    m_memo->setReadOnly(true);
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    auto *panel = new QGridLayout;
+    panel->addWidget(m_gsmGroup, 0, 0, 3, 1);
+    panel->addWidget(m_modemGroup, 0, 1, 1, 2);
+    panel->addWidget(m_dialEdit, 1, 1);
+    panel->addWidget(m_dialButton, 1, 2);
+    auto *times = new QVBoxLayout;
+    times->addWidget(m_last);
+    times->addWidget(m_next);
+    panel->addLayout(times, 2, 1, 1, 2);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(panel);
+    layout->addWidget(m_memo, 1);
+
+    connect(&state, &ModemState::statusReported, this, &TAdminForm::StatusUpdate);
+}
+
+void TAdminForm::StatusUpdate()
+{
+    const std::array<bool, 6> on = ModemState::indicators(m_state.GSMStatus());
+    const QString yes = m_messages.text(u"lblStrYes");
+    const QString no = m_messages.text(u"lblstrNo");
+    for (std::size_t bit = 0; bit < m_indicators.size(); ++bit)
+        m_indicators[bit]->setText(kPrefixes[bit] + (on[bit] ? yes : no));
+}
+
+void TAdminForm::bindTrace(const TraceFile &trace)
+{
+    connect(&trace, &TraceFile::memoAppended, this, &TAdminForm::appendMemo);
+    connect(&trace, &TraceFile::memoTrimmed, this, &TAdminForm::trimMemo);
+}
+
+void TAdminForm::appendMemo(const QString &line)
+{
+    m_memo->appendPlainText(line);
+}
+
+void TAdminForm::trimMemo(int count)
+{
+    QTextCursor cursor(m_memo->document());
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, count);
+    cursor.removeSelectedText();
+}
+
+void TAdminForm::registerTranslations(TranslationList &list)
+{
+    auto add = [&list, this](int id, const QString &target, const QString &builtIn,
+                             TranslationList::Setter setter) {
+        list.add(id, target, builtIn, std::move(setter), this);
+    };
+    add(1, u"Caption"_qs, windowTitle(), [this](const QString &t) { setWindowTitle(t); });
+    // A switch replaces the memo's lines with the listed ones, as the design value does.
+    add(3, u"TraceMemo.Lines"_qs, m_memo->toPlainText().replace(u'\n', u"\r\n"_qs),
+        [this](const QString &t) { m_memo->setPlainText(QString(t).remove(u'\r')); });
+    add(4, u"lblLast.Caption"_qs, m_last->text(), [this](const QString &t) { m_last->setText(t); });
+    add(5, u"lblNext.Caption"_qs, m_next->text(), [this](const QString &t) { m_next->setText(t); });
+    add(6, u"RzGroupBox1.Caption"_qs, m_gsmGroup->title(),
+        [this](const QString &t) { m_gsmGroup->setTitle(t); });
+    for (std::size_t bit = 0; bit < m_indicators.size(); ++bit) {
+        QLabel *label = m_indicators[bit];
+        add(7 + int(bit), kIndicatorNames[bit] + u".Caption"_qs, label->text(),
+            [label](const QString &t) { label->setText(t); });
+    }
+    add(13, u"RzGroupBox2.Caption"_qs, m_modemGroup->title(),
+        [this](const QString &t) { m_modemGroup->setTitle(t); });
+    add(14, u"RzBitBtn1.Caption"_qs, m_dialButton->text(),
+        [this](const QString &t) { m_dialButton->setText(t); });
+}

@@ -1,0 +1,29 @@
+#include "ui/TBattForm.h"
+
+#include "ui/widgets/GridView.h"
+#include "i18n/TranslationList.h"
+
+#include <QAction>
+
+TBattForm::TBattForm(Table *battProblems, QWidget *parent)
+    : GridForm({u"BattForm"_qs, u"Ниско ниво на батерия"_qs, u"BattProblemsGrid"_qs,
+                {50, 206, 175, 145}, 1},
+               battProblems, parent)
+    , m_delete(new QAction(u"Изтриване"_qs, this))
+{
+    QFont bold = grid()->font();
+    bold.setBold(true);
+    grid()->setFont(bold);
+    grid()->setHintClipped(true);
+    m_delete->setObjectName(u"N2"_qs);
+    grid()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grid()->addAction(m_delete);
+    connect(m_delete, &QAction::triggered, this, &TBattForm::N2Click);
+}
+
+void TBattForm::registerTranslations(TranslationList &list)
+{
+    GridForm::registerTranslations(list, 2);
+    list.add(20, u"N2.Caption"_qs, m_delete->text(),
+             [this](const QString &t) { m_delete->setText(t); }, this);
+}

@@ -1,0 +1,231 @@
+#include "ui/TClientsForm.h"
+
+#include "ui/widgets/GridTranslation.h"
+#include "ui/EnterKey.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/PlainToolTip.h"
+#include "ui/widgets/SearchFooter.h"
+#include "ui/ErrorBox.h"
+#include "common/Table.h"
+#include "common/VarnelError.h"
+#include "i18n/TranslationList.h"
+#include "registration/ClientTables.h"
+#include "ui/widgets/PhoneEdit.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kNumberWidth = 50;
+constexpr int kNameColumn = 1;
+
+} // namespace
+
+TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registration,
+                           QWidget *parent)
+    : QDialog(parent)
+    , m_tables(tables)
+    , m_registration(registration)
+    , m_deleteHint(u"Изтриване на избрания клиент"_qs)
+    , m_progressCaption(u"Активиране"_qs)
+{
+    setObjectName(u"ClientsForm"_qs);
+    setWindowTitle(u"Клиенти"_qs);
+    setModal(true);
+    resize(900, 500);
+
+    m_delete = new QToolButton(this);
+    m_delete->setObjectName(u"BtnDeleteRecord"_qs);
+    m_delete->setText(u"Изтриване"_qs);
+    m_delete->setToolTip(plainToolTip(m_deleteHint));
+    m_delete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    m_delete->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(m_delete, &QToolButton::clicked, this, &TClientsForm::BtnDeleteRecordClick);
+
+    m_grid = new GridView(&m_tables.clientTable(), this);
+    m_grid->setObjectName(u"ClientsGrid"_qs);
+    m_grid->setColumnWidths({kNumberWidth, ClientTables::kNameWidth, ClientTables::kPhoneWidth});
+    m_grid->setStretchColumn(kNameColumn);
+    m_footer = new SearchFooter(m_grid, this);
+
+    m_nameLabel = plainLabel(u"Име"_qs, this, u"JvLabel1"_qs);
+    m_phoneLabel = plainLabel(u"Телефон"_qs, this, u"JvLabel2"_qs);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(u"edName"_qs);
+    m_phone = new PhoneEdit(this);
+    m_phone->setObjectName(u"edPhone"_qs);
+    m_register = new QPushButton(u"Активиране"_qs, this);
+    m_register->setObjectName(u"bRegister"_qs);
+    // Enter in the name or phone field registers; elsewhere (the search field) it does not.
+    m_register->setDefault(true);
+    m_close = new QPushButton(u"Затвори"_qs, this);
+    m_close->setObjectName(u"RzBitBtn1"_qs);
+    m_close->setAutoDefault(false);
+    connect(m_register, &QPushButton::clicked, this, &TClientsForm::bRegisterClick);
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        if (!m_phone->holdsInvalidInput())
+            accept();
+    });
+    connect(m_phone, &PhoneEdit::invalidInput, this, &TClientsForm::showError);
+
+    connect(&m_registration, &ClientRegistration::message, this, &TClientsForm::showError);
+    connect(&m_registration, &ClientRegistration::progressStarted, this,
+            &TClientsForm::showProgress);
+    connect(&m_registration, &ClientRegistration::finished, this,
+            &TClientsForm::registrationFinished);
+
+    auto *fields = new QVBoxLayout;
+    fields->addWidget(m_nameLabel);
+    fields->addWidget(m_name);
+    fields->addWidget(m_phoneLabel);
+    fields->addWidget(m_phone);
+    fields->addWidget(m_register);
+    fields->addStretch(1);
+    fields->addWidget(m_close);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(m_delete, 0, Qt::AlignLeft);
+    left->addWidget(m_grid, 1);
+    left->addWidget(m_footer);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(fields);
+}
+
+void TClientsForm::execute()
+{
+    exec();
+    guarded([this] { m_tables.LoadClient(); });
+}
+
+void TClientsForm::showEvent(QShowEvent *event)
+{
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_delete->setEnabled(true);
+    m_grid->setStretchColumn(kNameColumn);
+    m_name->clear();
+    m_phone->clearToMask();
+    QDialog::showEvent(event);
+}
+
+void TClientsForm::done(int result)
+{
+    guarded([this] { m_tables.SaveClients(); });
+    QDialog::done(result);
+}
+
+void TClientsForm::keyPressEvent(QKeyEvent *event)
+{
+    // Escape abandons a phone entry; it does not close the window.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    if (EnterKey::isEnter(event)) {
+        if (focusWidget() == m_name || focusWidget() == m_phone)
+            m_register->click();
+        else
+            EnterKey::clickFocusedButton(this);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TClientsForm::bRegisterClick()
+{
+    // The field being left already reported its invalid content.
+    if (m_phone->holdsInvalidInput() || m_registration.isWaiting())
+        return;
+    m_registration.start(m_name->text(), m_phone->phoneText());
+}
+
+void TClientsForm::showProgress(const QString &text)
+{
+    QProgressDialog progress(this);
+    progress.setObjectName(u"ActProgress"_qs);
+    progress.setWindowTitle(m_progressCaption);
+    auto *label = new QLabel(&progress);
+    label->setTextFormat(Qt::PlainText);
+    progress.setLabel(label);
+    progress.setLabelText(text.isEmpty() ? m_phone->phoneText() : text);
+    progress.setRange(0, ClientRegistration::kBarEnd);
+    // The bar stands full for the last seconds of the wait.
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    connect(&m_registration, &ClientRegistration::progressChanged, &progress,
+            &QProgressDialog::setValue);
+    // Cancel, Escape or the close box: the wait ends, the request stays pending.
+    connect(&progress, &QProgressDialog::canceled, &m_registration, &ClientRegistration::cancel);
+    connect(&progress, &QDialog::finished, &m_registration, &ClientRegistration::cancel);
+    m_progress = &progress;
+    progress.exec();
+    m_progress = nullptr;
+}
+
+void TClientsForm::registrationFinished()
+{
+    if (m_progress)
+        m_progress->done(QDialog::Accepted);
+}
+
+void TClientsForm::BtnDeleteRecordClick()
+{
+    guarded([this] { m_tables.removeCurrentClient(); });
+}
+
+void TClientsForm::guarded(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const VarnelError &e) {
+        showError(e.message());
+    } catch (const std::exception &e) {
+        showError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TClientsForm::showError(const QString &message)
+{
+    ErrorBox::show(this, message);
+}
+
+void TClientsForm::registerTranslations(TranslationList &list)
+{
+    const auto text = [&list, this](int id, const QString &target, auto *w) {
+        list.add(id, target, w->text(), [w](const QString &t) { w->setText(t); }, this);
+    };
+    list.add(1, u"Caption"_qs, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
+             this);
+    GridTranslation::addGridBlock(list, 2, u"ClientsGrid"_qs, m_grid, m_footer);
+    list.add(20, u"BtnDeleteRecord.Hint"_qs, m_deleteHint,
+             [this](const QString &t) {
+                 m_deleteHint = t;
+                 m_delete->setToolTip(plainToolTip(t));
+             },
+             this);
+    text(21, u"BtnDeleteRecord.Caption"_qs, m_delete);
+    text(23, u"JvLabel1.Caption"_qs, m_nameLabel);
+    text(24, u"JvLabel2.Caption"_qs, m_phoneLabel);
+    text(25, u"bRegister.Caption"_qs, m_register);
+    text(26, u"RzBitBtn1.Caption"_qs, m_close);
+    list.add(27, u"ActProgress.Caption"_qs, m_progressCaption,
+             [this](const QString &t) { m_progressCaption = t; }, this);
+    // Listed for the language files; this window has no second progress window to show it.
+    list.add(28, u"JvProgressDialog2.Caption"_qs, u"Активиране"_qs, [](const QString &) {},
+             this);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ui/widgets/GridForm.h"
+
+// The device table window, a service window shown and hidden together with the administrator
+// window.
+class TDevGridForm : public GridForm
+{
+    Q_OBJECT
+
+public:
+    explicit TDevGridForm(Table *devices, QWidget *parent = nullptr);
+
+    void registerTranslations(TranslationList &list);
+};

@@ -1,0 +1,340 @@
+#include "ui/TFormGSM.h"
+
+#include "ui/widgets/BlinkingLabel.h"
+#include "ui/widgets/ClickablePanel.h"
+#include "ui/widgets/CommandButton.h"
+#include "ui/widgets/GridTranslation.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/SearchFooter.h"
+#include "common/Table.h"
+#include "i18n/TranslationList.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kRowBackground(230, 230, 230);
+
+QFont pixelFont(const QFont &base, int pixels, bool bold)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QWidget *greyRow(QWidget *row)
+{
+    row->setAutoFillBackground(true);
+    QPalette palette = row->palette();
+    palette.setColor(QPalette::Window, kRowBackground);
+    row->setPalette(palette);
+    return row;
+}
+
+} // namespace
+
+TFormGSM::TFormGSM(Table *problems, QWidget *parent)
+    : QMainWindow(parent)
+    , m_problems(problems)
+{
+    setObjectName(u"FormGSM"_qs);
+    // The design title; start-up replaces it once the language is chosen.
+    setWindowTitle(u"GSM Модем"_qs);
+    setFont(QFont(u"Tahoma"_qs));
+    resize(812, 966);
+
+    QStyle *look = style();
+    m_images = {look->standardIcon(QStyle::SP_MediaPlay),
+                look->standardIcon(QStyle::SP_DialogApplyButton),
+                look->standardIcon(QStyle::SP_MediaStop),
+                look->standardIcon(QStyle::SP_DirHomeIcon),
+                look->standardIcon(QStyle::SP_FileDialogDetailedView),
+                look->standardIcon(QStyle::SP_FileDialogContentsView),
+                look->standardIcon(QStyle::SP_MessageBoxInformation),
+                look->standardIcon(QStyle::SP_DialogCloseButton)};
+
+    buildToolbar();
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildStatusRows());
+
+    m_problemsGrid = new GridView(problems, central);
+    m_problemsGrid->setObjectName(u"ProblemsGrid"_qs);
+    m_problemsGrid->setFont(pixelFont(font(), 13, true));
+    m_problemsGrid->setColumnWidths({50, 415, 175, 145});
+    m_problemsGrid->setStretchColumn(1);
+    m_problemsSearch = new SearchFooter(m_problemsGrid, central);
+    layout->addWidget(m_problemsGrid, 1);
+    layout->addWidget(m_problemsSearch);
+    setCentralWidget(central);
+
+    buildStatusBar();
+
+    // Never shown: they hold the language flag and the test times for the rest of the console.
+    m_checkLanguage = new QCheckBox(this);
+    m_checkLanguage->setObjectName(u"checkLanguage"_qs);
+    m_checkLanguage->hide();
+    m_lastAlarm = new QLineEdit(this);
+    m_lastAlarm->setObjectName(u"edLastAlarm"_qs);
+    m_lastAlarm->hide();
+    m_nextAlarm = new QLineEdit(this);
+    m_nextAlarm->setObjectName(u"edNextAlarm"_qs);
+    m_nextAlarm->hide();
+
+    addToggleShortcuts(this);
+}
+
+void TFormGSM::addToggleShortcuts(QWidget *window)
+{
+    // Shift and Alt are not looked at: Ctrl+K with any of them acts the same.
+    for (const Qt::KeyboardModifiers extra :
+         {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
+          Qt::KeyboardModifiers(Qt::AltModifier), Qt::ShiftModifier | Qt::AltModifier}) {
+        const QKeyCombination key(Qt::ControlModifier | extra, Qt::Key_K);
+        auto *shortcut = new QShortcut(QKeySequence(key), window);
+        connect(shortcut, &QShortcut::activated, this, &TFormGSM::FormShortCut);
+    }
+}
+
+void TFormGSM::buildToolbar()
+{
+    auto *bar = addToolBar(u"RzToolbar1"_qs);
+    bar->setObjectName(u"RzToolbar1"_qs);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    bar->toggleViewAction()->setVisible(false);
+
+    auto add = [this, bar](const QString &name, const QString &caption, const QString &hint,
+                           int image, void (TFormGSM::*signal)()) {
+        auto *button = new CommandButton(caption, hint, name == u"BtnPlay", bar);
+        button->setObjectName(name);
+        button->setIcon(m_images.value(image));
+        bar->addWidget(button);
+        if (signal)
+            connect(button, &QToolButton::clicked, this, signal);
+        return button;
+    };
+    m_play = add(u"BtnPlay"_qs, u"Връзка"_qs, u"Свързване с модем"_qs, kImageConnect,
+                 &TFormGSM::BtnPlayClick);
+    m_post = add(u"BtnPost"_qs, u"Тест"_qs, u"Ръчен тест"_qs, 1, &TFormGSM::BtnPostClick);
+    bar->addSeparator();
+    m_changeOptions = add(u"BtnChangeOptions"_qs, u"Клиенти"_qs, u"Нови клиенти"_qs, 3,
+                          &TFormGSM::BtnChangeOptionsClick);
+    m_utilities = add(u"BtnUtilities"_qs, u"Натсройки"_qs, u"Настройки на параметри"_qs, 4,
+                      &TFormGSM::BtnUtilitiesClick);
+    m_logView = add(u"BtnLogView"_qs, u"Лог"_qs, u"Преглед на лог"_qs, 5,
+                    &TFormGSM::BtnLogViewClick);
+    m_information = add(u"BtnInformation"_qs, u"Информация"_qs, u"Информация"_qs, 6,
+                        &TFormGSM::JvBitBtn1Click);
+    bar->addSeparator();
+    m_exit = add(u"BtnExit"_qs, u"Изход"_qs, u"Изход от програмата"_qs, 7, nullptr);
+    // Closing the window is the exit; the shutdown steps follow from FormClose.
+    connect(m_exit, &QToolButton::clicked, this, &QWidget::close);
+}
+
+QWidget *TFormGSM::buildStatusRows()
+{
+    auto *rows = new QWidget(this);
+    auto *layout = new QVBoxLayout(rows);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+
+    auto *gsmRow = greyRow(new QWidget(rows));
+    auto *gsmLayout = new QHBoxLayout(gsmRow);
+    m_gsmStatus = new BlinkingLabel(u"Състояние"_qs, gsmRow);
+    m_gsmStatus->setObjectName(u"lblGSMStatus"_qs);
+    m_gsmStatus->setFont(pixelFont(font(), 21, false));
+    m_language = new QPushButton(u"English"_qs, gsmRow);
+    m_language->setObjectName(u"btnLanguage"_qs);
+    connect(m_language, &QPushButton::clicked, this, &TFormGSM::btnLanguageClick);
+    gsmLayout->addWidget(m_gsmStatus, 1);
+    gsmLayout->addWidget(m_language);
+
+    m_battPanel = new ClickablePanel(rows);
+    greyRow(m_battPanel);
+    m_battPanel->setObjectName(u"RzPanel1"_qs);
+    auto *battLayout = new QHBoxLayout(m_battPanel);
+    m_battStatus = new BlinkingLabel(u"Статус батерия - няма проблеми"_qs, m_battPanel);
+    m_battStatus->setObjectName(u"lblBattStatus"_qs);
+    m_battStatus->setFont(pixelFont(font(), 17, true));
+    m_battStatus->setBlinkColor(kBattBlinkColor);
+    battLayout->addWidget(m_battStatus, 1);
+    connect(m_battPanel, &ClickablePanel::clicked, this, &TFormGSM::lblBattStatusClick);
+
+    auto *comRow = greyRow(new QWidget(rows));
+    auto *comLayout = new QHBoxLayout(comRow);
+    QFont bold = font();
+    bold.setBold(true);
+    m_comTrouble = plainLabel(u"Статус комуникация - няма проблеми "_qs, comRow);
+    m_comTrouble->setObjectName(u"lblComTrouble"_qs);
+    m_comTrouble->setFont(bold);
+    m_last = plainLabel(u"Време до тест : "_qs, comRow);
+    m_last->setObjectName(u"lblLast"_qs);
+    m_last->setFont(bold);
+    comLayout->addWidget(m_comTrouble, 1);
+    comLayout->addWidget(m_last);
+
+    layout->addWidget(gsmRow);
+    layout->addWidget(m_battPanel);
+    layout->addWidget(comRow);
+    return rows;
+}
+
+void TFormGSM::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(u"RzStatusBar1"_qs);
+    bar->setSizeGripEnabled(false);
+    auto pane = [bar](const QString &name, QLabel *label, int stretch) {
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        bar->addWidget(label, stretch);
+        return label;
+    };
+    m_statusPane = pane(u"StatusPane"_qs, new QLabel(bar), 0);
+    m_statusPane->setFixedWidth(kStatusPaneWidth);
+    m_comPane = new BlinkingLabel(u"COM1|Baud:115200"_qs, bar);
+    pane(u"COMStatusPane"_qs, m_comPane, 0);
+    m_clockPane = pane(u"RzClockStatus1"_qs, new QLabel(bar), 0);
+    m_rssiPane = pane(u"RSSIStatusPane"_qs, new QLabel(bar), 0);
+    m_rssiPane->setMinimumWidth(80);
+    m_versionPane = pane(u"RzVersionInfoStatus1"_qs, new QLabel(bar), 1);
+    setVersionFieldLabel(m_versionFieldLabel);
+
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, &TFormGSM::updateClock);
+    m_clockTimer->start();
+    updateClock();
+}
+
+void TFormGSM::updateClock()
+{
+    const QLocale locale;
+    m_clockPane->setText(locale.toString(QDateTime::currentDateTime(),
+                                         locale.dateFormat(QLocale::ShortFormat) + u' '
+                                             + locale.timeFormat(QLocale::LongFormat)));
+}
+
+void TFormGSM::registerTranslations(TranslationList &list)
+{
+    auto add = [&list, this](int id, const QString &target, const QString &builtIn,
+                             TranslationList::Setter setter) {
+        list.add(id, target, builtIn, std::move(setter), this);
+    };
+    add(1, u"Caption"_qs, windowTitle(), [this](const QString &t) { setWindowTitle(t); });
+    const QList<std::pair<int, CommandButton *>> buttons = {
+        {2, m_play},        {4, m_exit},          {6, m_information}, {8, m_utilities},
+        {10, m_changeOptions}, {12, m_post},      {14, m_logView}};
+    for (const auto &[id, button] : buttons) {
+        add(id, button->objectName() + u".Hint"_qs, button->hint(),
+            [target = button](const QString &t) { target->setHint(t); });
+        add(id + 1, button->objectName() + u".Caption"_qs, button->text(),
+            [target = button](const QString &t) { target->setText(t); });
+    }
+    add(16, u"COMStatusPane.Hint"_qs, m_comStatusHint,
+        [this](const QString &t) { setComStatusHint(t); });
+    add(17, u"COMStatusPane.Caption"_qs, m_comPane->text(),
+        [this](const QString &t) { m_comPane->setText(t); });
+    add(18, u"RzVersionInfoStatus1.FieldLabel"_qs, m_versionFieldLabel,
+        [this](const QString &t) { setVersionFieldLabel(t); });
+    add(20, u"lblGSMStatus.Caption"_qs, m_gsmStatus->text(),
+        [this](const QString &t) { m_gsmStatus->setText(t); });
+    add(22, u"lblLast.Caption"_qs, m_last->text(), [this](const QString &t) { m_last->setText(t); });
+    add(23, u"lblComTrouble.Caption"_qs, m_comTrouble->text(),
+        [this](const QString &t) { m_comTrouble->setText(t); });
+    GridTranslation::addGridBlock(list, 24, u"ProblemsGrid"_qs, m_problemsGrid,
+                                  m_problemsSearch);
+    add(42, u"lblBattStatus.Caption"_qs, m_battStatus->text(),
+        [this](const QString &t) { m_battStatus->setText(t); });
+    add(53, u"btnLanguage.Caption"_qs, m_language->text(),
+        [this](const QString &t) { m_language->setText(t); });
+}
+
+void TFormGSM::setServiceWindows(QWidget *devGridForm, QWidget *adminForm)
+{
+    m_devGridForm = devGridForm;
+    m_adminForm = adminForm;
+    // The operator hides them again from whichever of the two has the focus.
+    addToggleShortcuts(devGridForm);
+    addToggleShortcuts(adminForm);
+}
+
+void TFormGSM::FormShortCut()
+{
+    if (!m_devGridForm || !m_adminForm)
+        return;
+    // The administrator window's visibility alone decides, whatever became of the other.
+    if (m_adminForm->isVisible()) {
+        m_devGridForm->hide();
+        m_adminForm->hide();
+    } else {
+        m_devGridForm->show();
+        m_adminForm->show();
+    }
+}
+
+void TFormGSM::bringToFront()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TFormGSM::setPlayCaption(const QString &caption)
+{
+    m_play->setText(caption);
+}
+
+void TFormGSM::setPlayImage(int image)
+{
+    if (image >= 0 && image < m_images.size())
+        m_play->setIcon(m_images[image]);
+}
+
+void TFormGSM::setRSSI(const QString &field)
+{
+    m_rssiPane->setText(u"RSSI : "_qs + field);
+}
+
+void TFormGSM::setVersionFieldLabel(const QString &label)
+{
+    m_versionFieldLabel = label;
+    m_versionPane->setText(label + QStringLiteral(VARNEL_VERSION));
+}
+
+void TFormGSM::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        emit FormShow();
+    }
+}
+
+void TFormGSM::closeEvent(QCloseEvent *event)
+{
+    emit FormClose();
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,82 @@
+#include "ui/TInfoForm.h"
+
+#include "ui/widgets/PlainLabel.h"
+#include "i18n/TranslationList.h"
+#include "modem/ModemState.h"
+
+#include <QDialogButtonBox>
+#include <QGraphicsDropShadowEffect>
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TInfoForm::TInfoForm(const ModemState &state, QWidget *parent)
+    : QDialog(parent)
+    , m_state(state)
+{
+    setObjectName(u"InfoForm"_qs);
+    setWindowTitle(u"Информация"_qs);
+    setFixedSize(452, 272);
+    setModal(true);
+
+    m_name = plainLabel(u"Varnel"_qs, this);
+    m_name->setObjectName(u"RzLabel1"_qs);
+    m_name->setAlignment(Qt::AlignCenter);
+    QFont large = m_name->font();
+    large.setPixelSize(32);
+    large.setBold(true);
+    m_name->setFont(large);
+    auto *shadow = new QGraphicsDropShadowEffect(m_name);
+    shadow->setOffset(2, 2);
+    shadow->setBlurRadius(3);
+    m_name->setGraphicsEffect(shadow);
+
+    auto *version = plainLabel(QStringLiteral(VARNEL_VERSION), this);
+    version->setAlignment(Qt::AlignCenter);
+
+    auto *box = new QGroupBox(this);
+    auto *boxLayout = new QVBoxLayout(box);
+    m_modemVersion = plainLabel(state.modemVersion(), box);
+    m_modemVersion->setObjectName(u"lblModemVersion"_qs);
+    m_gsmVersion = plainLabel(state.gsmVersion(), box);
+    m_gsmVersion->setObjectName(u"lblGSMVersion"_qs);
+    boxLayout->addWidget(m_modemVersion);
+    boxLayout->addWidget(m_gsmVersion);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_name);
+    layout->addWidget(version);
+    layout->addWidget(box);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
+
+    // Filled whether or not the window is shown.
+    connect(&state, &ModemState::modemVersionChanged, m_modemVersion, &QLabel::setText);
+    connect(&state, &ModemState::gsmVersionChanged, m_gsmVersion, &QLabel::setText);
+}
+
+void TInfoForm::registerTranslations(TranslationList &list)
+{
+    list.add(1, u"Caption"_qs, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
+             this);
+    list.add(4, u"RzLabel1.Caption"_qs, m_name->text(),
+             [this](const QString &t) { m_name->setText(t); }, this);
+    // A language switch leaves the versions the controller already reported on show: it does
+    // not report them again until the next connect.
+    using Version = const QString &(ModemState::*)() const;
+    const QList<std::tuple<int, QLabel *, Version>> versions = {
+        {5, m_modemVersion, &ModemState::modemVersion},
+        {6, m_gsmVersion, &ModemState::gsmVersion}};
+    for (const auto &[id, label, version] : versions) {
+        const QString builtIn = label->text();
+        list.add(id, label->objectName() + u".Caption"_qs, builtIn,
+                 [this, target = label, version, builtIn](const QString &t) {
+                     const QString reported = (m_state.*version)();
+                     target->setText(reported == builtIn ? t : reported);
+                 },
+                 this);
+    }
+}

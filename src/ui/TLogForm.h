@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ui/widgets/GridForm.h"
+#include "ui/TReportDialog.h"
+
+#include <functional>
+
+class Clock;
+class DeviceTables;
+class EventLog;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class ReportJob;
+
+// The log window: the Event log, newest entries as they come, and the logbook report made from
+// it on a worker while the window stays live.
+class TLogForm : public GridForm
+{
+    Q_OBJECT
+
+public:
+    explicit TLogForm(Table *eventLog, QWidget *parent = nullptr);
+    ~TLogForm() override;
+
+    void registerTranslations(TranslationList &list);
+
+    // What the report is made from; until this is called the report command is off.
+    void setReportSources(const EventLog &log, const DeviceTables &tables, const Clock &clock,
+                          const QString &site);
+
+    QPushButton *BtnReport() const { return m_btnReport; }
+    QProgressBar *pbReport() const { return m_progress; }
+    QLabel *lblReport() const { return m_lblReport; }
+    ReportJob &reportJob() const { return *m_job; }
+
+    // Asks for the period and the file, then starts the report.
+    void BtnReportClick();
+    // Starts a report of whole days from firstDay to lastDay into fileName.
+    bool startReport(QDate firstDay, QDate lastDay, const QString &fileName);
+
+signals:
+    // A report could not be written; the text is the writer's error.
+    void errorOccurred(const QString &message);
+
+private:
+    void reportFinished(const QString &fileName, const QString &error);
+
+    QPushButton *m_btnReport;
+    QProgressBar *m_progress;
+    QLabel *m_lblReport;
+    ReportJob *m_job;
+    TReportDialog::Texts m_dialogTexts;
+    QString m_writtenText;
+    const EventLog *m_log = nullptr;
+    const DeviceTables *m_tables = nullptr;
+    const Clock *m_clock = nullptr;
+    QString m_site;
+};

@@ -1,0 +1,352 @@
+#include "ui/TSettingsForm.h"
+
+#include "ui/EnterKey.h"
+#include "ui/ErrorBox.h"
+#include "ui/widgets/PlainToolTip.h"
+#include "common/VarnelError.h"
+#include "config/Settings.h"
+#include "config/SettingsPanel.h"
+#include "i18n/TranslationList.h"
+#include "storage/Backup.h"
+#include "storage/ContactImport.h"
+#include "storage/OpenDialogFilter.h"
+#include "ui/TArchiveForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// The hint as given, kept beside the escaped tool tip that shows it.
+QString hintOf(const QWidget *w)
+{
+    return w->property("hint").toString();
+}
+
+void setHint(QWidget *w, const QString &hint)
+{
+    w->setProperty("hint", hint);
+    w->setToolTip(plainToolTip(hint));
+}
+
+QToolButton *toolButton(const QString &name, const QString &caption, const QString &hint,
+                        QStyle::StandardPixmap icon, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    setHint(button, hint);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return button;
+}
+
+QPushButton *wideButton(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TSettingsForm::TSettingsForm(Settings &settings, SettingsPanel &panel, SettingsHost &host,
+                             Backup &backup, ContactImport &contactImport,
+                             TArchiveForm &archiveForm, QWidget *parent)
+    : QDialog(parent)
+    , m_settings(settings)
+    , m_panel(panel)
+    , m_host(host)
+    , m_backupFiles(backup)
+    , m_contactImport(contactImport)
+    , m_archiveForm(archiveForm)
+{
+    setObjectName(u"SettingsForm"_qs);
+    setWindowTitle(u"Настройки"_qs);
+    setModal(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(buildToolbar());
+    layout->addWidget(buildPanel(), 1);
+    resize(437, 251);
+
+    m_importDialog = new QFileDialog(this);
+    m_importDialog->setObjectName(u"ImportDBDialog"_qs);
+    m_importDialog->setFileMode(QFileDialog::ExistingFile);
+    m_importDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    m_importDialog->setOption(QFileDialog::DontUseNativeDialog);
+    setImportFilter(u"SQL Data base(*.db)|*.db|All files(*.*) |*.*"_qs);
+
+    showValues();
+}
+
+QWidget *TSettingsForm::buildToolbar()
+{
+    auto *bar = new QWidget(this);
+    m_ok = toolButton(u"BtnOK1"_qs, u"Потвърди"_qs, u"OK"_qs, QStyle::SP_DialogOkButton, this);
+    m_cancel = toolButton(u"BtnCancel1"_qs, u"Откажи"_qs, u"Cancel"_qs,
+                          QStyle::SP_DialogCancelButton, this);
+    connect(m_ok, &QToolButton::clicked, this, &TSettingsForm::btnOkClick);
+    connect(m_cancel, &QToolButton::clicked, this, &TSettingsForm::btnCancelClick);
+
+    auto *row = new QHBoxLayout(bar);
+    row->addWidget(m_ok);
+    row->addWidget(m_cancel);
+    row->addStretch(1);
+    return bar;
+}
+
+QWidget *TSettingsForm::buildPanel()
+{
+    auto *panel = new QWidget(this);
+
+    m_portLabel = new QLabel(u"Port"_qs, panel);
+    m_portLabel->setObjectName(u"RzLabel1"_qs);
+    m_portLabel->setTextFormat(Qt::PlainText);
+    m_port = new QComboBox(panel);
+    m_port->setObjectName(u"cbPort"_qs);
+    m_port->setEditable(true);
+    m_port->setInsertPolicy(QComboBox::NoInsert);
+    m_refresh = new QToolButton(panel);
+    m_refresh->setObjectName(u"RzBitBtn1"_qs);
+    m_refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+
+    m_backupBtn = wideButton(u"BackupBtn"_qs, u"Архивиране"_qs, panel);
+    m_restoreBtn = wideButton(u"RestoreBtn"_qs, u"Възстановяване"_qs, panel);
+    m_importBtn = wideButton(u"bImport"_qs, u"Импортиране на база данни"_qs, panel);
+
+    m_backup = new QCheckBox(u"Атоматично архивиране "_qs, panel);
+    m_backup->setObjectName(u"cbBackup"_qs);
+    m_backupDays = new QSpinBox(panel);
+    m_backupDays->setObjectName(u"edBackup"_qs);
+    m_backupDays->setRange(static_cast<int>(Settings::kMinBackupDays),
+                           static_cast<int>(Settings::kMaxBackupDays));
+    m_backupDayLabel = new QLabel(u"дни (1-10)"_qs, panel);
+    m_backupDayLabel->setObjectName(u"lBackupDay"_qs);
+    m_backupDayLabel->setTextFormat(Qt::PlainText);
+    // Shown by the main window's system tick.
+    m_backupDayLabel->setVisible(false);
+
+    m_supervision = new QCheckBox(u"Супервизиране на модем"_qs, panel);
+    m_supervision->setObjectName(u"cbSupervision"_qs);
+    m_supervisionTime = new QSpinBox(panel);
+    m_supervisionTime->setObjectName(u"edSupervision"_qs);
+    m_supervisionTime->setRange(static_cast<int>(Settings::kMinSupervisionTime),
+                                static_cast<int>(Settings::kMaxSupervisionTime));
+    setHint(m_supervisionTime, u"секунди от 10 до 300"_qs);
+    m_supervisionLabel = new QLabel(u"секунди"_qs, panel);
+    m_supervisionLabel->setObjectName(u"lSupervision"_qs);
+    m_supervisionLabel->setTextFormat(Qt::PlainText);
+
+    auto *grid = new QGridLayout(panel);
+    grid->addWidget(m_portLabel, 0, 0);
+    grid->addWidget(m_port, 1, 0);
+    grid->addWidget(m_refresh, 1, 1);
+    grid->addWidget(m_backupBtn, 2, 0, 1, 2);
+    grid->addWidget(m_restoreBtn, 3, 0, 1, 2);
+    grid->addWidget(m_importBtn, 4, 0, 1, 2);
+    grid->addWidget(m_backup, 0, 2, 1, 2);
+    grid->addWidget(m_backupDays, 1, 2);
+    grid->addWidget(m_backupDayLabel, 1, 3);
+    grid->addWidget(m_supervision, 2, 2, 1, 2);
+    grid->addWidget(m_supervisionTime, 3, 2);
+    grid->addWidget(m_supervisionLabel, 3, 3);
+    grid->setRowStretch(5, 1);
+
+    connect(m_refresh, &QToolButton::clicked, this, &TSettingsForm::RzBitBtn1Click);
+    connect(m_backupBtn, &QPushButton::clicked, this, &TSettingsForm::BackupBtnClick);
+    connect(m_restoreBtn, &QPushButton::clicked, this, &TSettingsForm::RestoreBtnClick);
+    connect(&m_archiveForm, &QDialog::accepted, this, &TSettingsForm::restoreChosenArchive);
+    connect(m_importBtn, &QPushButton::clicked, this, &TSettingsForm::bImportClick);
+
+    // The controls are where the values live: every change goes straight into the settings.
+    connect(m_port, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_showingValues)
+            m_settings.setComIndex(index);
+    });
+    connect(m_port, &QComboBox::editTextChanged, this, [this](const QString &text) {
+        if (!m_showingValues)
+            m_settings.setPortText(text);
+    });
+    connect(m_backup, &QCheckBox::toggled, this, [this](bool on) { m_settings.backup = on; });
+    connect(m_backupDays, &QSpinBox::valueChanged, this,
+            [this](int days) { m_settings.setBackupDays(days); });
+    connect(m_supervision, &QCheckBox::toggled, this,
+            [this](bool on) { m_settings.supervision = on; });
+    connect(m_supervisionTime, &QSpinBox::valueChanged, this,
+            [this](int seconds) { m_settings.setSupervisionTime(seconds); });
+    return panel;
+}
+
+void TSettingsForm::showValues()
+{
+    m_showingValues = true;
+    m_port->clear();
+    m_port->addItems(m_settings.portList());
+    m_port->setCurrentIndex(m_settings.comIndex());
+    m_port->setEditText(m_settings.portText());
+    m_showingValues = false;
+
+    m_backup->setChecked(m_settings.backup);
+    m_backupDays->setValue(static_cast<int>(std::trunc(m_settings.backupDays())));
+    m_supervision->setChecked(m_settings.supervision);
+    m_supervisionTime->setValue(static_cast<int>(std::trunc(m_settings.supervisionTime())));
+}
+
+bool TSettingsForm::prepare()
+{
+    try {
+        m_panel.FormShow();
+    } catch (...) {
+        showValues();
+        showFailure(std::current_exception());
+        return false;
+    }
+    showValues();
+    return true;
+}
+
+void TSettingsForm::openWindow()
+{
+    if (prepare())
+        open();
+}
+
+bool TSettingsForm::execute()
+{
+    return prepare() && exec() == QDialog::Accepted;
+}
+
+void TSettingsForm::showBackupOptions()
+{
+    m_backup->setVisible(true);
+    m_backupDays->setVisible(true);
+    m_backupDayLabel->setVisible(true);
+    m_importBtn->setVisible(true);
+}
+
+void TSettingsForm::RzBitBtn1Click()
+{
+    guarded([this] { m_panel.RzBitBtn1Click(); });
+    showValues();
+}
+
+void TSettingsForm::btnOkClick()
+{
+    m_panel.btnOkClick(m_host);
+    accept();
+}
+
+void TSettingsForm::keyPressEvent(QKeyEvent *event)
+{
+    if (EnterKey::isEnter(event)) {
+        if (!EnterKey::clickFocusedButton(this))
+            m_ok->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TSettingsForm::btnCancelClick()
+{
+    reject();
+}
+
+void TSettingsForm::BackupBtnClick()
+{
+    guarded([this] { m_backupFiles.BackupBtnClick(); });
+}
+
+void TSettingsForm::RestoreBtnClick()
+{
+    // The archive browser is a window of its own: nothing waits for the operator's choice.
+    m_archiveForm.open();
+}
+
+void TSettingsForm::restoreChosenArchive()
+{
+    const QString chosen = m_archiveForm.chosenArchive();
+    if (!chosen.isEmpty())
+        guarded([this, &chosen] { m_backupFiles.restore(chosen); });
+}
+
+void TSettingsForm::bImportClick()
+{
+    if (m_importDialog->exec() != QDialog::Accepted)
+        return;
+    const QString file = m_importDialog->selectedFiles().value(0);
+    if (file.isEmpty())
+        return;
+    guarded([this, &file] { m_contactImport.bImportClick(file); });
+}
+
+void TSettingsForm::guarded(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (...) {
+        showFailure(std::current_exception());
+    }
+}
+
+void TSettingsForm::showFailure(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const VarnelError &e) {
+        ErrorBox::show(this, e.message());
+    } catch (const std::exception &e) {
+        ErrorBox::show(this, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TSettingsForm::setImportFilter(const QString &filter)
+{
+    m_importFilter = filter;
+    m_importDialog->setNameFilters(OpenDialogFilter::nameFilters(filter));
+}
+
+void TSettingsForm::registerTranslations(TranslationList &list)
+{
+    const auto label = [&list, this](int id, const QString &target, QLabel *l) {
+        list.add(id, target, l->text(), [l](const QString &t) { l->setText(t); }, this);
+    };
+    const auto button = [&list, this](int id, const QString &target, QAbstractButton *b) {
+        list.add(id, target, b->text(), [b](const QString &t) { b->setText(t); }, this);
+    };
+    const auto hint = [&list, this](int id, const QString &target, QWidget *w) {
+        list.add(id, target, hintOf(w), [w](const QString &t) { setHint(w, t); }, this);
+    };
+    list.add(1, u"Caption"_qs, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
+             this);
+    label(2, u"lBackupDay.Caption"_qs, m_backupDayLabel);
+    label(3, u"lSupervision.Caption"_qs, m_supervisionLabel);
+    label(4, u"RzLabel1.Caption"_qs, m_portLabel);
+    button(5, u"cbBackup.Caption"_qs, m_backup);
+    button(6, u"RestoreBtn.Caption"_qs, m_restoreBtn);
+    button(7, u"BackupBtn.Caption"_qs, m_backupBtn);
+    button(8, u"bImport.Caption"_qs, m_importBtn);
+    hint(9, u"edSupervision.Hint"_qs, m_supervisionTime);
+    button(10, u"cbSupervision.Caption"_qs, m_supervision);
+    hint(11, u"BtnOK1.Hint"_qs, m_ok);
+    button(12, u"BtnOK1.Caption"_qs, m_ok);
+    hint(13, u"BtnCancel1.Hint"_qs, m_cancel);
+    button(14, u"BtnCancel1.Caption"_qs, m_cancel);
+    list.add(15, u"ImportDBDialog.Filter"_qs, m_importFilter,
+             [this](const QString &t) { setImportFilter(t); }, this);
+}

@@ -1,0 +1,38 @@
+#include "ui/widgets/GridForm.h"
+
+#include "ui/widgets/GridTranslation.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/SearchFooter.h"
+#include "i18n/TranslationList.h"
+
+#include <QVBoxLayout>
+
+GridForm::GridForm(const Layout &layout, Table *table, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_gridName(layout.gridName)
+    , m_grid(new GridView(table, this))
+    , m_footer(new SearchFooter(m_grid, this))
+{
+    setObjectName(layout.objectName);
+    setWindowTitle(layout.caption);
+    m_grid->setObjectName(layout.gridName);
+    m_grid->setColumnWidths(layout.widths);
+    m_grid->setStretchColumn(layout.stretchColumn);
+    int width = 0;
+    for (const int w : layout.widths)
+        width += w;
+    resize(width + 40, 480);
+
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->addWidget(m_grid, 1);
+    box->addWidget(m_footer);
+}
+
+void GridForm::registerTranslations(TranslationList &list, int gridFirstId)
+{
+    list.add(1, u"Caption"_qs, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
+             this);
+    GridTranslation::addGridBlock(list, gridFirstId, m_gridName, m_grid, m_footer);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ui/widgets/MatchDelegate.h"
+
+#include <QList>
+#include <QTableView>
+
+class Table;
+
+// The view every window shows a Table in: row 0 as the bold column header, read-only plain
+// text, uniform row heights so that tens of thousands of rows scroll at once, the vertical
+// scroll bar always shown, and the current row in yellow, kept in step with Table::currentRow
+// both ways.
+class GridView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    static inline const QColor kCurrentRowColor{255, 255, 0};
+
+    explicit GridView(Table *table, QWidget *parent = nullptr);
+
+    Table *table() const { return m_table; }
+
+    void setColumnWidths(const QList<int> &widths);
+    // The column that takes up whatever width the others leave; -1 for none.
+    void setStretchColumn(int col);
+    int stretchColumn() const { return m_stretchColumn; }
+
+    // Shows a cell's whole text as a hint when the cell is too narrow for it.
+    void setHintClipped(bool on) { m_hintClipped = on; }
+
+    // Marks cells on the highlight background; an empty marker clears the marks.
+    void setMarker(MatchDelegate::Marker marker);
+    bool isMarked(int col, int row) const;
+
+    // Makes a data row current and scrolls the cell into view; row 0 scrolls to the top.
+    void showCell(int col, int row);
+
+signals:
+    // Table coordinates; row 0 is the header.
+    void dblClickCell(int col, int row);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    void applyLayout();
+    void applyFont();
+    void selectTableRow();
+    void followView(const QModelIndex &current);
+
+    Table *m_table;
+    MatchDelegate *m_delegate;
+    QList<int> m_widths;
+    int m_stretchColumn = -1;
+    bool m_hintClipped = false;
+};

@@ -1,0 +1,263 @@
+// The real console on an X display against the simulated controller, as the operator sees it:
+// the main window once the controller is ready and a lamp has reported a weak battery, saved as
+// pictures in both languages under build/screenshots/; and its exit, which ends the program
+// whatever other windows are open. What the window shows is read from outside through the
+// desktop accessibility bus, so the program runs unchanged.
+#include "support/AccessibilityBus.h"
+
+#include "common/Table.h"
+#include "storage/GridTableFile.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+constexpr int kStartTimeoutMs = 30000;
+constexpr int kTextTimeoutMs = 20000;
+
+// The running console seen through the accessibility bus.
+class ConsoleOnScreen
+{
+public:
+    ConsoleOnScreen(AccessibilityBus &bus, const QProcess &process)
+        : m_bus(bus)
+        , m_process(process)
+    {
+    }
+
+    // Looks the console up again on every call: its windows appear and change while it runs.
+    bool shows(const QString &text) { return find(text).has_value(); }
+
+    std::optional<AccessibleNode> find(const QString &text, const QString &role = QString())
+    {
+        const std::optional<AccessibleNode> window = mainWindow();
+        if (!window)
+            return std::nullopt;
+        for (const AccessibleNode &node : m_bus.nodesUnder(window->ref)) {
+            if (node.name == text && (role.isEmpty() || node.role == role))
+                return node;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<AccessibleNode> mainWindow()
+    {
+        const std::optional<AccessibleRef> application = m_bus.applicationOf(m_process.processId());
+        if (!application)
+            return std::nullopt;
+        for (const AccessibleRef &window : m_bus.children(*application)) {
+            const QString role = m_bus.roleName(window);
+            if (role == QLatin1String("frame") || role == QLatin1String("window"))
+                return AccessibleNode{window, role, m_bus.name(window)};
+        }
+        return std::nullopt;
+    }
+
+    bool saveMainWindow(const QString &fileName)
+    {
+        const std::optional<AccessibleNode> window = mainWindow();
+        if (!window)
+            return false;
+        const QRect extents = m_bus.screenExtents(window->ref);
+        if (extents.isEmpty())
+            return false;
+        const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(
+            0, extents.x(), extents.y(), extents.width(), extents.height());
+        return !picture.isNull() && picture.save(fileName);
+    }
+
+private:
+    AccessibilityBus &m_bus;
+    const QProcess &m_process;
+};
+
+// Polls until the condition holds; the lookups themselves take time, so the deadline is real
+// time rather than a count of polls.
+template <typename Condition> bool waitFor(Condition condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
+void writeFile(const QString &fileName, const QByteArray &content)
+{
+    QFile file(fileName);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(fileName));
+    file.write(content);
+}
+
+// A copy of the program in a folder of its own, which is then its program directory, with two
+// registered lamps and the simulated controller on COM1.
+struct ConsoleRun
+{
+    QTemporaryDir dir;
+    QProcess simulator;
+    QProcess console;
+
+    ~ConsoleRun()
+    {
+        console.terminate();
+        console.waitForFinished(10000);
+        simulator.closeWriteChannel();
+        simulator.terminate();
+        simulator.waitForFinished(5000);
+    }
+
+    void start()
+    {
+        const QString bin = qEnvironmentVariable("VARNEL_BIN_DIR");
+        for (const QString &name : {QStringLiteral("varnel"), QStringLiteral("English.lng")})
+            QVERIFY(QFile::copy(bin + u'/' + name, dir.filePath(name)));
+        writeFile(dir.filePath(QStringLiteral("varnel.ini")), "[Port]\r\nCOM=1\r\n");
+        Table devices(5);
+        devices.setRows(3);
+        devices.setCell(0, 1, QStringLiteral("1"));
+        devices.setCell(1, 1, QStringLiteral("Сграда А, етаж 2"));
+        devices.setCell(2, 1, QStringLiteral("0888000001"));
+        devices.setCell(0, 2, QStringLiteral("2"));
+        devices.setCell(1, 2, QStringLiteral("Сграда Б, стълбище"));
+        devices.setCell(2, 2, QStringLiteral("0888000002"));
+        devices.setCell(3, 2, QStringLiteral("1710237600"));
+        GridTableFile::save(devices, dir.filePath(QStringLiteral("Devices.bin")));
+
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("ports")));
+        simulator.start(bin + QStringLiteral("/varnel-modem-sim"),
+                        {QStringLiteral("--link"), dir.filePath(QStringLiteral("ports/COM1"))});
+        QVERIFY(simulator.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("ports/COM1"))), 5000);
+
+        console.setWorkingDirectory(dir.path());
+        console.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        console.setProcessEnvironment(env);
+        console.start(dir.filePath(QStringLiteral("varnel")), {});
+        QVERIFY(console.waitForStarted(5000));
+    }
+};
+
+} // namespace
+
+class TestScreenshots : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mainWindowInBothLanguages();
+    void exitEndsTheProgramWithOtherWindowsOpen_data();
+    void exitEndsTheProgramWithOtherWindowsOpen();
+};
+
+void TestScreenshots::mainWindowInBothLanguages()
+{
+    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+             "this test runs on an X display, e.g. under xvfb-run");
+    AccessibilityBus bus;
+    QVERIFY2(bus.isConnected(), qPrintable(bus.lastError()));
+
+    ConsoleRun run;
+    run.start();
+    if (QTest::currentTestFailed())
+        return;
+    QProcess &simulator = run.simulator;
+    const QString bin = qEnvironmentVariable("VARNEL_BIN_DIR");
+
+    ConsoleOnScreen screen(bus, run.console);
+    const auto showsInTime = [&screen](const QString &text) {
+        return waitFor([&] { return screen.shows(text); }, kTextTimeoutMs);
+    };
+    QVERIFY2(waitFor([&] { return screen.mainWindow().has_value(); }, kStartTimeoutMs),
+             "the main window never appeared");
+    for (const QString &text :
+         {QStringLiteral("Готовност"), QStringLiteral("Статус : GSM модул функционира!"),
+          QStringLiteral("Статус батерия - няма проблеми")})
+        QVERIFY2(showsInTime(text), qPrintable(text));
+    simulator.write("sms +359888000001 020\n");
+    QVERIFY2(showsInTime(QStringLiteral("Статус батерия - проблеми")), "no battery problem shown");
+
+    const QString shots = QDir(bin).absoluteFilePath(QStringLiteral("../screenshots"));
+    QVERIFY(QDir().mkpath(shots));
+    QVERIFY(screen.saveMainWindow(shots + QStringLiteral("/main-bg.png")));
+
+    // The operator's language button, pressed the way an assistive tool presses it.
+    const std::optional<AccessibleNode> language =
+        screen.find(QStringLiteral("English"), QStringLiteral("push button"));
+    QVERIFY(language.has_value());
+    QVERIFY2(bus.doAction(language->ref), qPrintable(bus.lastError()));
+    for (const QString &text :
+         {QStringLiteral("Ready"), QStringLiteral("Status: GSM module working!"),
+          QStringLiteral("Battery status - problems")})
+        QVERIFY2(showsInTime(text), qPrintable(text));
+    QVERIFY(screen.find(QStringLiteral("Bulgarian"), QStringLiteral("push button")).has_value());
+    QVERIFY(!screen.shows(QStringLiteral("Готовност")));
+    QVERIFY(screen.saveMainWindow(shots + QStringLiteral("/main-en.png")));
+}
+
+void TestScreenshots::exitEndsTheProgramWithOtherWindowsOpen_data()
+{
+    // How the console is asked to end: its exit command, or a signal (0 for the command).
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("Изход") << 0;
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestScreenshots::exitEndsTheProgramWithOtherWindowsOpen()
+{
+    QFETCH(int, signalNumber);
+    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+             "this test runs on an X display, e.g. under xvfb-run");
+    AccessibilityBus bus;
+    QVERIFY2(bus.isConnected(), qPrintable(bus.lastError()));
+    ConsoleRun run;
+    run.start();
+    if (QTest::currentTestFailed())
+        return;
+    ConsoleOnScreen screen(bus, run.console);
+    QVERIFY2(waitFor([&] { return screen.shows(QStringLiteral("Готовност")); }, kStartTimeoutMs),
+             "the console never connected");
+    const auto press = [&](const QString &caption) {
+        const std::optional<AccessibleNode> button = screen.find(caption);
+        QVERIFY2(button.has_value(), qPrintable(caption));
+        QVERIFY2(bus.doAction(button->ref), qPrintable(bus.lastError()));
+    };
+    // The log window has no parent; the settings and information windows are modal over the
+    // main window. A press answers only once its handler has returned: none of them waits.
+    press(QStringLiteral("Лог"));
+    press(QStringLiteral("Информация"));
+    press(QStringLiteral("Натсройки"));
+    QTest::qWait(500);
+
+    if (signalNumber == 0)
+        press(QStringLiteral("Изход"));
+    else
+        ::kill(pid_t(run.console.processId()), signalNumber);
+    QVERIFY2(run.console.waitForFinished(5000), "the console went on running");
+    QCOMPARE(run.console.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.console.exitCode(), 0);
+    // The settings command had closed the port ("105"); nothing connected it again.
+    auto log = std::make_unique<Table>(1);
+    GridTableFile::load(*log, run.dir.filePath(QStringLiteral("Log.dbt")));
+    QCOMPARE(log->cell(2, log->rows() - 1), QStringLiteral("GSM модул разкачен"));
+}
+
+QTEST_MAIN(TestScreenshots)
+#include "tst_screenshots.moc"

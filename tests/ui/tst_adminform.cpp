@@ -1,0 +1,163 @@
+#include "common/Clock.h"
+#include "i18n/MessageCatalogue.h"
+#include "i18n/TranslatableProperties.h"
+#include "i18n/TranslationRegistry.h"
+#include "modem/ModemState.h"
+#include "ui/TAdminForm.h"
+#include "modem/TraceFile.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+struct AdminFixture
+{
+    AdminFixture()
+        : form(state, messages)
+    {
+    }
+
+    QStringList indicators() const
+    {
+        QStringList texts;
+        for (int bit = 0; bit < 6; ++bit)
+            texts << form.indicator(bit)->text();
+        return texts;
+    }
+
+    void report(quint8 status)
+    {
+        state.setGSMStatus(status);
+        state.reportStatus();
+    }
+
+    ModemState state;
+    MessageCatalogue messages;
+    TAdminForm form;
+};
+
+QStringList words(const QString &flags)
+{
+    QStringList texts;
+    for (int bit = 0; bit < 6; ++bit)
+        texts << TAdminForm::kPrefixes[bit] + (flags[bit] == u'y' ? u"да"_qs : u"не"_qs);
+    return texts;
+}
+
+} // namespace
+
+class TestAdminForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void indicatorsFollowStatusReports_data();
+    void indicatorsFollowStatusReports();
+    void disconnectKeepsTheLastReport();
+    void wordsFollowTheLanguagePrefixesStay();
+    void dialSendsTheFieldUnchanged_data();
+    void dialSendsTheFieldUnchanged();
+    void memoFollowsTheTraceFile();
+    void listCoversTheWindowsOwnProperties();
+};
+
+void TestAdminForm::indicatorsFollowStatusReports_data()
+{
+    // Per bit: exists, media loss, GSM trouble, SIM trouble, PIN fail, registered.
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("flags");
+    QTest::newRow("0x01 module only") << 0x01 << u"ynnnnn"_qs;
+    QTest::newRow("0x3F all set") << 0x3F << u"yyyyyy"_qs;
+    QTest::newRow("0x21 registered") << 0x21 << u"ynnnny"_qs;
+    QTest::newRow("0x00 no module") << 0x00 << u"nyyyyn"_qs;
+    QTest::newRow("0x3E no module, other bits ignored") << 0x3E << u"nyyyyn"_qs;
+}
+
+void TestAdminForm::indicatorsFollowStatusReports()
+{
+    QFETCH(int, status);
+    QFETCH(QString, flags);
+    AdminFixture admin;
+    admin.report(quint8(status));
+    QCOMPARE(admin.indicators(), words(flags));
+    // The window asks for fixed-width type; which face the machine resolves it to is not ours.
+    const QFont font = admin.form.indicator(0)->font();
+    QVERIFY(font.fixedPitch());
+    QCOMPARE(font.styleHint(), QFont::TypeWriter);
+}
+
+void TestAdminForm::disconnectKeepsTheLastReport()
+{
+    AdminFixture admin;
+    admin.report(0x21);
+    admin.state.setGSMStatus(0); // what every disconnect does, without a report
+    QCOMPARE(admin.indicators(), words(u"ynnnny"_qs));
+}
+
+void TestAdminForm::wordsFollowTheLanguagePrefixesStay()
+{
+    AdminFixture admin;
+    QVERIFY(admin.messages.setText(u"AdminForm", 19, u"yes"_qs));
+    QVERIFY(admin.messages.setText(u"AdminForm", 21, u"<b>no</b>"_qs));
+    admin.report(0x01);
+    QCOMPARE(admin.form.indicator(0)->text(), u"GSM exists  : yes"_qs);
+    QCOMPARE(admin.form.indicator(5)->text(), u"Registered  : <b>no</b>"_qs);
+    QCOMPARE(admin.form.indicator(5)->textFormat(), Qt::PlainText);
+}
+
+void TestAdminForm::dialSendsTheFieldUnchanged_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("number") << u"0888123456"_qs;
+    QTest::newRow("anything, not checked") << u" +359 88;X "_qs;
+}
+
+void TestAdminForm::dialSendsTheFieldUnchanged()
+{
+    QFETCH(QString, typed);
+    AdminFixture admin;
+    QSignalSpy dialled(&admin.form, &TAdminForm::RzBitBtn1Click);
+    admin.form.RzEdit1()->setText(typed);
+    QTest::mouseClick(admin.form.RzBitBtn1(), Qt::LeftButton);
+    QCOMPARE(dialled.size(), 1);
+    QCOMPARE(dialled.at(0).at(0).toString(), typed);
+}
+
+void TestAdminForm::memoFollowsTheTraceFile()
+{
+    AdminFixture admin;
+    ManualClock clock;
+    TraceFile trace(QDir::temp(), clock);
+    admin.form.bindTrace(trace);
+    emit trace.memoAppended(u"01.02.2024 10:00 first"_qs);
+    emit trace.memoAppended(u"01.02.2024 10:01 <b>second</b>"_qs);
+    emit trace.memoAppended(u"01.02.2024 10:02 third"_qs);
+    emit trace.memoTrimmed(2); // the placeholder line and the first entry
+    QCOMPARE(admin.form.TraceMemo()->toPlainText(),
+             u"01.02.2024 10:01 <b>second</b>\n01.02.2024 10:02 third"_qs);
+}
+
+void TestAdminForm::listCoversTheWindowsOwnProperties()
+{
+    AdminFixture admin;
+    TranslationRegistry registry;
+    admin.form.registerTranslations(registry.list(u"AdminForm"_qs));
+    admin.messages.registerHolders(registry);
+    QCOMPARE(TranslatableProperties::differences(registry, {u"AdminForm"_qs}), QStringList());
+
+    admin.report(0x01);
+    admin.form.TraceMemo()->appendPlainText(u"line"_qs);
+    registry.apply(nullptr);
+    // Built-in values come back, as after a switch to the built-in language.
+    QCOMPARE(admin.form.indicator(0)->text(), TAdminForm::kPrefixes[0]);
+    QCOMPARE(admin.form.TraceMemo()->toPlainText(), u"TraceMemo"_qs);
+}
+
+QTEST_MAIN(TestAdminForm)
+#include "tst_adminform.moc"

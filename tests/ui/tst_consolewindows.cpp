@@ -1,0 +1,371 @@
+// The windows over the console core: start-up through the main window's first show, the status
+// rows it fills, and a language switch there and back.
+#include "support/SimulatedController.h"
+#include "console/Console.h"
+#include "ui/ConsoleWindows.h"
+#include "ui/ErrorBox.h"
+#include "ui/widgets/GridView.h"
+#include "ui/TestProgressDialog.h"
+#include "ui/TFormGSM.h"
+#include "ui/widgets/BlinkingLabel.h"
+#include "common/Clock.h"
+#include "common/Table.h"
+#include "modem/SteadyClock.h"
+#include "ui/TAdminForm.h"
+#include "storage/GridTableFile.h"
+#include "supervision/DeviceTables.h"
+#include "supervision/EventLog.h"
+#include "supervision/PeriodicTest.h"
+#include "ui/TLogForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QPointer>
+#include <QProgressBar>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QSignalSpy>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kNow = 1710237600; // 12.03.2024 10:00:00
+
+struct WindowsFixture
+{
+    QTemporaryDir programDir;
+    QTemporaryDir workingDir;
+    ManualClock clock{kNow};
+    SteadyClock steady;
+    std::unique_ptr<Console> console;
+    std::unique_ptr<ConsoleWindows> windows;
+
+    static Console::Intervals quietIntervals()
+    {
+        Console::Intervals intervals;
+        intervals.systemTickMs = 3600000;
+        intervals.firstBackupMs = 3600000;
+        return intervals;
+    }
+
+    explicit WindowsFixture(bool withEnglish, const Table *devices = nullptr,
+                            const QByteArray &settings = {},
+                            const Console::Intervals &intervals = quietIntervals())
+    {
+        if (!settings.isEmpty()) {
+            QFile file(programDir.filePath(QStringLiteral("varnel.ini")));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(settings);
+        }
+        if (devices)
+            GridTableFile::save(*devices, workingDir.filePath(DeviceTables::kDevicesFileName.toString()));
+        if (withEnglish) {
+            QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + QStringLiteral("/English.lng"),
+                        programDir.filePath(QStringLiteral("English.lng")));
+        }
+        console = std::make_unique<Console>(
+            Console::Paths{programDir.path(), workingDir.path(), QStringLiteral("varnel")},
+            clock, steady, intervals);
+        windows = std::make_unique<ConsoleWindows>(*console);
+    }
+
+    ~WindowsFixture()
+    {
+        windows->mainWindow().close();
+    }
+
+    TFormGSM &main() { return windows->mainWindow(); }
+};
+
+QStringList headerRow(const Table &table)
+{
+    QStringList cells;
+    for (int col = 0; col < table.cols(); ++col)
+        cells << table.cell(col, 0);
+    return cells;
+}
+
+} // namespace
+
+class TestConsoleWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstShowRunsStartUp();
+    void languageRoundTripRestoresBuiltInTexts();
+    void languageSwitchKeepsReportedProblemsAndStatus();
+    void closingTheMainWindowSavesLogAndSettings();
+    void errorBoxesComeOneAtATime();
+    void testOverALostLinkEndsWithNobodyThere();
+    void headersSurviveLanguageRoundTrip();
+    void periodicTestWindowStaysUpUntilTheEnd();
+    void connectFitsTheLogsDateColumn();
+    void qtOwnTextsFollowTheLanguageButton();
+};
+
+void TestConsoleWindows::firstShowRunsStartUp()
+{
+    WindowsFixture f(false);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    QCOMPARE(f.main().windowTitle(), QStringLiteral("Varnel"));
+    QCOMPARE(f.main().lblComTrouble()->text(), QStringLiteral("Статус комуникация - няма проблеми"));
+    QCOMPARE(f.windows->adminForm().lblNext()->text(), QStringLiteral("12.03.2024 10:01:40"));
+
+    f.console->SystemTimerTimer();
+    QCOMPARE(f.main().StatusPane()->text(), QStringLiteral("Неинициализиран"));
+    QCOMPARE(f.main().COMStatusPane()->text(), QStringLiteral("COM0|Baud:115200"));
+    QVERIFY(f.main().COMStatusPane()->isBlinking());
+    QCOMPARE(f.main().lblLast()->text(), QStringLiteral("Време до тест : 0:01:40"));
+    QCOMPARE(f.main().lblGSMStatus()->text(), QStringLiteral("Статус : GSM модул не е готов!"));
+    QVERIFY(f.main().lblGSMStatus()->isBlinking());
+}
+
+void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
+{
+    WindowsFixture f(true);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    QCOMPARE(f.main().btnLanguage()->text(), QStringLiteral("English"));
+
+    f.console->btnLanguageClick();
+    QVERIFY(f.console->settings().language);
+    QCOMPARE(f.main().btnLanguage()->text(), QStringLiteral("Bulgarian"));
+    QCOMPARE(f.main().lblComTrouble()->text(),
+             QStringLiteral("Communication status - no problems "));
+    f.console->SystemTimerTimer();
+    QCOMPARE(f.main().lblGSMStatus()->text().startsWith(QStringLiteral("Status")), true);
+
+    f.console->btnLanguageClick();
+    QVERIFY(!f.console->settings().language);
+    QCOMPARE(f.main().btnLanguage()->text(), QStringLiteral("English"));
+    // The label's design text comes back, trailing blank included.
+    QCOMPARE(f.main().lblComTrouble()->text(),
+             QStringLiteral("Статус комуникация - няма проблеми "));
+    QCOMPARE(f.main().windowTitle(), QStringLiteral("GSM Модем"));
+}
+
+void TestConsoleWindows::languageSwitchKeepsReportedProblemsAndStatus()
+{
+    // One lamp with a weak battery, another that missed its test call.
+    Table devices(5);
+    devices.setRows(3);
+    for (int row : {1, 2}) {
+        devices.setInt(DeviceTables::kDeviceNumber, row, row);
+        devices.setCell(DeviceTables::kDevicePhone, row, QStringLiteral("088800000%1").arg(row));
+    }
+    devices.setInt(DeviceTables::kDeviceBattery, 1, kNow);
+    devices.setInt(DeviceTables::kDeviceStatus, 2, kNow);
+    WindowsFixture f(true, &devices);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    f.console->SystemTimerTimer();
+    QCOMPARE(f.main().lblBattStatus()->text(), QStringLiteral("Статус батерия - проблеми"));
+
+    const struct
+    {
+        QString battery, communication, status;
+    } english{QStringLiteral("Battery status - problems"),
+              QStringLiteral("Communication status - devices with problems"),
+              QStringLiteral("Not initialized")},
+        bulgarian{QStringLiteral("Статус батерия - проблеми"),
+                  QStringLiteral("Статус комуникация - устройства с проблеми"),
+                  QStringLiteral("Неинициализиран")};
+    for (const auto &expected : {english, bulgarian}) {
+        f.console->btnLanguageClick();
+        QCOMPARE(f.main().lblBattStatus()->text(), expected.battery);
+        QVERIFY(f.main().lblBattStatus()->isBlinking());
+        QCOMPARE(f.main().lblComTrouble()->text(), expected.communication);
+        f.console->SystemTimerTimer();
+        QCOMPARE(f.main().StatusPane()->text(), expected.status);
+    }
+}
+
+void TestConsoleWindows::closingTheMainWindowSavesLogAndSettings()
+{
+    WindowsFixture f(false);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    f.console->AddToLog(QStringLiteral("104"), kNow, QString());
+    f.main().close();
+    QVERIFY(f.console->closed());
+    QVERIFY(QFile::exists(f.programDir.filePath(QStringLiteral("Log.dbt"))));
+    QVERIFY(QFile::exists(f.programDir.filePath(QStringLiteral("varnel.ini"))));
+}
+
+void TestConsoleWindows::errorBoxesComeOneAtATime()
+{
+    WindowsFixture f(false);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    const QString missing = QStringLiteral("Порт COM1 не е намерен! Изберете порт!");
+    // A flapping port reports the same thing again and again; the core never waits for a box.
+    for (int i = 0; i < 3; ++i)
+        emit f.console->errorOccurred(missing);
+    emit f.console->errorOccurred(QStringLiteral("<b>Disk full</b>"));
+    emit f.console->errorOccurred(missing);
+    QMessageBox *box = ErrorBox::current();
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->text(), missing);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->buttons().size(), 1);
+    QCOMPARE(ErrorBox::waiting(), 1);
+
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(ErrorBox::current() && ErrorBox::current() != box);
+    QCOMPARE(ErrorBox::current()->text(), QStringLiteral("<b>Disk full</b>"));
+    QCOMPARE(ErrorBox::waiting(), 0);
+    ErrorBox::current()->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(!ErrorBox::current());
+}
+
+void TestConsoleWindows::testOverALostLinkEndsWithNobodyThere()
+{
+    Table devices(5);
+    devices.setRows(3);
+    for (int row : {1, 2}) {
+        devices.setInt(DeviceTables::kDeviceNumber, row, row);
+        devices.setCell(DeviceTables::kDevicePhone, row, QStringLiteral("088800000%1").arg(row));
+    }
+    Console::Intervals intervals = WindowsFixture::quietIntervals();
+    intervals.testPollMs = 50;
+    intervals.callWaitMs = 800;
+    WindowsFixture f(false, &devices,
+                     "[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm="
+                         + QByteArray::number(kNow - 200000) + "\r\nNextAlarm="
+                         + QByteArray::number(kNow + 3600) + "\r\n",
+                     intervals);
+    SimulatedController simulator;
+    QVERIFY(simulator.start(f.programDir.path(),
+                            {QStringLiteral("0888000001=silent"),
+                             QStringLiteral("0888000002=silent")}));
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
+    f.clock.set(kNow + 3600);
+    QSignalSpy finished(&f.console->periodicTest(), &PeriodicTest::finished);
+    f.console->SystemTimerTimer();
+    QVERIFY(f.windows->testProgress());
+
+    // The controller goes away during the first call; the second cannot be sent and its box
+    // stays up, unanswered.
+    simulator.stop();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(ErrorBox::current());
+    QCOMPARE(ErrorBox::current()->text(), QStringLiteral("Порт COM1 не е намерен! Изберете порт!"));
+    QCOMPARE(f.console->settings().nextAlarm, kNow + 3600 + 259200);
+    const Table &log = f.console->eventLog().table();
+    QStringList events;
+    for (int row = 1; row < log.rows(); ++row)
+        events << log.cell(2, row);
+    QCOMPARE(events.mid(events.indexOf(QStringLiteral("Периодичен тест стартиран"))),
+             QStringList({QStringLiteral("Периодичен тест стартиран"),
+                          QStringLiteral("GSM модул разкачен"),
+                          QStringLiteral("Неизправно устройство"),
+                          QStringLiteral("Неизправно устройство"),
+                          QStringLiteral("Периодичен тест завършен")}));
+    ErrorBox::current()->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(!ErrorBox::current());
+}
+
+void TestConsoleWindows::headersSurviveLanguageRoundTrip()
+{
+    WindowsFixture f(true);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    Console &c = *f.console;
+    const std::vector<std::pair<const char *, const Table *>> tables{
+        {"clients", &c.clientTables().clientTable()},
+        {"devices", &c.deviceTables().devices()},
+        {"log", &c.eventLog().table()},
+        {"problems", &c.commProblems().table()},
+        {"battery", &c.battProblems().table()}};
+    QList<QStringList> bulgarian;
+    for (const auto &[name, table] : tables) {
+        bulgarian << headerRow(*table);
+        QVERIFY2(!headerRow(*table).contains(QString()), name);
+    }
+
+    c.btnLanguageClick();
+    for (int i = 0; i < int(tables.size()); ++i) {
+        QVERIFY2(headerRow(*tables[i].second) != bulgarian[i], tables[i].first);
+        QVERIFY2(!headerRow(*tables[i].second).contains(QString()), tables[i].first);
+    }
+    c.btnLanguageClick();
+    for (int i = 0; i < int(tables.size()); ++i)
+        QCOMPARE(headerRow(*tables[i].second), bulgarian[i]);
+
+    c.clientTables().SaveClients();
+    Table saved(3);
+    GridTableFile::load(saved, f.programDir.filePath(QStringLiteral("clients.dbt")));
+    QCOMPARE(headerRow(saved), bulgarian.first());
+}
+
+void TestConsoleWindows::periodicTestWindowStaysUpUntilTheEnd()
+{
+    WindowsFixture f(false);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    PeriodicTest &test = f.console->periodicTest();
+    emit test.started(QStringLiteral("Тест...."));
+    QPointer<TestProgressDialog> progress = f.windows->testProgress();
+    QVERIFY(progress);
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->windowTitle(), QStringLiteral("Тест...."));
+    QCOMPARE(QApplication::activeModalWidget(), progress.data());
+
+    QTest::keyClick(progress, Qt::Key_Escape);
+    QVERIFY(!progress->close());
+    QVERIFY(progress->isVisible());
+    emit test.progressChanged(QStringLiteral("Тест : Сграда А"), 50);
+    QCOMPARE(progress->bar()->value(), 50);
+    QCOMPARE(progress->infoText(), QStringLiteral("Тест : Сграда А"));
+
+    emit test.finished();
+    QVERIFY(!f.windows->testProgress());
+    QTRY_VERIFY(progress.isNull());
+}
+
+void TestConsoleWindows::connectFitsTheLogsDateColumn()
+{
+    WindowsFixture f(false);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    f.console->AddToLog(QStringLiteral("104"), kNow, QString());
+    GridView *grid = f.windows->logForm().grid();
+    grid->setColumnWidth(0, 10);
+    const int otherWidth = grid->columnWidth(1);
+
+    emit f.console->logColumnFitRequested();
+    const QAbstractItemView *view = grid;
+    QCOMPARE(grid->columnWidth(0),
+             std::max(view->sizeHintForColumn(0), grid->horizontalHeader()->sectionSizeHint(0)));
+    QCOMPARE(grid->columnWidth(1), otherWidth);
+}
+
+void TestConsoleWindows::qtOwnTextsFollowTheLanguageButton()
+{
+    // Qt's texts of the file dialog and of message boxes' buttons, as the operator sees them.
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    WindowsFixture f(true);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    QCOMPARE(cancel(), QStringLiteral("Отказ"));
+    f.console->btnLanguageClick();
+    QCOMPARE(cancel(), QStringLiteral("Cancel"));
+    f.console->btnLanguageClick();
+    QCOMPARE(cancel(), QStringLiteral("Отказ"));
+}
+
+QTEST_MAIN(TestConsoleWindows)
+#include "tst_consolewindows.moc"

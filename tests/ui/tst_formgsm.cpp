@@ -1,0 +1,282 @@
+#include "ui/widgets/BlinkingLabel.h"
+#include "ui/widgets/ClickablePanel.h"
+#include "ui/widgets/CommandButton.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/SearchFooter.h"
+#include "ui/TFormGSM.h"
+#include "common/Table.h"
+#include "i18n/LanguageFile.h"
+#include "i18n/TranslatableProperties.h"
+#include "i18n/TranslationRegistry.h"
+#include "supervision/ProblemRows.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+// The Problem list as the core hands it to the window: headers written, no rows yet.
+struct ProblemList : Table
+{
+    ProblemList()
+        : Table(ProblemRows::kColumns)
+    {
+        ProblemRows::setHeaders(*this);
+    }
+};
+
+struct MainWindowFixture
+{
+    MainWindowFixture()
+        : form(&problems)
+    {
+        form.show();
+    }
+
+    ProblemList problems;
+    TFormGSM form;
+};
+
+QSignalSpy *spyOn(QObject *object, const char *signalName)
+{
+    const QMetaObject *meta = object->metaObject();
+    const int index = meta->indexOfSignal(QMetaObject::normalizedSignature(signalName));
+    return index < 0 ? nullptr : new QSignalSpy(object, meta->method(index));
+}
+
+} // namespace
+
+class TestFormGSM : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void toolbarOrderAndSeparators();
+    void commands_data();
+    void commands();
+    void exitClosesTheWindow();
+    void batteryRowOpensBatteryWindow();
+    void ctrlK_data();
+    void ctrlK();
+    void ctrlKFromTheServiceWindows_data();
+    void ctrlKFromTheServiceWindows();
+    void languageRoundTripRestoresBuiltInTexts();
+    void listCoversTheWindowsProperties();
+};
+
+void TestFormGSM::toolbarOrderAndSeparators()
+{
+    MainWindowFixture main;
+    auto *bar = main.form.findChild<QToolBar *>(u"RzToolbar1"_qs);
+    QVERIFY(bar);
+    QStringList order;
+    for (QAction *action : bar->actions()) {
+        QWidget *widget = bar->widgetForAction(action);
+        order << (action->isSeparator() ? u"|"_qs : widget->objectName());
+    }
+    QCOMPARE(order.join(u' '), u"BtnPlay BtnPost | BtnChangeOptions BtnUtilities BtnLogView "
+                               u"BtnInformation | BtnExit"_qs);
+}
+
+void TestFormGSM::commands_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QByteArray>("handler");
+
+    QTest::newRow("connect") << u"BtnPlay"_qs << u"Връзка"_qs << u"Свързване с модем"_qs
+                             << QByteArray("BtnPlayClick()");
+    QTest::newRow("test") << u"BtnPost"_qs << u"Тест"_qs << u"Ръчен тест"_qs
+                          << QByteArray("BtnPostClick()");
+    QTest::newRow("clients") << u"BtnChangeOptions"_qs << u"Клиенти"_qs << u"Нови клиенти"_qs
+                             << QByteArray("BtnChangeOptionsClick()");
+    QTest::newRow("settings") << u"BtnUtilities"_qs << u"Натсройки"_qs
+                              << u"Настройки на параметри"_qs << QByteArray("BtnUtilitiesClick()");
+    QTest::newRow("log") << u"BtnLogView"_qs << u"Лог"_qs << u"Преглед на лог"_qs
+                         << QByteArray("BtnLogViewClick()");
+    QTest::newRow("information") << u"BtnInformation"_qs << u"Информация"_qs << u"Информация"_qs
+                                 << QByteArray("JvBitBtn1Click()");
+}
+
+void TestFormGSM::commands()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    QFETCH(QByteArray, handler);
+    MainWindowFixture main;
+    auto *command = main.form.findChild<CommandButton *>(button);
+    QVERIFY(command);
+    QCOMPARE(command->text(), caption);
+    QCOMPARE(command->hint(), hint);
+    QVERIFY(!command->icon().isNull());
+    QCOMPARE(command->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    // Only the connect button shows its hint.
+    QCOMPARE(command->toolTip().isEmpty(), button != u"BtnPlay");
+
+    std::unique_ptr<QSignalSpy> clicked(spyOn(&main.form, handler.constData()));
+    QVERIFY(clicked);
+    std::unique_ptr<QSignalSpy> others(spyOn(&main.form, "BtnPlayClick()"));
+    QTest::mouseClick(command, Qt::LeftButton);
+    QCOMPARE(clicked->size(), 1);
+    if (button != u"BtnPlay")
+        QCOMPARE(others->size(), 0);
+    QVERIFY(main.form.isVisible());
+}
+
+void TestFormGSM::exitClosesTheWindow()
+{
+    MainWindowFixture main;
+    QSignalSpy closing(&main.form, &TFormGSM::FormClose);
+    QTest::mouseClick(main.form.BtnExit(), Qt::LeftButton);
+    QCOMPARE(closing.size(), 1);
+    QVERIFY(!main.form.isVisible());
+}
+
+void TestFormGSM::batteryRowOpensBatteryWindow()
+{
+    MainWindowFixture main;
+    QVERIFY(QTest::qWaitForWindowExposed(&main.form));
+    QSignalSpy opened(&main.form, &TFormGSM::lblBattStatusClick);
+    QTest::mouseClick(main.form.lblBattStatus(), Qt::LeftButton);
+    QCOMPARE(opened.size(), 1);
+    // The empty right end of the row, beyond the label's text.
+    ClickablePanel *row = main.form.RzPanel1();
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 3, row->height() / 2));
+    QCOMPARE(opened.size(), 2);
+}
+
+void TestFormGSM::ctrlK_data()
+{
+    // Steps: k = Ctrl+K, K = Ctrl+Shift+K, a = Alt+Ctrl+K, p = K alone, x = the operator closes
+    // the administrator window, y = the operator closes the device table window.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("devGridVisible");
+    QTest::addColumn<bool>("adminVisible");
+
+    QTest::newRow("shows both") << u"k"_qs << true << true;
+    QTest::newRow("again hides both") << u"kk"_qs << false << false;
+    QTest::newRow("with Shift") << u"K"_qs << true << true;
+    QTest::newRow("with Alt") << u"a"_qs << true << true;
+    QTest::newRow("K alone does nothing") << u"p"_qs << false << false;
+    QTest::newRow("admin closed: both shown again") << u"kxk"_qs << true << true;
+    QTest::newRow("device table closed: admin hidden") << u"kyk"_qs << false << false;
+}
+
+void TestFormGSM::ctrlK()
+{
+    QFETCH(QString, steps);
+    QFETCH(bool, devGridVisible);
+    QFETCH(bool, adminVisible);
+    MainWindowFixture main;
+    QWidget devGrid;
+    QWidget admin;
+    main.form.setServiceWindows(&devGrid, &admin);
+    for (const QChar step : steps) {
+        // The shortcut belongs to the main window: it must be the active one.
+        main.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main.form));
+        switch (step.unicode()) {
+        case u'k': QTest::keyClick(&main.form, Qt::Key_K, Qt::ControlModifier); break;
+        case u'K':
+            QTest::keyClick(&main.form, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+            break;
+        case u'a':
+            QTest::keyClick(&main.form, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+            break;
+        case u'p': QTest::keyClick(&main.form, Qt::Key_K); break;
+        case u'x': admin.close(); break;
+        case u'y': devGrid.close(); break;
+        }
+    }
+    QCOMPARE(devGrid.isVisible(), devGridVisible);
+    QCOMPARE(admin.isVisible(), adminVisible);
+}
+
+void TestFormGSM::ctrlKFromTheServiceWindows_data()
+{
+    QTest::addColumn<bool>("fromAdmin");
+    QTest::newRow("administrator window") << true;
+    QTest::newRow("device table window") << false;
+}
+
+void TestFormGSM::ctrlKFromTheServiceWindows()
+{
+    QFETCH(bool, fromAdmin);
+    MainWindowFixture main;
+    QWidget devGrid;
+    QWidget admin;
+    main.form.setServiceWindows(&devGrid, &admin);
+    main.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main.form));
+    QTest::keyClick(&main.form, Qt::Key_K, Qt::ControlModifier);
+    QVERIFY(devGrid.isVisible() && admin.isVisible());
+
+    // The operator works in one of them and hides both from there, main window not clicked.
+    QWidget &window = fromAdmin ? admin : devGrid;
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!devGrid.isVisible());
+    QVERIFY(!admin.isVisible());
+}
+
+void TestFormGSM::languageRoundTripRestoresBuiltInTexts()
+{
+    MainWindowFixture main;
+    TranslationRegistry registry;
+    main.form.registerTranslations(registry.list(u"FormGSM"_qs));
+    // Section name in other letter case, an ID with leading zeros, markup in a value.
+    const QByteArray english = "LANGID=2057\n"
+                               "[formgsm]\n"
+                               "1=GSM Modem\n"
+                               "3=Connect\n"
+                               "0000023=Communication status - no problems\n"
+                               "24=No.\\nName\\nPhone\\nDate\n"
+                               "33=Next\n"
+                               "41=<b>%d</b> of %d\n"
+                               "42=<i>Battery</i>\n"
+                               "53=Bulgarian\n";
+    const LanguageFile file = LanguageFile::parse(english);
+    registry.apply(&file);
+    QCOMPARE(main.form.windowTitle(), u"GSM Modem"_qs);
+    QCOMPARE(main.form.BtnPlay()->text(), u"Connect"_qs);
+    QCOMPARE(main.form.lblComTrouble()->text(), u"Communication status - no problems"_qs);
+    QCOMPARE(main.problems.cell(1, 0), u"Name"_qs);
+    QCOMPARE(main.problems.cell(3, 0), u"Date"_qs);
+    QCOMPARE(main.form.ProblemsSearch()->findNextCaption(), u"Next"_qs);
+    QCOMPARE(main.form.ProblemsSearch()->resultFormat(), u"<b>%d</b> of %d"_qs);
+    QCOMPARE(main.form.lblBattStatus()->text(), u"<i>Battery</i>"_qs);
+    QCOMPARE(main.form.lblBattStatus()->textFormat(), Qt::PlainText);
+    QCOMPARE(main.form.btnLanguage()->text(), u"Bulgarian"_qs);
+
+    registry.apply(nullptr);
+    QCOMPARE(main.form.windowTitle(), u"GSM Модем"_qs);
+    QCOMPARE(main.form.BtnPlay()->text(), u"Връзка"_qs);
+    QCOMPARE(main.form.lblComTrouble()->text(), u"Статус комуникация - няма проблеми "_qs);
+    QCOMPARE(main.problems.cell(0, 0), u"Ном."_qs);
+    QCOMPARE(main.problems.cell(3, 0), u"Дата"_qs);
+    QCOMPARE(main.form.ProblemsSearch()->findNextCaption(), u"Следващ"_qs);
+    QCOMPARE(main.form.ProblemsSearch()->resultFormat(), u"(%d of %d)"_qs);
+    QCOMPARE(main.form.lblBattStatus()->text(), u"Статус батерия - няма проблеми"_qs);
+    QCOMPARE(main.form.btnLanguage()->text(), u"English"_qs);
+    QCOMPARE(main.form.COMStatusPane()->text(), u"COM1|Baud:115200"_qs);
+}
+
+void TestFormGSM::listCoversTheWindowsProperties()
+{
+    MainWindowFixture main;
+    TranslationRegistry registry;
+    main.form.registerTranslations(registry.list(u"FormGSM"_qs));
+    // The port diagnostics' file names are registered by the owner of the port.
+    QCOMPARE(TranslatableProperties::differences(registry, {u"FormGSM"_qs}),
+             (QStringList{u"FormGSM/43 not registered: GSMPort.TraceName"_qs,
+                          u"FormGSM/44 not registered: GSMPort.LogName"_qs}));
+}
+
+QTEST_MAIN(TestFormGSM)
+#include "tst_formgsm.moc"

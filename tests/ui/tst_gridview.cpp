@@ -1,0 +1,239 @@
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/PlainToolTip.h"
+#include "common/Table.h"
+
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+
+namespace {
+
+// A device list of a given length, names "Устройство N".
+void fillDevices(Table &table, int devices)
+{
+    table.beginRebuild();
+    table.setRows(devices + 1);
+    table.setCell(0, 0, u"Ном."_qs);
+    table.setCell(1, 0, u"Име"_qs);
+    table.setCell(2, 0, u"Телефон"_qs);
+    for (int row = 1; row <= devices; ++row) {
+        table.setInt(0, row, row);
+        table.setCell(1, row, u"Устройство %1"_qs.arg(row));
+        table.setCell(2, row, u"08881234%1"_qs.arg(row % 100, 2, 10, QChar(u'0')));
+    }
+    table.endRebuild();
+}
+
+// How the view's delegate dresses a cell before painting it.
+struct CellLook : MatchDelegate
+{
+    using MatchDelegate::MatchDelegate;
+
+    QStyleOptionViewItem of(const GridView &view, int col, int row) const
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        initStyleOption(&option, view.model()->index(row - 1, col));
+        return option;
+    }
+};
+
+QPoint cellCentre(const GridView &view, int col, int row)
+{
+    return view.visualRect(view.model()->index(row - 1, col)).center();
+}
+
+} // namespace
+
+class TestGridView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void currentRowFollowsTableAndClicks();
+    void currentRowIsPaintedYellow();
+    void layoutSurvivesRebuild();
+    void doubleClickReportsTableCoordinates();
+    void clippedCellHint_data();
+    void clippedCellHint();
+    void cellAttributesShapeTheCell_data();
+    void cellAttributesShapeTheCell();
+};
+
+void TestGridView::currentRowFollowsTableAndClicks()
+{
+    Table table(3);
+    fillDevices(table, 200);
+    GridView view(&table);
+    view.resize(500, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    // Code moves the table's row: the view selects it and brings it into view.
+    table.setCurrentRow(150);
+    QCOMPARE(view.currentIndex().row(), 149);
+    QVERIFY(view.selectionModel()->isRowSelected(149, {}));
+    QVERIFY(view.viewport()->rect().intersects(view.visualRect(view.currentIndex())));
+
+    // The operator clicks a row: the table's current row follows.
+    const int visibleRow = view.rowAt(10) + 2;
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cellCentre(view, 1, visibleRow));
+    QCOMPARE(table.currentRow(), visibleRow);
+    QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
+}
+
+void TestGridView::currentRowIsPaintedYellow()
+{
+    Table table(3);
+    fillDevices(table, 5);
+    GridView view(&table);
+    view.resize(400, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    table.setCurrentRow(3);
+    view.clearFocus(); // the colour must hold when the grid does not have the focus too
+
+    const QImage shot = view.viewport()->grab().toImage();
+    const QRect current = view.visualRect(view.model()->index(2, 2));
+    const QRect other = view.visualRect(view.model()->index(0, 2));
+    // Sample the cell's right end, where no text is drawn.
+    const QPoint sampleCurrent(current.right() - 3, current.center().y());
+    const QPoint sampleOther(other.right() - 3, other.center().y());
+    QCOMPARE(shot.pixelColor(sampleCurrent), GridView::kCurrentRowColor);
+    QVERIFY(shot.pixelColor(sampleOther) != GridView::kCurrentRowColor);
+}
+
+void TestGridView::layoutSurvivesRebuild()
+{
+    Table table(4);
+    fillDevices(table, 3);
+    GridView view(&table);
+    view.setColumnWidths({50, 415, 175, 145});
+    view.setStretchColumn(1);
+    view.resize(900, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    table.setCurrentRow(2);
+
+    fillDevices(table, 40); // a whole rebuild resets the model
+    QHeaderView *header = view.horizontalHeader();
+    QCOMPARE(header->sectionSize(0), 50);
+    QCOMPARE(header->sectionSize(2), 175);
+    QCOMPARE(header->sectionSize(3), 145);
+    QCOMPARE(header->sectionResizeMode(1), QHeaderView::Stretch);
+    // The stretched column takes the rest of the width, whatever the view is given.
+    QCOMPARE(header->length(), view.viewport()->width());
+    QCOMPARE(view.currentIndex().row(), table.currentRow() - 1);
+    QVERIFY(view.selectionModel()->isRowSelected(table.currentRow() - 1, {}));
+    QCOMPARE(header->font().bold(), true);
+    QCOMPARE(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+void TestGridView::doubleClickReportsTableCoordinates()
+{
+    Table table(3);
+    fillDevices(table, 5);
+    GridView view(&table);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy spy(&view, &GridView::dblClickCell);
+
+    // A double-click arrives after the press and release of its first click.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cellCentre(view, 2, 4));
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, cellCentre(view, 2, 4));
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), 2);
+    QCOMPARE(spy.at(0).at(1).toInt(), 4);
+    // The view never opens an editor on a double-click.
+    QVERIFY(!view.viewport()->findChild<QLineEdit *>());
+}
+
+void TestGridView::clippedCellHint_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("hinted");
+    QTest::newRow("fits") << u"Иван"_qs << false;
+    QTest::newRow("too wide") << u"Иван Петров Иванов от село Горно Нановско"_qs << true;
+    QTest::newRow("markup stays text") << u"<b>Иван</b> <img src=x> <a href=y>връзка</a> !!"_qs
+                                       << true;
+}
+
+void TestGridView::clippedCellHint()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, hinted);
+    Table table(2);
+    table.setCell(1, 1, text);
+    GridView view(&table);
+    view.setHintClipped(true);
+    view.setColumnWidths({40, 120});
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QToolTip::hideText();
+
+    const QPoint at = cellCentre(view, 1, 1);
+    QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view.viewport(), &help);
+    if (hinted) {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), plainToolTip(text));
+    } else {
+        QVERIFY(!QToolTip::isVisible());
+    }
+}
+
+void TestGridView::cellAttributesShapeTheCell_data()
+{
+    QTest::addColumn<QString>("alignment");
+    QTest::addColumn<QString>("fontName");
+    QTest::addColumn<QStringList>("fontStyle");
+    QTest::addColumn<int>("horizontal");
+    QTest::newRow("number cell") << u"taRightJustify"_qs << u"Tahoma"_qs << QStringList()
+                                 << int(Qt::AlignRight);
+    QTest::newRow("centred, bold") << u"taCenter"_qs << u"Verdana"_qs
+                                   << QStringList{u"fsBold"_qs} << int(Qt::AlignHCenter);
+    QTest::newRow("no font of its own") << u"taRightJustify"_qs << QString() << QStringList()
+                                        << int(Qt::AlignRight);
+}
+
+void TestGridView::cellAttributesShapeTheCell()
+{
+    QFETCH(QString, alignment);
+    QFETCH(QString, fontName);
+    QFETCH(QStringList, fontStyle);
+    QFETCH(int, horizontal);
+    Table table(2);
+    table.setCell(0, 1, u"12"_qs);
+    table.setCell(1, 1, u"Иван"_qs);
+    CellAttributes attributes;
+    attributes.alignment = alignment;
+    attributes.fontName = fontName;
+    attributes.fontSize = 12;
+    attributes.fontStyle = fontStyle;
+    table.setAttributes(0, 1, attributes);
+    GridView view(&table);
+    QFont viewFont(u"Sans Serif"_qs);
+    viewFont.setPointSize(9);
+    view.setFont(viewFont);
+    const CellLook look(&table);
+
+    // The font asked for, whatever face the machine resolves it to.
+    const QStyleOptionViewItem number = look.of(view, 0, 1);
+    QCOMPARE(int(number.displayAlignment & Qt::AlignHorizontal_Mask), horizontal);
+    QCOMPARE(number.font.family(), fontName.isEmpty() ? view.font().family() : fontName);
+    QCOMPARE(number.font.pointSize(), fontName.isEmpty() ? 9 : 12);
+    QCOMPARE(number.font.bold(), fontStyle.contains(u"fsBold"_qs));
+
+    // A cell without attributes is left as the view draws it.
+    const QStyleOptionViewItem name = look.of(view, 1, 1);
+    QCOMPARE(int(name.displayAlignment & Qt::AlignHorizontal_Mask), int(Qt::AlignLeft));
+    QCOMPARE(name.font.family(), view.font().family());
+}
+
+QTEST_MAIN(TestGridView)
+#include "tst_gridview.moc"

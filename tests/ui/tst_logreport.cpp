@@ -1,0 +1,157 @@
+#include "support/ModalDriver.h"
+#include "support/LogbookFixture.h"
+
+#include "common/Clock.h"
+#include "common/UnixTime.h"
+#include "report/ReportJob.h"
+#include "storage/CsvText.h"
+#include "supervision/DeviceTables.h"
+#include "supervision/EventLog.h"
+#include "ui/TLogForm.h"
+
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The log window's report command over the tables of a running console.
+class TestLogReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void commandIsOffWithoutSources();
+    void reportRunsOnAWorkerAndSaysWhereItWent();
+    void csvInTheInterfaceLanguage();
+    void unwritableFileIsReported();
+    void dialogAsksForPeriodAndFile();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ManualClock m_clock{UnixTime::fromCivil(2026, 4, 1, 10, 0)};
+    std::unique_ptr<EventLog> m_log;
+    std::unique_ptr<DeviceTables> m_tables;
+    std::unique_ptr<TLogForm> m_form;
+};
+
+void TestLogReport::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    LogbookFixture::writeFiles(m_dir->path(), m_dir->path());
+    m_log = std::make_unique<EventLog>(m_clock, m_dir->path());
+    m_tables = std::make_unique<DeviceTables>(m_clock, m_dir->path(), m_dir->path());
+    m_log->LoadLog();
+    m_tables->loadClients();
+    m_tables->loadDevices();
+    m_form = std::make_unique<TLogForm>(&m_log->table());
+    m_form->setReportSources(*m_log, *m_tables, m_clock, u"Site"_s);
+}
+
+void TestLogReport::cleanup()
+{
+    m_form.reset();
+    m_tables.reset();
+    m_log.reset();
+    m_dir.reset();
+}
+
+void TestLogReport::commandIsOffWithoutSources()
+{
+    TLogForm bare(&m_log->table());
+    QVERIFY(!bare.BtnReport()->isEnabled());
+    QVERIFY(!bare.startReport(QDate(2026, 1, 1), QDate(2026, 3, 31), path(u"r.pdf"_s)));
+    QVERIFY(m_form->BtnReport()->isEnabled());
+    QCOMPARE(m_form->BtnReport()->text(), u"Отчет…"_s);
+}
+
+void TestLogReport::reportRunsOnAWorkerAndSaysWhereItWent()
+{
+    QSignalSpy finished(&m_form->reportJob(), &ReportJob::finished);
+    QSignalSpy progress(&m_form->reportJob(), &ReportJob::progress);
+    const QString pdf = path(u"report.pdf"_s);
+    m_form->show();
+    QVERIFY(m_form->startReport(QDate(2026, 1, 1), QDate(2026, 3, 31), pdf));
+    QVERIFY(!m_form->BtnReport()->isEnabled());
+    QVERIFY(m_form->pbReport()->isVisible());
+    QVERIFY(!m_form->startReport(QDate(2026, 1, 1), QDate(2026, 3, 31), path(u"2.pdf"_s)));
+
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().at(1).toString(), QString());
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().first().toInt(), 100);
+    QVERIFY(m_form->BtnReport()->isEnabled());
+    QVERIFY(!m_form->pbReport()->isVisible());
+    QCOMPARE(m_form->lblReport()->text(), u"Отчетът е записан: "_s + pdf);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    QVERIFY(!QFile::exists(path(u"2.pdf"_s)));
+}
+
+void TestLogReport::csvInTheInterfaceLanguage()
+{
+    m_log->setCheckLanguage(true);
+    QSignalSpy finished(&m_form->reportJob(), &ReportJob::finished);
+    const QString csv = path(u"report.CSV"_s);
+    QVERIFY(m_form->startReport(QDate(2026, 1, 1), QDate(2026, 3, 31), csv));
+    QVERIFY(finished.wait(30000));
+    Table table(1);
+    CsvText::load(table, csv);
+    QCOMPARE(table.cell(0, 0), u"No."_s);
+    QCOMPARE(table.cell(1, 1), u"Сграда Б"_s);
+    QCOMPARE(table.cell(3, 1), u"3"_s);
+}
+
+void TestLogReport::unwritableFileIsReported()
+{
+    QSignalSpy errors(m_form.get(), &TLogForm::errorOccurred);
+    QSignalSpy finished(&m_form->reportJob(), &ReportJob::finished);
+    QVERIFY(
+        m_form->startReport(QDate(2026, 1, 1), QDate(2026, 3, 31), path(u"missing/report.pdf"_s)));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().first().toString().startsWith(u"Cannot create file \""_s),
+             qPrintable(errors.first().first().toString()));
+    QVERIFY(m_form->BtnReport()->isEnabled());
+    QVERIFY(m_form->lblReport()->text().isEmpty());
+}
+
+void TestLogReport::dialogAsksForPeriodAndFile()
+{
+    QSignalSpy finished(&m_form->reportJob(), &ReportJob::finished);
+    const QString pdf = path(u"asked.pdf"_s);
+    QDate from, to;
+    bool okWithoutFile = true;
+    ModalDriver driver;
+    driver.then([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TReportDialog *>(modal);
+        QVERIFY(dialog);
+        from = dialog->edFrom()->date();
+        to = dialog->edTo()->date();
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        okWithoutFile = buttons->button(QDialogButtonBox::Ok)->isEnabled();
+        dialog->edFrom()->setDate(QDate(2026, 1, 1));
+        dialog->edFile()->setText(pdf);
+        ModalDriver::clickLater(buttons->button(QDialogButtonBox::Ok));
+    });
+    m_form->BtnReportClick();
+    QVERIFY(driver.finished());
+    QCOMPARE(from, QDate(2025, 4, 1));
+    QCOMPARE(to, QDate(2026, 4, 1));
+    QVERIFY(!okWithoutFile);
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().first().toString(), pdf);
+    QVERIFY(QFile::exists(pdf));
+}
+
+QTEST_MAIN(TestLogReport)
+#include "tst_logreport.moc"

@@ -1,0 +1,420 @@
+#include "support/ModalDriver.h"
+
+#include "ui/widgets/GridView.h"
+#include "common/Clock.h"
+#include "common/Table.h"
+#include "common/VarnelError.h"
+#include "config/Settings.h"
+#include "config/SettingsCommand.h"
+#include "config/SettingsFile.h"
+#include "config/SettingsHost.h"
+#include "config/SettingsPanel.h"
+#include "ui/TSettingsForm.h"
+#include "i18n/MessageCatalogue.h"
+#include "i18n/TranslatableProperties.h"
+#include "i18n/TranslationRegistry.h"
+#include "registration/ClientTables.h"
+#include "supervision/DeviceTableSaver.h"
+#include "storage/Backup.h"
+#include "storage/ContactImport.h"
+#include "storage/OpenDialogFilter.h"
+#include "ui/TArchiveForm.h"
+
+#include <sqlite3.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// The main window's side of the settings: its port stays closed, its timer and pane are noted.
+class FakeHost : public SettingsHost
+{
+public:
+    bool portOpen() const override { return false; }
+    bool PortPresent(quint16) const override { return false; }
+    void PortOpenClose() override { ++portOpenCloseCalls; }
+    qint32 baudRate() const override { return 115200; }
+    void setSupervisionTimer(int ms, bool running) override
+    {
+        timerMs = ms;
+        timerRunning = running;
+    }
+    void setComStatusCaption(const QString &caption) override { comCaption = caption; }
+    void showSettingsDialog() override { dialog(); }
+
+    std::function<void()> dialog;
+    int timerMs = -1;
+    bool timerRunning = false;
+    QString comCaption;
+    int portOpenCloseCalls = 0;
+};
+
+class NoSaver : public DeviceTableSaver
+{
+public:
+    void SaveStatusTable() override {}
+};
+
+// The settings window over real settings, files, backup and import in a temporary program
+// directory, with the ports given.
+struct Fixture
+{
+    explicit Fixture(QStringList ports = {})
+        : panel(settings, [this] {
+            if (!portError.isEmpty())
+                throw VarnelError(portError);
+            return portList;
+        })
+        , file(SettingsFile::fileNameFor(dir.path(), u"varnel"_qs), clock)
+        , command(host, file, settings)
+        , tables(clients, devices, problems, messages, saver, dir.filePath(u"clients.dbt"_qs))
+        , backup(dir.path(), clock)
+        , import(dir.path(), tables)
+        , archive(backup.archiveFolder())
+        , form(settings, panel, host, backup, import, archive)
+        , portList(std::move(ports))
+    {
+        // The operator's steps run while the window waits here; only the test waits for it.
+        host.dialog = [this] {
+            if (form.execute())
+                command.settingsAccepted();
+        };
+        tables.SetClientHeaders();
+    }
+
+    QTemporaryDir dir;
+    ManualClock clock{1'700'000'000};
+    Settings settings;
+    SettingsPanel panel;
+    FakeHost host;
+    SettingsFile file;
+    SettingsCommand command;
+    Table clients{3};
+    Table devices{5};
+    Table problems{4};
+    MessageCatalogue messages;
+    NoSaver saver;
+    ClientTables tables;
+    Backup backup;
+    ContactImport import;
+    TArchiveForm archive;
+    TSettingsForm form;
+    QStringList portList;
+    QString portError;
+};
+
+void writeContacts(const QString &databaseFile, const QStringList &statements)
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(databaseFile).constData(), &db), SQLITE_OK);
+    for (const QString &statement : statements)
+        QCOMPARE(sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// Types the file's path, as the operator would; the dialog's directory listing may still be
+// loading, which a selection made through it would wait for.
+void chooseFile(QFileDialog *dialog, const QString &path)
+{
+    auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs);
+    QVERIFY(name);
+    name->setText(path);
+}
+
+// Runs the settings command with the operator's steps; fails when a step never ran.
+#define RUN_COMMAND(fixture, driver)                                                          \
+    do {                                                                                      \
+        (fixture).command.BtnUtilitiesClick();                                                \
+        QTRY_VERIFY2((driver).finished(), "a modal window the operator expected never came up"); \
+    } while (false)
+
+} // namespace
+
+class TestSettingsForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void okAppliesAndSavesCancelDoesNot_data();
+    void okAppliesAndSavesCancelDoesNot();
+    void refreshKeepsThePortText();
+    void portListFailureEndsTheCommand();
+    void importThroughTheOpenDialog();
+    void failedImportShowsTheDatabaseError();
+    void cancelledOpenDialogImportsNothing();
+    void backupAndRestoreButtons();
+    void nameFilters_data();
+    void nameFilters();
+    void listCoversTheWindowsProperties();
+};
+
+void TestSettingsForm::okAppliesAndSavesCancelDoesNot_data()
+{
+    // key: 0 clicks the button, otherwise that key is pressed in the period field.
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Потвърди") << true << 0;
+    QTest::newRow("Откажи") << false << 0;
+    QTest::newRow("Enter") << true << int(Qt::Key_Return);
+    QTest::newRow("Enter, keypad") << true << int(Qt::Key_Enter);
+    QTest::newRow("Escape") << false << int(Qt::Key_Escape);
+}
+
+void TestSettingsForm::okAppliesAndSavesCancelDoesNot()
+{
+    QFETCH(bool, ok);
+    QFETCH(int, key);
+    Fixture f({u"USB Serial (COM13)"_qs, u"Serial (COM3)"_qs});
+    f.settings.comNumber = 3;
+    f.settings.setSupervisionTime(400); // out of range: shows as 300
+
+    QString shownPort;
+    int shownPeriod = 0;
+    ModalDriver driver;
+    driver.then([&](QWidget *) {
+        shownPort = f.form.cbPort()->currentText();
+        shownPeriod = f.form.edSupervision()->value();
+        f.form.cbPort()->setCurrentIndex(0);
+        f.form.edSupervision()->setValue(20);
+        f.form.cbSupervision()->setChecked(false);
+        if (key == 0) {
+            ModalDriver::clickLater(ok ? f.form.BtnOK1() : f.form.BtnCancel1());
+            return;
+        }
+        f.form.edSupervision()->setFocus();
+        QTimer::singleShot(0, &f.form, [&f, key] {
+            QTest::keyClick(f.form.edSupervision(), Qt::Key(key));
+        });
+    });
+    RUN_COMMAND(f, driver);
+
+    // "(COM3)" is not found inside "(COM13)".
+    QCOMPARE(shownPort, u"Serial (COM3)"_qs);
+    QCOMPARE(shownPeriod, 300);
+    const QString iniFile = SettingsFile::fileNameFor(f.dir.path(), u"varnel"_qs);
+    if (ok) {
+        QCOMPARE(f.settings.comNumber, quint16(13));
+        QCOMPARE(f.host.timerMs, 20000);
+        QCOMPARE(f.host.timerRunning, false);
+        QCOMPARE(f.host.comCaption, u"COM13|Baud:115200"_qs);
+        Settings saved;
+        f.file.ReadParams(saved);
+        QCOMPARE(saved.comNumber, quint16(13));
+        QCOMPARE(saved.supervisionTime(), 20.0);
+        QCOMPARE(saved.supervision, false);
+    } else {
+        QCOMPARE(f.settings.comNumber, quint16(3));
+        QCOMPARE(f.host.timerMs, -1);
+        QCOMPARE(f.host.comCaption, QString());
+        QVERIFY(!QFile::exists(iniFile));
+    }
+    QCOMPARE(f.host.portOpenCloseCalls, 0); // port 13 is not present
+}
+
+void TestSettingsForm::refreshKeepsThePortText()
+{
+    Fixture f({u"Serial (COM1)"_qs});
+    f.settings.comNumber = 1;
+    QStringList listed;
+    ModalDriver driver;
+    driver.then([&](QWidget *) {
+        f.form.cbPort()->setEditText(u"Typed (COM5)"_qs);
+        f.portList = {u"Serial (COM1)"_qs, u"Other (COM2)"_qs};
+        f.form.RzBitBtn1()->click();
+        for (int i = 0; i < f.form.cbPort()->count(); ++i)
+            listed << f.form.cbPort()->itemText(i);
+        ModalDriver::clickLater(f.form.BtnOK1());
+    });
+    RUN_COMMAND(f, driver);
+    QCOMPARE(listed, f.portList);
+    QCOMPARE(f.settings.comNumber, quint16(5));
+}
+
+void TestSettingsForm::portListFailureEndsTheCommand()
+{
+    Fixture f;
+    f.portError = u"The device is not ready."_qs;
+    QStringList texts;
+    ModalDriver driver;
+    driver.thenErrorBox(&texts);
+    RUN_COMMAND(f, driver);
+    QCOMPARE(texts, (QStringList{f.portError, u"1"_qs}));
+    QVERIFY(!f.form.isVisible());
+    QCOMPARE(f.host.comCaption, QString());
+}
+
+void TestSettingsForm::importThroughTheOpenDialog()
+{
+    Fixture f;
+    const QString db = f.dir.filePath(u"contacts.db"_qs);
+    writeContacts(db, {u"CREATE TABLE contacts (id INTEGER, name TEXT, phone TEXT, note TEXT)"_qs,
+                       u"INSERT INTO contacts VALUES (7, 'Иван, \"Сградата\"', '0888123456', 'x')"_qs,
+                       u"INSERT INTO contacts VALUES (9, '<b>Склад</b>', '', 'y')"_qs});
+    QStringList filters;
+    QStringList chosen;
+    ModalDriver driver;
+    driver.then([&](QWidget *) { ModalDriver::clickLater(f.form.bImport()); });
+    driver.then([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        filters = dialog->nameFilters();
+        chooseFile(dialog, db);
+        chosen = dialog->selectedFiles();
+        dialog->QDialog::accept();
+    });
+    driver.then([&](QWidget *) { ModalDriver::clickLater(f.form.BtnCancel1()); });
+    RUN_COMMAND(f, driver);
+
+    QCOMPARE(chosen, QStringList{db});
+    QCOMPARE(filters, (QStringList{u"SQL Data base(*.db)"_qs, u"All files(*.*)"_qs}));
+    QCOMPARE(f.clients.rows(), 3);
+    QCOMPARE(f.clients.cols(), 3);
+    QCOMPARE(f.clients.cell(1, 1), u"Иван, \"Сградата\""_qs);
+    QCOMPARE(f.clients.cell(2, 1), u"0888123456"_qs);
+    QCOMPARE(f.clients.cell(0, 2), u"2"_qs);
+    QCOMPARE(f.clients.cell(1, 2), u"<b>Склад</b>"_qs);
+    // Only the contact with a phone becomes a device.
+    QCOMPARE(f.devices.rows(), 2);
+    QCOMPARE(f.devices.cell(2, 1), u"0888123456"_qs);
+    QVERIFY(QFile::exists(f.dir.filePath(u"clients.dbt"_qs)));
+    QVERIFY(QFile::exists(f.dir.filePath(u"imptemp.csv"_qs)));
+}
+
+void TestSettingsForm::failedImportShowsTheDatabaseError()
+{
+    Fixture f;
+    const QString db = f.dir.filePath(u"empty.db"_qs);
+    writeContacts(db, {u"CREATE TABLE other (a TEXT)"_qs});
+    f.clients.setCell(1, 1, u"Keep"_qs);
+    QStringList texts;
+    ModalDriver driver;
+    driver.then([&](QWidget *) { ModalDriver::clickLater(f.form.bImport()); });
+    driver.then([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        chooseFile(dialog, db);
+        dialog->QDialog::accept();
+    });
+    driver.thenErrorBox(&texts);
+    driver.then([&](QWidget *) { ModalDriver::clickLater(f.form.BtnCancel1()); });
+    RUN_COMMAND(f, driver);
+
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts[0].contains(u"contacts"_qs), qPrintable(texts[0]));
+    QCOMPARE(texts[1], u"1"_qs);
+    QCOMPARE(f.clients.cell(1, 1), u"Keep"_qs);
+    QVERIFY(!QFile::exists(f.dir.filePath(u"imptemp.csv"_qs)));
+}
+
+void TestSettingsForm::cancelledOpenDialogImportsNothing()
+{
+    Fixture f;
+    f.clients.setCell(1, 1, u"Keep"_qs);
+    ModalDriver driver;
+    driver.then([&](QWidget *) { ModalDriver::clickLater(f.form.bImport()); });
+    driver.then([&](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+    driver.then([&](QWidget *) { ModalDriver::clickLater(f.form.BtnCancel1()); });
+    RUN_COMMAND(f, driver);
+    QCOMPARE(f.clients.cell(1, 1), u"Keep"_qs);
+    QVERIFY(!QFile::exists(f.dir.filePath(u"imptemp.csv"_qs)));
+    QVERIFY(!QFile::exists(f.dir.filePath(u"clients.dbt"_qs)));
+}
+
+void TestSettingsForm::backupAndRestoreButtons()
+{
+    Fixture f;
+    const QString clientsFile = f.dir.filePath(u"clients.dbt"_qs);
+    f.tables.SaveClients();
+    QFile::copy(clientsFile, clientsFile + u".orig"_qs);
+
+    QStringList texts;
+    ModalDriver driver;
+    driver.then([&](QWidget *) {
+        f.form.BackupBtn()->click();
+        // A different file on disk, which the restore puts back.
+        QFile::remove(clientsFile);
+        QFile changed(clientsFile);
+        QVERIFY(changed.open(QIODevice::WriteOnly));
+        changed.write("changed");
+        changed.close();
+        ModalDriver::clickLater(f.form.RestoreBtn());
+    });
+    driver.then([&](QWidget *modal) {
+        QCOMPARE(modal, static_cast<QWidget *>(&f.archive));
+        QCOMPARE(f.archive.table().cell(1, 1), u"14.11.2023  22:13"_qs);
+        emit f.archive.ArchiveGrid()->dblClickCell(1, 1);
+    });
+    driver.then([&](QWidget *) {
+        // An archive folder that cannot be written: the backup reports the ZIP layer's error.
+        QDir(f.backup.archiveFolder()).removeRecursively();
+        QFile blocker(f.backup.archiveFolder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ModalDriver::clickLater(f.form.BackupBtn());
+    });
+    driver.thenErrorBox(&texts);
+    driver.then([&](QWidget *) { ModalDriver::clickLater(f.form.BtnCancel1()); });
+    RUN_COMMAND(f, driver);
+
+    QFile restored(clientsFile);
+    QVERIFY(restored.open(QIODevice::ReadOnly));
+    QFile original(clientsFile + u".orig"_qs);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(restored.readAll(), original.readAll());
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts[0].contains(u"20231114_2213.zip"_qs), qPrintable(texts[0]));
+}
+
+void TestSettingsForm::nameFilters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("built-in") << u"SQL Data base(*.db)|*.db|All files(*.*) |*.*"_qs
+                              << QStringList{u"SQL Data base(*.db)"_qs, u"All files(*.*)"_qs};
+    QTest::newRow("masks not named") << u"Databases|*.db;*.sqlite"_qs
+                                     << QStringList{u"Databases (*.db *.sqlite)"_qs};
+    QTest::newRow("odd part dropped") << u"A (*.a)|*.a|B"_qs << QStringList{u"A (*.a)"_qs};
+    QTest::newRow("empty mask dropped") << u"A|"_qs << QStringList();
+}
+
+void TestSettingsForm::nameFilters()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(OpenDialogFilter::nameFilters(filter), expected);
+}
+
+void TestSettingsForm::listCoversTheWindowsProperties()
+{
+    Fixture f;
+    TranslationRegistry registry;
+    f.form.registerTranslations(registry.list(u"SettingsForm"_qs));
+    QCOMPARE(TranslatableProperties::differences(registry, {u"SettingsForm"_qs}), QStringList());
+
+    // A language file's filter reaches the open dialog; the built-in one comes back.
+    TranslationList &list = registry.list(u"SettingsForm"_qs);
+    list.entry(15)->setter(u"Data (*.db)|*.db"_qs);
+    list.entry(2)->setter(u"<b>days</b>"_qs);
+    QCOMPARE(f.form.ImportDBDialog()->nameFilters(), QStringList{u"Data (*.db)"_qs});
+    QCOMPARE(f.form.lBackupDay()->text(), u"<b>days</b>"_qs);
+    QCOMPARE(f.form.lBackupDay()->textFormat(), Qt::PlainText);
+    registry.apply(nullptr);
+    QCOMPARE(f.form.importFilter(), u"SQL Data base(*.db)|*.db|All files(*.*) |*.*"_qs);
+    QCOMPARE(f.form.lBackupDay()->text(), u"дни (1-10)"_qs);
+    QCOMPARE(f.form.BtnOK1()->text(), u"Потвърди"_qs);
+}
+
+QTEST_MAIN(TestSettingsForm)
+#include "tst_settingsform.moc"
