@@ -73,8 +73,8 @@ void TInfoForm::registerTranslations(TranslationList &list)
     for (const auto &[id, label, version] : versions) {
         const QString builtIn = label->text();
         list.add(id, label->objectName() + u".Caption"_qs, builtIn,
-                 [this, target = label, version, builtIn](const QString &t) {
-                     const QString reported = (m_state.*version)();
+                 [this, target = label, read = version, builtIn](const QString &t) {
+                     const QString reported = (m_state.*read)();
                      target->setText(reported == builtIn ? t : reported);
                  },
                  this);
