@@ -1,6 +1,8 @@
 // The real console killed outright (SIGKILL) while a stream of SMS events comes in at 100 a
 // second: every Event log entry older than about two seconds is back at the next start, in
-// order and once, and "Log.dbt" is still a whole table file.
+// order and once, and "Log.dbt" is still a whole table file. An entry's age counts from the
+// console's acknowledgement of its SMS, which it sends as it records the entry: a slow build
+// may fall behind the stream, and what it has not yet received it cannot keep.
 #include "common/Clock.h"
 #include "common/Table.h"
 #include "storage/GridTableFile.h"
@@ -104,8 +106,18 @@ void TestKilledDuringEvents::olderEntriesSurviveKill()
         (simulatorOutput += simulator.readAllStandardOutput()).contains("\n< "), 15000);
 
     QList<qint64> sentAt;
+    QList<qint64> acknowledgedAt;
+    QByteArray pending;
     QElapsedTimer clock;
     clock.start();
+    const auto readAcknowledgements = [&] {
+        pending += simulator.readAllStandardOutput();
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            if (pending.left(end).trimmed() == "< X")
+                acknowledgedAt << clock.elapsed();
+            pending.remove(0, end + 1);
+        }
+    };
     while (clock.elapsed() < streamMs) {
         const qint64 due = qint64(sentAt.size()) * 1000 / kEventsPerSecond;
         if (clock.elapsed() >= due) {
@@ -114,9 +126,11 @@ void TestKilledDuringEvents::olderEntriesSurviveKill()
             sentAt << clock.elapsed();
         }
         QTest::qWait(2);
+        readAcknowledgements();
     }
     ::kill(pid_t(console.processId()), SIGKILL);
     const qint64 killedAt = clock.elapsed();
+    readAcknowledgements();
     QVERIFY(console.waitForFinished(10000));
     QCOMPARE(console.exitStatus(), QProcess::CrashExit);
     simulator.closeWriteChannel();
@@ -124,8 +138,10 @@ void TestKilledDuringEvents::olderEntriesSurviveKill()
     simulator.waitForFinished(5000);
 
     qsizetype mustHave = 0;
-    while (mustHave < sentAt.size() && sentAt[mustHave] <= killedAt - kMayLoseMs)
+    while (mustHave < acknowledgedAt.size() && acknowledgedAt[mustHave] <= killedAt - kMayLoseMs)
         ++mustHave;
+    // The stream must have reached well into the period the case is about.
+    QVERIFY2(mustHave > 0, "no SMS was acknowledged in time");
 
     // "Log.dbt", when there is one, is a whole table file on its own.
     if (QFile::exists(dir.filePath(QStringLiteral("Log.dbt")))) {
@@ -141,7 +157,7 @@ void TestKilledDuringEvents::olderEntriesSurviveKill()
             names << log.table().cell(1, row);
     }
     QVERIFY2(names.size() >= mustHave,
-             qPrintable(QStringLiteral("%1 entries back, %2 sent more than %3 ms before the kill")
+             qPrintable(QStringLiteral("%1 entries back, %2 recorded more than %3 ms before the kill")
                             .arg(names.size())
                             .arg(mustHave)
                             .arg(kMayLoseMs)));
