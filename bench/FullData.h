@@ -12,7 +12,8 @@ namespace FullData {
 
 constexpr qint64 kNow = 1710237600;
 
-inline void writeFullData(const QString &dir, int clientCount, int deviceCount, int logRows)
+// "clients.dbt" and "Devices.bin"; row n is the client "Клиент n, сграда n%40" on 0888 and n.
+inline void writeClientsAndDevices(const QString &dir, int clientCount, int deviceCount)
 {
     Table clients(3);
     Table devices(5);
@@ -43,7 +44,11 @@ inline void writeFullData(const QString &dir, int clientCount, int deviceCount, 
     }
     GridTableFile::save(clients, QDir(dir).filePath(QStringLiteral("clients.dbt")));
     GridTableFile::save(devices, QDir(dir).filePath(QStringLiteral("Devices.bin")));
+}
 
+inline void writeFullData(const QString &dir, int clientCount, int deviceCount, int logRows)
+{
+    writeClientsAndDevices(dir, clientCount, deviceCount);
     Table log(3);
     log.setRows(logRows);
     for (int row = 1; row < logRows; ++row) {

@@ -1,5 +1,6 @@
 // The logbook report from a full Event log (30000 rows: fifteen periodic tests of 2000 devices,
 // with failures and battery events) beside the baseline of only loading the three files.
+#include "FullData.h"
 #include "common/Table.h"
 #include "common/UnixTime.h"
 #include "report/LogbookBuilder.h"
@@ -28,25 +29,7 @@ QString deviceName(int device)
 
 void writeFiles(const QString &dir)
 {
-    Table clients(3);
-    Table devices(5);
-    clients.setRows(kDevices + 1);
-    devices.setRows(kDevices + 1);
-    for (int row = 1; row <= kDevices; ++row) {
-        const QString phone = QStringLiteral("0888%1").arg(row, 6, 10, QLatin1Char('0'));
-        clients.setInt(0, row, row);
-        clients.setCell(1, row, deviceName(row));
-        clients.setCell(2, row, phone);
-        devices.setInt(0, row, row);
-        devices.setCell(1, row, deviceName(row));
-        devices.setCell(2, row, phone);
-        if (row % 10 == 0)
-            devices.setInt(3, row, qint32(kNow));
-        if (row % 25 == 0)
-            devices.setInt(4, row, qint32(kNow));
-    }
-    GridTableFile::save(clients, QDir(dir).filePath(QStringLiteral("clients.dbt")));
-    GridTableFile::save(devices, QDir(dir).filePath(QStringLiteral("Devices.bin")));
+    FullData::writeClientsAndDevices(dir, kDevices, kDevices);
 
     // A test every three weeks over the last year; battery reports between tests.
     Table log(3);
