@@ -4,6 +4,7 @@
 // whatever other windows are open. What the window shows is read from outside through the
 // desktop accessibility bus, so the program runs unchanged.
 #include "support/AccessibilityBus.h"
+#include "support/SimulatedController.h"
 
 #include "common/Table.h"
 #include "storage/GridTableFile.h"
@@ -107,16 +108,13 @@ void writeFile(const QString &fileName, const QByteArray &content)
 struct ConsoleRun
 {
     QTemporaryDir dir;
-    QProcess simulator;
+    SimulatedController simulator;
     QProcess console;
 
     ~ConsoleRun()
     {
         console.terminate();
         console.waitForFinished(10000);
-        simulator.closeWriteChannel();
-        simulator.terminate();
-        simulator.waitForFinished(5000);
     }
 
     void start()
@@ -136,11 +134,7 @@ struct ConsoleRun
         devices.setCell(3, 2, QStringLiteral("1710237600"));
         GridTableFile::save(devices, dir.filePath(QStringLiteral("Devices.bin")));
 
-        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("ports")));
-        simulator.start(bin + QStringLiteral("/varnel-modem-sim"),
-                        {QStringLiteral("--link"), dir.filePath(QStringLiteral("ports/COM1"))});
-        QVERIFY(simulator.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("ports/COM1"))), 5000);
+        QVERIFY(simulator.start(dir.path(), {}));
 
         console.setWorkingDirectory(dir.path());
         console.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -176,7 +170,7 @@ void TestScreenshots::mainWindowInBothLanguages()
     run.start();
     if (QTest::currentTestFailed())
         return;
-    QProcess &simulator = run.simulator;
+    SimulatedController &simulator = run.simulator;
     const QString bin = qEnvironmentVariable("VARNEL_BIN_DIR");
 
     ConsoleOnScreen screen(bus, run.console);

@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QStringList>
 
-#include <functional>
 #include <utility>
 
 // Records every call the link and the dispatcher make, in one list, so tests can check order.
