@@ -1,7 +1,7 @@
 #include "app/VarnelApplication.h"
 
 #include "ui/ErrorBox.h"
-#include "common/VarnelError.h"
+#include "common/ErrorMessage.h"
 
 VarnelApplication::VarnelApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -12,10 +12,8 @@ bool VarnelApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const VarnelError &error) {
-        ErrorBox::show(activeWindow(), error.message());
-    } catch (const std::exception &error) {
-        ErrorBox::show(activeWindow(), QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ErrorBox::show(activeWindow(), ErrorMessage::ofCurrentException());
     }
     return false;
 }

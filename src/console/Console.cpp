@@ -2,7 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/UnixTime.h"
-#include "common/VarnelError.h"
+#include "common/ErrorMessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,10 +81,8 @@ void Console::guarded(const std::function<void()> &step)
 {
     try {
         step();
-    } catch (const VarnelError &error) {
-        emit errorOccurred(error.message());
-    } catch (const std::exception &error) {
-        emit errorOccurred(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        emit errorOccurred(ErrorMessage::ofCurrentException());
     }
 }
 
@@ -232,10 +230,8 @@ void Console::writeBackupAside(Backup::Snapshot snapshot)
         QString failure;
         try {
             Backup::write(snapshot);
-        } catch (const VarnelError &error) {
-            failure = error.message();
-        } catch (const std::exception &error) {
-            failure = QString::fromLocal8Bit(error.what());
+        } catch (...) {
+            failure = ErrorMessage::ofCurrentException();
         }
         if (!failure.isEmpty()) {
             QMetaObject::invokeMethod(

@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/CodePage.h"
+#include "common/ErrorMessage.h"
 #include "common/VarnelError.h"
 #include "modem/ModemHost.h"
 #include "modem/ModemState.h"
@@ -250,10 +251,8 @@ void ModemLink::onPacket(const QByteArray &content)
 {
     try {
         m_dispatcher.GSMDataPacketStringPacket(content);
-    } catch (const VarnelError &e) {
-        m_host.showError(e.message());
-    } catch (const std::exception &e) {
-        m_host.showError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        m_host.showError(ErrorMessage::ofCurrentException());
     }
 }
 

@@ -1,6 +1,6 @@
 #include "report/ReportJob.h"
 
-#include "common/VarnelError.h"
+#include "common/ErrorMessage.h"
 #include "report/LogbookBuilder.h"
 #include "report/LogbookCsv.h"
 #include "report/LogbookPdf.h"
@@ -62,10 +62,8 @@ bool ReportJob::start(Request request)
                 if (percent != shown)
                     emit progress(shown = percent);
             });
-        } catch (const VarnelError &e) {
-            m_error = e.message();
-        } catch (const std::exception &e) {
-            m_error = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            m_error = ErrorMessage::ofCurrentException();
         }
     });
     // Told on this object's thread once the worker is gone, so a new report may start at once.

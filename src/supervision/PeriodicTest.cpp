@@ -3,7 +3,7 @@
 #include "common/Clock.h"
 #include "common/Table.h"
 #include "common/UnixTime.h"
-#include "common/VarnelError.h"
+#include "common/ErrorMessage.h"
 #include "i18n/MessageCatalogue.h"
 #include "supervision/CommProblems.h"
 #include "supervision/DeviceTables.h"
@@ -34,8 +34,8 @@ void PeriodicTest::guarded(const std::function<void()> &step)
 {
     try {
         step();
-    } catch (const VarnelError &error) {
-        emit errorOccurred(error.message());
+    } catch (...) {
+        emit errorOccurred(ErrorMessage::ofCurrentException());
     }
 }
 

@@ -8,7 +8,7 @@
 #include "ui/widgets/SearchFooter.h"
 #include "ui/ErrorBox.h"
 #include "common/Table.h"
-#include "common/VarnelError.h"
+#include "common/ErrorMessage.h"
 #include "i18n/TranslationList.h"
 #include "registration/ClientTables.h"
 #include "ui/widgets/PhoneEdit.h"
@@ -192,10 +192,8 @@ void TClientsForm::guarded(const std::function<void()> &command)
 {
     try {
         command();
-    } catch (const VarnelError &e) {
-        showError(e.message());
-    } catch (const std::exception &e) {
-        showError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        showError(ErrorMessage::ofCurrentException());
     }
 }
 

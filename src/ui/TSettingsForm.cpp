@@ -3,7 +3,7 @@
 #include "ui/EnterKey.h"
 #include "ui/ErrorBox.h"
 #include "ui/widgets/PlainToolTip.h"
-#include "common/VarnelError.h"
+#include "common/ErrorMessage.h"
 #include "config/Settings.h"
 #include "config/SettingsPanel.h"
 #include "i18n/TranslationList.h"
@@ -308,10 +308,8 @@ void TSettingsForm::showFailure(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const VarnelError &e) {
-        ErrorBox::show(this, e.message());
-    } catch (const std::exception &e) {
-        ErrorBox::show(this, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ErrorBox::show(this, ErrorMessage::ofCurrentException());
     }
 }
 

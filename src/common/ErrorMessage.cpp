@@ -1,0 +1,18 @@
+#include "common/ErrorMessage.h"
+
+#include "common/VarnelError.h"
+
+#include <exception>
+
+QString ErrorMessage::ofCurrentException()
+{
+    try {
+        throw;
+    } catch (const VarnelError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
