@@ -1,7 +1,7 @@
 // Receive path throughput: packet detector and dispatcher over a recorded stream of mixed
 // packets, beside a bare memchr pass over the same bytes and the line's own 11520 bytes/s.
 #include "modem/ModemDispatcher.h"
-#include "modem/ModemHost.h"
+#include "modem/ModemRoles.h"
 #include "modem/ModemSender.h"
 #include "modem/ModemState.h"
 #include "modem/PacketDetector.h"
@@ -16,22 +16,26 @@ namespace {
 
 constexpr double kLineBytesPerSecond = 11520;
 
-class NullHost : public ModemHost, public ModemSender, public TraceSink
+class NullHost : public EventRecorder,
+                 public SmsReceiver,
+                 public TestCallAnswers,
+                 public SupervisionPoll,
+                 public ModemSender,
+                 public TraceSink
 {
 public:
-    void AddToLog(const QString &, qint64, const QString &) override {}
-    void parseSMS(const QString &phone, const QString &) override { benchmark::DoNotOptimize(phone); }
+    void AddToLog(QStringView, const QString &) override {}
+    bool parseSMS(const QString &phone, const QString &) override
+    {
+        benchmark::DoNotOptimize(phone);
+        return true;
+    }
     void setTestOk() override {}
     void setEndTest() override {}
     bool supervisionEnabled() const override { return true; }
     int supervisionPeriod() const override { return 10; }
     void stopSupervisionTimer() override {}
     void startSupervisionTimer(int) override {}
-    QString holderText(const QString &name) const override { return name; }
-    void showError(const QString &) override {}
-    void setPlayCaption(const QString &) override {}
-    void setPlayImage(int) override {}
-    void fitLogColumn() override {}
     bool SendDataToModem(const QString &) override { return true; }
     void TraceWrite(const QString &s) override { benchmark::DoNotOptimize(s); }
     void flush() override {}
@@ -111,7 +115,7 @@ void BM_DetectorAndDispatcher(benchmark::State &state)
     SteadyClock clock;
     NullHost host;
     ModemState modem;
-    ModemDispatcher dispatcher(modem, host, host, host);
+    ModemDispatcher dispatcher(modem, ModemRoles{host, host, host, host}, host, host);
     PacketDetector detector(clock, [&](const QByteArray &content) {
         dispatcher.GSMDataPacketStringPacket(content);
     });

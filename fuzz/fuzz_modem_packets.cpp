@@ -2,7 +2,7 @@
 // at arbitrary places and with arbitrary pauses between them.
 #include "common/VarnelError.h"
 #include "modem/ModemDispatcher.h"
-#include "modem/ModemHost.h"
+#include "modem/ModemRoles.h"
 #include "modem/ModemSender.h"
 #include "modem/ModemState.h"
 #include "modem/MonotonicClock.h"
@@ -14,22 +14,26 @@
 
 namespace {
 
-class QuietHost : public ModemHost, public ModemSender, public TraceSink
+class QuietHost : public EventRecorder,
+                  public SmsReceiver,
+                  public TestCallAnswers,
+                  public SupervisionPoll,
+                  public ModemSender,
+                  public TraceSink
 {
 public:
-    void AddToLog(const QString &, qint64, const QString &) override {}
-    void parseSMS(const QString &phone, const QString &sms) override { m_seen += phone.size() + sms.size(); }
+    void AddToLog(QStringView, const QString &) override {}
+    bool parseSMS(const QString &phone, const QString &sms) override
+    {
+        m_seen += phone.size() + sms.size();
+        return true;
+    }
     void setTestOk() override {}
     void setEndTest() override {}
     bool supervisionEnabled() const override { return true; }
     int supervisionPeriod() const override { return 300; }
     void stopSupervisionTimer() override {}
     void startSupervisionTimer(int) override {}
-    QString holderText(const QString &name) const override { return name; }
-    void showError(const QString &) override {}
-    void setPlayCaption(const QString &) override {}
-    void setPlayImage(int) override {}
-    void fitLogColumn() override {}
     bool SendDataToModem(const QString &s) override { return !s.isEmpty(); }
     void TraceWrite(const QString &s) override { m_seen += s.size(); }
     void flush() override {}
@@ -51,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QuietHost host;
     ModemState state;
-    ModemDispatcher dispatcher(state, host, host, host);
+    ModemDispatcher dispatcher(state, ModemRoles{host, host, host, host}, host, host);
     StepClock clock;
     PacketDetector detector(clock, [&](const QByteArray &content) {
         dispatcher.GSMDataPacketStringPacket(content);

@@ -20,8 +20,9 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_settingsPanel(m_settings, SettingsPanel::presentPortsOf(m_ports))
     , m_settingsCommand(*this, m_settingsFile, m_settings)
     , m_schedule(m_settings, m_settingsFile)
-    , m_link(m_modemState, *this, m_trace, m_ports, clock, monotonic, QDir(paths.workingDir),
-             intervals.link)
+    , m_supervision(m_settings)
+    , m_link(m_modemState, ModemRoles{m_log, m_sms, m_test, m_supervision}, m_messages, m_trace,
+             m_ports, clock, monotonic, QDir(paths.workingDir), intervals.link)
     , m_devices(clock, paths.programDir, paths.workingDir)
     , m_log(clock, paths.programDir)
     , m_commProblems(m_devices, m_messages)
@@ -30,9 +31,9 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
                      m_messages, m_devices, m_devices.clientsPath())
     , m_registration(m_clientTables, m_link, m_modemState, m_messages,
                      [this] { return m_secondsCounter; }, intervals.registrationPollMs)
-    , m_sms(clock, m_devices, m_log, m_battProblems, *this)
+    , m_sms(clock, m_devices, m_log, m_battProblems, m_registration)
     , m_test(clock, m_devices, m_log, m_commProblems, m_messages,
-             PeriodicTest::Links{*this, *this, m_schedule}, intervals.testPollMs,
+             PeriodicTest::Links{m_link, m_modemState, m_schedule}, intervals.testPollMs,
              intervals.callWaitMs)
     , m_backup(paths.programDir, clock)
     , m_contactImport(paths.workingDir, m_clientTables)
@@ -46,6 +47,8 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     connect(&m_logSaveTimer, &QTimer::timeout, this, &Console::saveLogNow);
 
     connect(&m_test, &PeriodicTest::errorOccurred, this, &Console::errorOccurred);
+    connect(&m_link, &ModemLink::errorOccurred, this, &Console::errorOccurred);
+    connect(&m_link, &ModemLink::connectionShown, this, &Console::showConnection);
     m_backup.setAfterRestore([this](const QStringList &restored) { reloadRestored(restored); });
     // Backups and restores see "Log.dbt" with every entry, not only those of its last save.
     m_backup.setSaveFirst([this] {
@@ -54,7 +57,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     });
 
     connect(&m_systemTimer, &QTimer::timeout, this, &Console::SystemTimerTimer);
-    connect(&m_supervisionTimer, &QTimer::timeout, this, &Console::SupervisionTimerTimer);
+    connect(&m_supervision.timer(), &QTimer::timeout, this, &Console::SupervisionTimerTimer);
     connect(&m_backupTimer, &QTimer::timeout, this, &Console::BackupTimerTimer);
     // One backup at a time; a daily timer never has two waiting.
     m_backupWorker.setMaxThreadCount(1);
@@ -64,12 +67,6 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     m_display.gsmStatus = QStringLiteral("Състояние");
     m_display.countdown = m_messages.text(u"lblstrTimeToTest");
     m_display.languageButton = QStringLiteral("English");
-}
-
-Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &monotonic,
-                 QObject *parent)
-    : Console(paths, clock, monotonic, Intervals(), parent)
-{
 }
 
 Console::~Console()
@@ -96,7 +93,7 @@ void Console::FormShow()
     guarded([this] { m_settingsFile.ReadParams(m_settings); });
     // Only now: the tick moves the next test time and the backup obeys the backup setting.
     m_systemTimer.start(m_intervals.systemTickMs);
-    m_supervisionTimer.start(m_intervals.firstSupervisionMs);
+    m_supervision.timer().start(m_intervals.firstSupervisionMs);
     m_backupTimer.start(m_intervals.firstBackupMs);
 
     guarded([this] {
@@ -141,7 +138,7 @@ void Console::FormClose()
         return;
     m_closed = true;
     m_systemTimer.stop();
-    m_supervisionTimer.stop();
+    m_supervision.timer().stop();
     m_backupTimer.stop();
     m_logSaveTimer.stop();
     // A test cut short ends as a finished one does, so the results so far reach the files.
@@ -344,71 +341,13 @@ void Console::reloadRestored(const QStringList &restored)
     emit dataRestored();
 }
 
-void Console::AddToLog(const QString &code, qint64, const QString &deviceText)
+void Console::showConnection(bool connected)
 {
-    m_log.AddToLog(code, deviceText);
-}
-
-void Console::parseSMS(const QString &phone, const QString &sms)
-{
-    m_sms.parseSMS(phone, sms);
-}
-
-void Console::setTestOk()
-{
-    m_test.setTestOk();
-}
-
-void Console::setEndTest()
-{
-    m_test.setEndTest();
-}
-
-bool Console::supervisionEnabled() const
-{
-    return m_settings.supervision;
-}
-
-int Console::supervisionPeriod() const
-{
-    return int(m_settings.supervisionTime());
-}
-
-void Console::stopSupervisionTimer()
-{
-    m_supervisionTimer.stop();
-}
-
-void Console::startSupervisionTimer(int intervalMs)
-{
-    m_supervisionTimer.start(intervalMs);
-}
-
-QString Console::holderText(const QString &name) const
-{
-    return m_messages.text(name);
-}
-
-void Console::showError(const QString &message)
-{
-    emit errorOccurred(message);
-}
-
-void Console::setPlayCaption(const QString &caption)
-{
-    m_display.playCaption = caption;
+    m_display.playCaption = m_messages.text(connected ? u"lblstrDissconnect" : u"lblstrConnect");
+    if (connected)
+        emit logColumnFitRequested();
+    m_display.playConnected = connected;
     emit displayChanged();
-}
-
-void Console::setPlayImage(int image)
-{
-    m_display.playImage = image;
-    emit displayChanged();
-}
-
-void Console::fitLogColumn()
-{
-    emit logColumnFitRequested();
 }
 
 bool Console::portOpen() const
@@ -434,11 +373,12 @@ qint32 Console::baudRate() const
 
 void Console::setSupervisionTimer(int intervalMs, bool running)
 {
-    m_supervisionTimer.setInterval(intervalMs);
+    QTimer &timer = m_supervision.timer();
+    timer.setInterval(intervalMs);
     if (running)
-        m_supervisionTimer.start();
+        timer.start();
     else
-        m_supervisionTimer.stop();
+        timer.stop();
 }
 
 void Console::setComStatusCaption(const QString &caption)
@@ -450,19 +390,4 @@ void Console::setComStatusCaption(const QString &caption)
 void Console::showSettingsDialog()
 {
     emit settingsDialogRequested();
-}
-
-void Console::SendMessageToModem(const QString &cmd, const QString &phone)
-{
-    m_link.SendMessageToModem(cmd, phone);
-}
-
-int Console::GSMStatus() const
-{
-    return m_modemState.GSMStatus();
-}
-
-bool Console::AddRegister(const QString &phone, QString &name)
-{
-    return m_registration.AddRegister(phone, name);
 }

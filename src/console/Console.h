@@ -9,7 +9,6 @@
 #include "i18n/LanguageSwitcher.h"
 #include "i18n/MessageCatalogue.h"
 #include "i18n/TranslationRegistry.h"
-#include "modem/ModemHost.h"
 #include "modem/ModemLink.h"
 #include "modem/ModemState.h"
 #include "modem/PortCatalogue.h"
@@ -22,12 +21,10 @@
 #include "supervision/CommProblems.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
-#include "supervision/GsmStatusSource.h"
 #include "supervision/PeriodicTest.h"
-#include "supervision/Registrar.h"
 #include "supervision/SettingsTestSchedule.h"
 #include "supervision/SmsEvents.h"
-#include "supervision/TestCallSender.h"
+#include "supervision/SupervisionTimer.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -38,15 +35,25 @@
 class Clock;
 class MonotonicClock;
 
+// Outside Console so that its constructor can take it as a default argument.
+struct ConsoleIntervals
+{
+    int systemTickMs = 1000;
+    int firstSupervisionMs = 60000;
+    int firstBackupMs = 1000;
+    int backupMs = 86400000;
+    // A burst of log entries reaches the disk once, this long after the first of them.
+    int logSaveDelayMs = 2000;
+    int testPollMs = PeriodicTest::kPollIntervalMs;
+    int callWaitMs = PeriodicTest::kCallWaitMs;
+    int registrationPollMs = ClientRegistration::kPollInterval;
+    ModemLink::Timing link;
+};
+
 // The console's headless core: owns the link, the tables, the settings and the timers, runs
 // start-up, the system tick and shutdown, and keeps what the main window shows. The windows
 // only display its state and forward the operator's commands.
-class Console : public QObject,
-                public ModemHost,
-                public SettingsHost,
-                public TestCallSender,
-                public GsmStatusSource,
-                public Registrar
+class Console : public QObject, public SettingsHost
 {
     Q_OBJECT
 
@@ -58,19 +65,7 @@ public:
         QString executableName; // base name of the settings file
     };
 
-    struct Intervals
-    {
-        int systemTickMs = 1000;
-        int firstSupervisionMs = 60000;
-        int firstBackupMs = 1000;
-        int backupMs = 86400000;
-        // A burst of log entries reaches the disk once, this long after the first of them.
-        int logSaveDelayMs = 2000;
-        int testPollMs = PeriodicTest::kPollIntervalMs;
-        int callWaitMs = PeriodicTest::kCallWaitMs;
-        int registrationPollMs = ClientRegistration::kPollInterval;
-        ModemLink::Timing link;
-    };
+    using Intervals = ConsoleIntervals;
 
     // What the main window shows, refreshed by the system tick and the sequences that change it.
     struct Display
@@ -79,7 +74,7 @@ public:
         QString comPane;
         bool comPaneBlinking = true;
         QString playCaption;
-        int playImage = 0;
+        bool playConnected = false; // the connect button shows the link connected
         QString countdown;
         QString gsmStatus;
         bool gsmStatusBlinking = false;
@@ -89,9 +84,7 @@ public:
     };
 
     Console(const Paths &paths, const Clock &clock, const MonotonicClock &monotonic,
-            const Intervals &intervals, QObject *parent = nullptr);
-    Console(const Paths &paths, const Clock &clock, const MonotonicClock &monotonic,
-            QObject *parent = nullptr);
+            const Intervals &intervals = {}, QObject *parent = nullptr);
     ~Console() override;
 
     // Start-up, when the main window is first shown. Runs to its end without waiting for
@@ -149,21 +142,6 @@ public:
     Backup &backup() { return m_backup; }
     ContactImport &contactImport() { return m_contactImport; }
 
-    // ModemHost
-    void AddToLog(const QString &code, qint64 time, const QString &deviceText) override;
-    void parseSMS(const QString &phone, const QString &sms) override;
-    void setTestOk() override;
-    void setEndTest() override;
-    bool supervisionEnabled() const override;
-    int supervisionPeriod() const override;
-    void stopSupervisionTimer() override;
-    void startSupervisionTimer(int intervalMs) override;
-    QString holderText(const QString &name) const override;
-    void showError(const QString &message) override;
-    void setPlayCaption(const QString &caption) override;
-    void setPlayImage(int image) override;
-    void fitLogColumn() override;
-
     // SettingsHost
     bool portOpen() const override;
     bool PortPresent(quint16 port) const override;
@@ -173,15 +151,8 @@ public:
     void setComStatusCaption(const QString &caption) override;
     void showSettingsDialog() override;
 
-    // TestCallSender
-    void SendMessageToModem(const QString &cmd, const QString &phone) override;
-    // GsmStatusSource
-    int GSMStatus() const override;
-    // Registrar
-    bool AddRegister(const QString &phone, QString &name) override;
-
-    bool supervisionTimerActive() const { return m_supervisionTimer.isActive(); }
-    int supervisionTimerInterval() const { return m_supervisionTimer.interval(); }
+    bool supervisionTimerActive() const { return m_supervision.timer().isActive(); }
+    int supervisionTimerInterval() const { return m_supervision.timer().interval(); }
     bool backupTimerActive() const { return m_backupTimer.isActive(); }
     int backupTimerInterval() const { return m_backupTimer.interval(); }
 
@@ -210,6 +181,7 @@ private:
     void writeBackupAside(Backup::Snapshot snapshot);
     QString comPaneText() const;
     void updateCountdown();
+    void showConnection(bool connected);
 
     Paths m_paths;
     const Clock &m_clock;
@@ -229,6 +201,7 @@ private:
     SettingsPanel m_settingsPanel;
     SettingsCommand m_settingsCommand;
     SettingsTestSchedule m_schedule;
+    SupervisionTimer m_supervision;
 
     ModemLink m_link;
 
@@ -245,7 +218,6 @@ private:
     ContactImport m_contactImport;
 
     QTimer m_systemTimer;
-    QTimer m_supervisionTimer;
     QTimer m_backupTimer;
     QTimer m_logSaveTimer;
     int m_backupNextInterval;

@@ -3,7 +3,6 @@
 #include "common/CodePage.h"
 #include "common/UnixTime.h"
 #include "modem/HexField.h"
-#include "modem/ModemHost.h"
 #include "modem/ModemSender.h"
 #include "modem/ModemState.h"
 #include "modem/TraceSink.h"
@@ -58,9 +57,9 @@ bool showsAlready(const QString &shown, const QString &prefix, QByteArrayView by
 
 } // namespace
 
-ModemDispatcher::ModemDispatcher(ModemState &state, ModemHost &host, ModemSender &sender,
+ModemDispatcher::ModemDispatcher(ModemState &state, ModemRoles roles, ModemSender &sender,
                                  TraceSink &trace)
-    : m_state(state), m_host(host), m_sender(sender), m_trace(trace)
+    : m_state(state), m_roles(roles), m_sender(sender), m_trace(trace)
 {
 }
 
@@ -126,17 +125,17 @@ void ModemDispatcher::traceLine(QByteArrayView packet)
 void ModemDispatcher::testCallEnd(QByteArrayView packet)
 {
     if (field(packet, 1, 2) == QByteArrayView("F1"))
-        m_host.setTestOk();
+        m_roles.testCall.setTestOk();
     else
-        m_host.setEndTest();
+        m_roles.testCall.setEndTest();
 }
 
 void ModemDispatcher::supervisionSwitch()
 {
     // After "S" the same setting counts minutes, until the next connect or settings confirmation.
-    m_host.stopSupervisionTimer();
-    const qint64 interval = qint64(m_host.supervisionPeriod()) * 60000;
-    m_host.startSupervisionTimer(int(qBound(qint64(0), interval, qint64(std::numeric_limits<int>::max()))));
+    m_roles.supervision.stopSupervisionTimer();
+    const qint64 interval = qint64(m_roles.supervision.supervisionPeriod()) * 60000;
+    m_roles.supervision.startSupervisionTimer(int(qBound(qint64(0), interval, qint64(std::numeric_limits<int>::max()))));
 }
 
 void ModemDispatcher::modemVersion(QByteArrayView packet)
@@ -168,5 +167,5 @@ void ModemDispatcher::sms(QByteArrayView packet)
     const qsizetype hash = packet.indexOf('#');
     if (hash < 0)
         return;
-    m_host.parseSMS(textOf(packet.sliced(1, hash - 1)), textOf(packet.sliced(hash + 1)));
+    m_roles.sms.parseSMS(textOf(packet.sliced(1, hash - 1)), textOf(packet.sliced(hash + 1)));
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "modem/ModemRoles.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
-class ModemHost;
 class ModemSender;
 class ModemState;
 class TraceSink;
@@ -15,7 +16,7 @@ class TraceSink;
 class ModemDispatcher
 {
 public:
-    ModemDispatcher(ModemState &state, ModemHost &host, ModemSender &sender, TraceSink &trace);
+    ModemDispatcher(ModemState &state, ModemRoles roles, ModemSender &sender, TraceSink &trace);
 
     // One packet's content, framing removed. Throws what its collaborators throw.
     void GSMDataPacketStringPacket(const QByteArray &data);
@@ -30,7 +31,7 @@ private:
     void sms(QByteArrayView packet);
 
     ModemState &m_state;
-    ModemHost &m_host;
+    ModemRoles m_roles;
     ModemSender &m_sender;
     TraceSink &m_trace;
     QString m_line; // trace lines are formatted here, one after the other

@@ -4,7 +4,7 @@
 #include "common/CodePage.h"
 #include "common/ErrorMessage.h"
 #include "common/VarnelError.h"
-#include "modem/ModemHost.h"
+#include "i18n/MessageCatalogue.h"
 #include "modem/ModemState.h"
 #include "modem/PortCatalogue.h"
 
@@ -20,13 +20,14 @@ constexpr qint64 kBufferSize = 4096;
 const QString kNoDevice;
 } // namespace
 
-ModemLink::ModemLink(ModemState &state, ModemHost &host, TraceSink &trace,
-                     const PortCatalogue &ports, const Clock &clock,
+ModemLink::ModemLink(ModemState &state, ModemRoles roles, const MessageCatalogue &messages,
+                     TraceSink &trace, const PortCatalogue &ports, const Clock &clock,
                      const MonotonicClock &monotonic, const QDir &workDir, Timing timing,
                      QObject *parent)
     : QObject(parent),
       m_state(state),
-      m_host(host),
+      m_roles(roles),
+      m_messages(messages),
       m_ports(ports),
       m_clock(clock),
       m_timing(timing),
@@ -38,7 +39,7 @@ ModemLink::ModemLink(ModemState &state, ModemHost &host, TraceSink &trace,
                                        : QStringLiteral("packet too long, dropped ")) +
                                   QString::number(collected) + QStringLiteral(" bytes"));
           }),
-      m_dispatcher(state, host, *this, trace),
+      m_dispatcher(state, roles, *this, trace),
       m_diagnostics(workDir, clock)
 {
     m_port.setBaudRate(kBaud);
@@ -51,13 +52,6 @@ ModemLink::ModemLink(ModemState &state, ModemHost &host, TraceSink &trace,
     connect(&m_port, &QSerialPort::errorOccurred, this, &ModemLink::onErrorOccurred);
     m_reconnect.setSingleShot(true);
     connect(&m_reconnect, &QTimer::timeout, this, &ModemLink::tryReconnect);
-}
-
-ModemLink::ModemLink(ModemState &state, ModemHost &host, TraceSink &trace,
-                     const PortCatalogue &ports, const Clock &clock,
-                     const MonotonicClock &monotonic, const QDir &workDir, QObject *parent)
-    : ModemLink(state, host, trace, ports, clock, monotonic, workDir, Timing(), parent)
-{
 }
 
 ModemLink::~ModemLink()
@@ -74,14 +68,9 @@ bool ModemLink::PortPresent(int n) const
     return m_ports.PortPresent(n);
 }
 
-QString ModemLink::holder(const char16_t *name) const
-{
-    return m_host.holderText(QString::fromUtf16(name));
-}
-
 QString ModemLink::portMissingMessage() const
 {
-    return holder(u"lblstrPort") + QString::number(m_comNumber) + holder(u"lblstrNotFound");
+    return m_messages.text(u"lblstrPort") + QString::number(m_comNumber) + m_messages.text(u"lblstrNotFound");
 }
 
 QString ModemLink::timeCommand(qint64 now)
@@ -104,7 +93,7 @@ bool ModemLink::SendDataToModem(const QString &s)
 {
     const QString lookup = portLookup();
     if (!m_ports.presentAt(lookup)) {
-        m_host.showError(portMissingMessage());
+        emit errorOccurred(portMissingMessage());
         return false;
     }
     if (!m_port.isOpen()) {
@@ -170,7 +159,7 @@ void ModemLink::BtnPlayClick()
     if (PortPresent(m_comNumber))
         PortOpenClose();
     else
-        m_host.showError(portMissingMessage());
+        emit errorOccurred(portMissingMessage());
 }
 
 void ModemLink::connectSequence(const QString &lookup)
@@ -178,39 +167,34 @@ void ModemLink::connectSequence(const QString &lookup)
     bool buttonShown = false;
     try {
         m_state.setGSMStatus(0);
-        m_host.AddToLog(QStringLiteral("104"), m_clock.now(), kNoDevice);
-        m_state.setStatusMsg(holder(u"lblstrReady"));
+        m_roles.log.AddToLog(u"104", kNoDevice);
+        m_state.setStatusMsg(m_messages.text(u"lblstrReady"));
         openPort(lookup);
-        m_host.setPlayCaption(holder(u"lblstrDissconnect"));
         buttonShown = true;
-        m_host.fitLogColumn();
-        m_host.setPlayImage(2);
+        emit connectionShown(true);
         SendMessageToModem(QStringLiteral("A"), QString());
-        m_host.stopSupervisionTimer();
+        m_roles.supervision.stopSupervisionTimer();
         m_diagnostics.startLog();
         m_diagnostics.startTrace();
-        if (m_host.supervisionEnabled())
-            m_host.startSupervisionTimer(m_host.supervisionPeriod() * 1000);
+        if (m_roles.supervision.supervisionEnabled())
+            m_roles.supervision.startSupervisionTimer(m_roles.supervision.supervisionPeriod() * 1000);
         SendDataToModem(QStringLiteral("V"));
     } catch (const std::exception &) {
         // "104" stays recorded; the port is left closed so the operator can simply retry.
         if (m_port.isOpen())
             closePort();
-        if (buttonShown) {
-            m_host.setPlayCaption(holder(u"lblstrConnect"));
-            m_host.setPlayImage(0);
-        }
+        if (buttonShown)
+            emit connectionShown(false);
         m_state.setGSMStatus(0);
-        m_state.setStatusMsg(holder(u"lblstrNotReadyMissing"));
+        m_state.setStatusMsg(m_messages.text(u"lblstrNotReadyMissing"));
     }
 }
 
 void ModemLink::disconnectSequence()
 {
     closePort();
-    m_host.setPlayCaption(holder(u"lblstrConnect"));
-    m_host.setPlayImage(0);
-    m_host.AddToLog(QStringLiteral("105"), m_clock.now(), kNoDevice);
+    emit connectionShown(false);
+    m_roles.log.AddToLog(u"105", kNoDevice);
     m_state.setGSMStatus(0);
 }
 
@@ -220,7 +204,7 @@ void ModemLink::closeForShutdown()
     if (!m_port.isOpen())
         return;
     closePort();
-    m_host.AddToLog(QStringLiteral("105"), m_clock.now(), kNoDevice);
+    m_roles.log.AddToLog(u"105", kNoDevice);
 }
 
 void ModemLink::onReadyRead()
@@ -252,7 +236,7 @@ void ModemLink::onPacket(const QByteArray &content)
     try {
         m_dispatcher.GSMDataPacketStringPacket(content);
     } catch (...) {
-        m_host.showError(ErrorMessage::ofCurrentException());
+        emit errorOccurred(ErrorMessage::ofCurrentException());
     }
 }
 

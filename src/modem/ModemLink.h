@@ -1,45 +1,48 @@
 #pragma once
 
 #include "modem/ModemDispatcher.h"
+#include "modem/ModemRoles.h"
 #include "modem/ModemSender.h"
 #include "modem/PacketDetector.h"
 #include "modem/PortDiagnostics.h"
+#include "modem/TestCallSender.h"
 
 #include <QObject>
 #include <QSerialPort>
 #include <QTimer>
 
 class Clock;
-class ModemHost;
+class MessageCatalogue;
 class ModemState;
 class MonotonicClock;
 class PortCatalogue;
 class TraceSink;
+
+// Outside ModemLink so that its constructor can take it as a default argument.
+struct ModemLinkTiming
+{
+    // Pause before the send path opens a closed port.
+    int reopenDelayMs = 300;
+    // How often a lost port is looked for, and the longest wait after failed attempts.
+    int reconnectCheckMs = 5000;
+    int reconnectMaxMs = 300000;
+};
 
 // The serial line to the controller (GSMPort): 115200 8N1, no flow control, DTR and RTS up,
 // opened only when asked. Owns the packet detector and the dispatcher; runs the connect and
 // disconnect sequences and the send path. A port that vanishes while open is closed once and
 // connected again as soon as it is back where it was opened, never through another device
 // that its number would fall back to meanwhile.
-class ModemLink : public QObject, public ModemSender
+class ModemLink : public QObject, public ModemSender, public TestCallSender
 {
     Q_OBJECT
 
 public:
-    struct Timing
-    {
-        // Pause before the send path opens a closed port.
-        int reopenDelayMs = 300;
-        // How often a lost port is looked for, and the longest wait after failed attempts.
-        int reconnectCheckMs = 5000;
-        int reconnectMaxMs = 300000;
-    };
+    using Timing = ModemLinkTiming;
 
-    ModemLink(ModemState &state, ModemHost &host, TraceSink &trace, const PortCatalogue &ports,
-              const Clock &clock, const MonotonicClock &monotonic, const QDir &workDir,
-              Timing timing, QObject *parent = nullptr);
-    ModemLink(ModemState &state, ModemHost &host, TraceSink &trace, const PortCatalogue &ports,
-              const Clock &clock, const MonotonicClock &monotonic, const QDir &workDir,
+    ModemLink(ModemState &state, ModemRoles roles, const MessageCatalogue &messages,
+              TraceSink &trace, const PortCatalogue &ports, const Clock &clock,
+              const MonotonicClock &monotonic, const QDir &workDir, Timing timing = {},
               QObject *parent = nullptr);
     ~ModemLink() override;
 
@@ -51,7 +54,7 @@ public:
 
     bool SendDataToModem(const QString &s) override;
     // "A" sends the time command and ignores phone; anything else goes out as cmd + phone.
-    void SendMessageToModem(const QString &cmd, const QString &phone);
+    void SendMessageToModem(const QString &cmd, const QString &phone) override;
     static QString timeCommand(qint64 now);
 
     // Connects when closed, disconnects when open.
@@ -72,6 +75,10 @@ public:
 
 signals:
     void portLost();
+    // The connect button is to show the link connected (or no longer so).
+    void connectionShown(bool connected);
+    // Something for the operator's error box; the link goes on at once.
+    void errorOccurred(const QString &message);
 
 private:
     // Where the port is looked for: where it was lost, until it is back or the operator takes
@@ -87,10 +94,10 @@ private:
     void handleLost();
     void tryReconnect();
     void cancelReconnect();
-    QString holder(const char16_t *name) const;
 
     ModemState &m_state;
-    ModemHost &m_host;
+    ModemRoles m_roles;
+    const MessageCatalogue &m_messages;
     const PortCatalogue &m_ports;
     const Clock &m_clock;
     Timing m_timing;

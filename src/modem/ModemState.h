@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modem/GsmStatusSource.h"
+
 #include <QObject>
 #include <QString>
 
@@ -8,14 +10,14 @@
 // What the controller and the link last reported, for the main, administrator and information
 // windows to show. Setters signal only real changes, except statusReported, which follows every
 // status report so the status labels are redrawn each time.
-class ModemState : public QObject
+class ModemState : public QObject, public GsmStatusSource
 {
     Q_OBJECT
 
 public:
     explicit ModemState(QObject *parent = nullptr);
 
-    quint8 GSMStatus() const { return m_gsmStatus; }
+    int GSMStatus() const override { return m_gsmStatus; }
     quint8 ModemFlags() const { return m_modemFlags; }
     const QString &StatusMsg() const { return m_statusMsg; }
     // Caption of RSSIStatusPane: "RSSI : " and the two characters as received.

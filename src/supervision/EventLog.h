@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Table.h"
+#include "modem/ModemRoles.h"
 #include "storage/EventJournal.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@ class Clock;
 // in "Log.dbt" in the program's directory and capped so it cannot grow without bound. Each new
 // entry goes to the journal beside that file at once; "Log.dbt" is rewritten only at its save
 // points, and loading it replays the journal's entries it does not hold yet.
-class EventLog : public QObject
+class EventLog : public QObject, public EventRecorder
 {
     Q_OBJECT
 
@@ -39,7 +40,7 @@ public:
     // Records the event under code, with dev in the device column when the code carries one.
     // An unknown code records nothing. The time written is the clock's current time. Never
     // throws: an entry the journal cannot take is kept for the next whole-file save.
-    void AddToLog(QStringView code, const QString &dev = {});
+    void AddToLog(QStringView code, const QString &dev = {}) override;
 
     // Loads "Log.dbt" when it exists, replays the journal entries recorded after it and opens
     // the journal for the next ones. A file that fails to load is copied aside unchanged, the

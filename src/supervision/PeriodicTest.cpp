@@ -8,8 +8,8 @@
 #include "supervision/CommProblems.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
-#include "supervision/GsmStatusSource.h"
-#include "supervision/TestCallSender.h"
+#include "modem/GsmStatusSource.h"
+#include "modem/TestCallSender.h"
 #include "supervision/TestSchedule.h"
 
 PeriodicTest::PeriodicTest(const Clock &clock, DeviceTables &devices, EventLog &log,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modem/ModemRoles.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -18,7 +20,7 @@ class TestSchedule;
 // Tests every device in turn: a test call through the controller, then a wait for its answer
 // (TestOk or EndTest, set by the answer packet) or for the call timer (CancelTest). Runs as a
 // state machine on the GUI thread, so packets, SMS and timers keep flowing while it waits.
-class PeriodicTest : public QObject
+class PeriodicTest : public QObject, public TestCallAnswers
 {
     Q_OBJECT
 
@@ -50,8 +52,8 @@ public:
     void ScanDiff();
 
     // Answers to the pending test call, from the controller's answer packet.
-    void setTestOk() { m_testOk = true; }
-    void setEndTest() { m_endTest = true; }
+    void setTestOk() override { m_testOk = true; }
+    void setEndTest() override { m_endTest = true; }
     // Expiry of the call timer: the pending call gets no more time.
     void CallTimerTimer() { m_cancelTest = true; }
 

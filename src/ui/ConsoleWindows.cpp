@@ -164,14 +164,11 @@ void ConsoleWindows::showDisplay()
     main->COMStatusPane()->setText(display.comPane);
     main->COMStatusPane()->setBlinking(display.comPaneBlinking);
     main->setPlayCaption(display.playCaption);
-    main->setPlayImage(display.playImage);
+    main->showPlayConnected(display.playConnected);
     main->lblLast()->setText(display.countdown);
     main->lblGSMStatus()->setText(display.gsmStatus);
     main->lblGSMStatus()->setBlinking(display.gsmStatusBlinking);
     main->btnLanguage()->setText(display.languageButton);
-    main->checkLanguage()->setChecked(m_console.settings().language);
-    main->edLastAlarm()->setText(QString::number(m_console.settings().lastAlarm));
-    main->edNextAlarm()->setText(QString::number(m_console.settings().nextAlarm));
 }
 
 void ConsoleWindows::showError(const QString &message)

@@ -10,12 +10,10 @@
 #include "common/Table.h"
 #include "i18n/TranslationList.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QShortcut>
@@ -87,17 +85,6 @@ TFormGSM::TFormGSM(Table *problems, QWidget *parent)
     setCentralWidget(central);
 
     buildStatusBar();
-
-    // Never shown: they hold the language flag and the test times for the rest of the console.
-    m_checkLanguage = new QCheckBox(this);
-    m_checkLanguage->setObjectName(u"checkLanguage"_qs);
-    m_checkLanguage->hide();
-    m_lastAlarm = new QLineEdit(this);
-    m_lastAlarm->setObjectName(u"edLastAlarm"_qs);
-    m_lastAlarm->hide();
-    m_nextAlarm = new QLineEdit(this);
-    m_nextAlarm->setObjectName(u"edNextAlarm"_qs);
-    m_nextAlarm->hide();
 
     addToggleShortcuts(this);
 }
@@ -307,10 +294,9 @@ void TFormGSM::setPlayCaption(const QString &caption)
     m_play->setText(caption);
 }
 
-void TFormGSM::setPlayImage(int image)
+void TFormGSM::showPlayConnected(bool connected)
 {
-    if (image >= 0 && image < m_images.size())
-        m_play->setIcon(m_images[image]);
+    m_play->setIcon(m_images[connected ? kImageDisconnect : kImageConnect]);
 }
 
 void TFormGSM::setRSSI(const QString &field)

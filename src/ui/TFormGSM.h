@@ -8,9 +8,7 @@ class BlinkingLabel;
 class ClickablePanel;
 class CommandButton;
 class GridView;
-class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTimer;
 class SearchFooter;
@@ -25,7 +23,7 @@ class TFormGSM : public QMainWindow
     Q_OBJECT
 
 public:
-    // Images of the connect button, by the numbers the link uses.
+    // Pictures of the connect button in the toolbar's image list.
     static constexpr int kImageConnect = 0;
     static constexpr int kImageDisconnect = 2;
     static constexpr int kStatusPaneWidth = 299;
@@ -60,12 +58,10 @@ public:
     QLabel *RzClockStatus1() const { return m_clockPane; }
     QLabel *RSSIStatusPane() const { return m_rssiPane; }
     QLabel *RzVersionInfoStatus1() const { return m_versionPane; }
-    QCheckBox *checkLanguage() const { return m_checkLanguage; }
-    QLineEdit *edLastAlarm() const { return m_lastAlarm; }
-    QLineEdit *edNextAlarm() const { return m_nextAlarm; }
 
     void setPlayCaption(const QString &caption);
-    void setPlayImage(int image);
+    // The connect button's picture for the state it shows.
+    void showPlayConnected(bool connected);
     // The two characters of the last status report's signal field, as received.
     void setRSSI(const QString &field);
     QString comStatusHint() const { return m_comStatusHint; }
@@ -126,9 +122,6 @@ private:
     QLabel *m_clockPane;
     QLabel *m_rssiPane;
     QLabel *m_versionPane;
-    QCheckBox *m_checkLanguage;
-    QLineEdit *m_lastAlarm;
-    QLineEdit *m_nextAlarm;
     QTimer *m_clockTimer;
     QList<QIcon> m_images;
     QString m_comStatusHint = u"Modem not connected"_qs;

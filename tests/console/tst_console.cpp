@@ -238,8 +238,8 @@ void TestConsole::logSavedSoonAfterEachEntry()
     f.create();
     f.console->FormShow();
     const QString path = f.programFile(QStringLiteral("Log.dbt"));
-    f.console->AddToLog(QStringLiteral("104"), kNow, QString());
-    f.console->AddToLog(QStringLiteral("105"), kNow, QString());
+    f.console->eventLog().AddToLog(u"104");
+    f.console->eventLog().AddToLog(u"105");
     // Each entry is on disk at once, in the journal; the next start would read it back.
     const auto nextStart = [&f] {
         auto log = std::make_unique<EventLog>(f.clock, f.programDir.path());
@@ -253,7 +253,7 @@ void TestConsole::logSavedSoonAfterEachEntry()
     QVERIFY(!QFile::exists(path));
     // ...but it is once the journal reaches its bound.
     for (int i = 0; i < EventJournal::kRewriteEntries; ++i)
-        f.console->AddToLog(QStringLiteral("104"), kNow, QString());
+        f.console->eventLog().AddToLog(u"104");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 2000);
     QCOMPARE(f.readBack(path)->rows(), EventJournal::kRewriteEntries + 3);
     QCOMPARE(nextStart().size(), EventJournal::kRewriteEntries + 2);

@@ -104,7 +104,7 @@ void TestModemDispatcher::calls()
     QFETCH(QStringList, calls);
     RecordingHost host;
     ModemState state;
-    ModemDispatcher dispatcher(state, host, host, host);
+    ModemDispatcher dispatcher(state, host.roles(), host, host);
     dispatcher.GSMDataPacketStringPacket(packet);
     QCOMPARE(host.calls, calls);
 }
@@ -144,7 +144,7 @@ void TestModemDispatcher::statusReport()
     ModemState state;
     state.setGSMStatus(0x3F);
     QSignalSpy reported(&state, &ModemState::statusReported);
-    ModemDispatcher dispatcher(state, host, host, host);
+    ModemDispatcher dispatcher(state, host.roles(), host, host);
     dispatcher.GSMDataPacketStringPacket(packet);
     QCOMPARE(state.GSMStatus(), status);
     QCOMPARE(state.ModemFlags(), flags);
@@ -158,7 +158,7 @@ void TestModemDispatcher::versions()
 {
     RecordingHost host;
     ModemState state;
-    ModemDispatcher dispatcher(state, host, host, host);
+    ModemDispatcher dispatcher(state, host.roles(), host, host);
     QCOMPARE(state.gsmVersion(), QStringLiteral("GSM:"));
     QCOMPARE(state.modemVersion(), QStringLiteral("Модем:"));
     dispatcher.GSMDataPacketStringPacket("VSIM900");
@@ -202,7 +202,7 @@ void TestModemDispatcher::shownValuesFollowPackets()
     ModemState state;
     QSignalSpy rssiChanged(&state, &ModemState::rssiTextChanged);
     QSignalSpy modemChanged(&state, &ModemState::modemVersionChanged);
-    ModemDispatcher dispatcher(state, host, host, host);
+    ModemDispatcher dispatcher(state, host.roles(), host, host);
     for (const QByteArray &packet : packets)
         dispatcher.GSMDataPacketStringPacket(packet);
     QCOMPARE(state.rssiText(), rssi);

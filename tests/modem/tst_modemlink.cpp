@@ -79,12 +79,12 @@ void TestModemLink::init()
     m_pty = std::make_unique<PseudoTerminal>();
     QVERIFY2(m_pty->isValid(), qPrintable(m_pty->errorString()));
     QVERIFY(m_pty->link(comLink(1)));
-    m_host = RecordingHost();
+    m_host.reset();
     m_state = std::make_unique<ModemState>();
     // No sysfs entries: a ttyS fallback never counts as present, whatever this machine has.
     m_ports = std::make_unique<PortCatalogue>(QDir(m_dir->path()), m_dir->filePath(u"sys"_s));
-    m_link = std::make_unique<ModemLink>(*m_state, m_host, m_host, *m_ports, m_clock, m_monotonic,
-                                         QDir(m_dir->path()), ModemLink::Timing{20, 50, 400});
+    m_link = m_host.link(*m_state, *m_ports, m_clock, m_monotonic, QDir(m_dir->path()),
+                         ModemLink::Timing{20, 50, 400});
     m_fromConsole.clear();
 }
 
@@ -116,11 +116,11 @@ void TestModemLink::connectSequence_data()
     QTest::addColumn<QStringList>("calls");
     QTest::newRow("supervision on")
         << true
-        << QStringList{u"log 104"_s, u"caption Прекъсване"_s, u"fit log"_s, u"image 2"_s,
+        << QStringList{u"log 104"_s, u"shown connected"_s,
                        u"stop supervision"_s, u"start supervision 10000"_s};
     QTest::newRow("supervision off")
         << false
-        << QStringList{u"log 104"_s, u"caption Прекъсване"_s, u"fit log"_s, u"image 2"_s,
+        << QStringList{u"log 104"_s, u"shown connected"_s,
                        u"stop supervision"_s};
 }
 
@@ -149,8 +149,7 @@ void TestModemLink::disconnectSequence()
     m_link->PortOpenClose();
     QVERIFY(!m_link->isOpen());
     QVERIFY(!m_state->portOpen());
-    QCOMPARE(m_host.calls, (QStringList{u"trace @@:Modem RESET"_s, u"caption Връзка"_s,
-                                        u"image 0"_s, u"log 105"_s}));
+    QCOMPARE(m_host.calls, (QStringList{u"trace @@:Modem RESET"_s, u"shown disconnected"_s, u"log 105"_s}));
     QCOMPARE(m_state->GSMStatus(), 0);
     QCOMPARE(m_state->StatusMsg(), u"Готовност"_s);
 }
@@ -251,16 +250,16 @@ void TestModemLink::lostPortIsClosedOnceAndReconnected()
     connectLink();
     m_pty->close();
     QTRY_VERIFY(!m_link->isOpen());
-    QCOMPARE(m_host.calls, (QStringList{u"caption Връзка"_s, u"image 0"_s, u"log 105"_s}));
+    QCOMPARE(m_host.calls, (QStringList{u"shown disconnected"_s, u"log 105"_s}));
     QVERIFY(m_link->reconnecting());
     // Several checks go by while the adapter is away; none of them records anything.
     QTest::qWait(200);
-    QCOMPARE(m_host.calls.size(), 3);
+    QCOMPARE(m_host.calls.size(), 2);
 
     m_pty = std::make_unique<PseudoTerminal>();
     QVERIFY(m_pty->link(comLink(1)));
     QTRY_VERIFY(m_link->isOpen());
-    QCOMPARE(m_host.calls.mid(3, 2), (QStringList{u"log 104"_s, u"caption Прекъсване"_s}));
+    QCOMPARE(m_host.calls.mid(2, 2), (QStringList{u"log 104"_s, u"shown connected"_s}));
     QTRY_COMPARE(drain(), kConnectBytes);
     QVERIFY(!m_link->reconnecting());
 }
@@ -279,8 +278,8 @@ void TestModemLink::vanishedLinkIsNotReplacedByTheDefaultDevice()
     m_link.reset();
     m_ports = std::make_unique<PortCatalogue>(QDir(m_dir->path()), m_dir->filePath(u"sys"_s),
                                               m_dir->filePath(u"dev"_s));
-    m_link = std::make_unique<ModemLink>(*m_state, m_host, m_host, *m_ports, m_clock, m_monotonic,
-                                         QDir(m_dir->path()), ModemLink::Timing{20, 50, 400});
+    m_link = m_host.link(*m_state, *m_ports, m_clock, m_monotonic, QDir(m_dir->path()),
+                         ModemLink::Timing{20, 50, 400});
     connectLink();
 
     // The simulator ends and takes its link with it: COM1 now names the default device.

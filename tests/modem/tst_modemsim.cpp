@@ -50,11 +50,11 @@ private:
 void TestModemSim::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_host = RecordingHost();
+    m_host.reset();
     m_state = std::make_unique<ModemState>();
     m_ports = std::make_unique<PortCatalogue>(QDir(m_dir->path()), m_dir->filePath(u"sys"_s));
-    m_link = std::make_unique<ModemLink>(*m_state, m_host, m_host, *m_ports, m_clock, m_monotonic,
-                                         QDir(m_dir->path()), ModemLink::Timing{20, 50, 400});
+    m_link = m_host.link(*m_state, *m_ports, m_clock, m_monotonic, QDir(m_dir->path()),
+                         ModemLink::Timing{20, 50, 400});
     m_link->setComNumber(1);
     m_simOutput.clear();
 }
@@ -225,7 +225,7 @@ void TestModemSim::simulatorExitIsALostPort()
     QCOMPARE(m_sim->exitCode(), 0);
     QVERIFY(!QFileInfo(m_dir->filePath(u"ports/COM1"_s)).isSymLink());
     QTRY_VERIFY(!m_link->isOpen());
-    QCOMPARE(m_host.calls, (QStringList{u"caption Връзка"_s, u"image 0"_s, u"log 105"_s}));
+    QCOMPARE(m_host.calls, (QStringList{u"shown disconnected"_s, u"log 105"_s}));
     QCOMPARE(m_state->GSMStatus(), 0);
 
     // The controller comes back on the same link: the console connects by itself.

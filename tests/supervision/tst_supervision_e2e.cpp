@@ -4,19 +4,17 @@
 
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
-#include "modem/ModemHost.h"
+#include "modem/ModemRoles.h"
 #include "modem/ModemLink.h"
 #include "modem/ModemState.h"
 #include "modem/PortCatalogue.h"
 #include "modem/SteadyClock.h"
 #include "modem/TraceSink.h"
 #include "storage/GridTableFile.h"
-#include "supervision/GsmStatusSource.h"
 #include "supervision/PeriodicTest.h"
 #include "supervision/Registrar.h"
 #include "supervision/SettingsTestSchedule.h"
 #include "supervision/SmsEvents.h"
-#include "supervision/TestCallSender.h"
 
 #include <QFile>
 #include <QProcess>
@@ -30,48 +28,14 @@ namespace {
 constexpr int kPollMs = 50;
 constexpr int kCallWaitMs = 1500;
 
-// The main window's part in the link, reduced to what supervision needs.
-class Host : public ModemHost
+// The supervision poll stays off: the test drives the controller itself.
+class NoSupervisionPoll : public SupervisionPoll
 {
 public:
-    Host(EventLog &log, const MessageCatalogue &messages) : m_log(log), m_messages(messages) {}
-
-    void AddToLog(const QString &code, qint64, const QString &deviceText) override
-    {
-        m_log.AddToLog(code, deviceText);
-    }
-    void parseSMS(const QString &phone, const QString &sms) override
-    {
-        if (smsEvents)
-            smsEvents->parseSMS(phone, sms);
-    }
-    void setTestOk() override
-    {
-        if (test)
-            test->setTestOk();
-    }
-    void setEndTest() override
-    {
-        if (test)
-            test->setEndTest();
-    }
     bool supervisionEnabled() const override { return false; }
     int supervisionPeriod() const override { return 10; }
     void stopSupervisionTimer() override {}
     void startSupervisionTimer(int) override {}
-    QString holderText(const QString &name) const override { return m_messages.text(name); }
-    void showError(const QString &message) override { errors << message; }
-    void setPlayCaption(const QString &) override {}
-    void setPlayImage(int) override {}
-    void fitLogColumn() override {}
-
-    SmsEvents *smsEvents = nullptr;
-    PeriodicTest *test = nullptr;
-    QStringList errors;
-
-private:
-    EventLog &m_log;
-    const MessageCatalogue &m_messages;
 };
 
 class NoTrace : public TraceSink
@@ -79,21 +43,6 @@ class NoTrace : public TraceSink
 public:
     void TraceWrite(const QString &) override {}
     void flush() override {}
-};
-
-class LinkCalls : public TestCallSender, public GsmStatusSource
-{
-public:
-    LinkCalls(ModemLink &link, const ModemState &state) : m_link(link), m_state(state) {}
-    void SendMessageToModem(const QString &cmd, const QString &phone) override
-    {
-        m_link.SendMessageToModem(cmd, phone);
-    }
-    int GSMStatus() const override { return m_state.GSMStatus(); }
-
-private:
-    ModemLink &m_link;
-    const ModemState &m_state;
 };
 
 class NoRegistration : public Registrar
@@ -106,26 +55,28 @@ public:
 struct EndToEnd : SupervisionFixture
 {
     QProcess simulator;
-    Host host{log, messages};
+    NoSupervisionPoll poll;
     NoTrace trace;
     ModemState state;
     // No real UART of this machine may stand in for the simulator's line.
     PortCatalogue ports{QDir(programDir.path()), programDir.filePath(QStringLiteral("sys"))};
     SteadyClock steady;
-    ModemLink link{state, host, trace, ports, clock, steady, QDir(workingDir.path())};
-    LinkCalls calls{link, state};
+    ModemLink link{state,  ModemRoles{log, sms, test, poll}, messages, trace, ports, clock,
+                   steady, QDir(workingDir.path())};
     Settings settings;
     SettingsFile settingsFile{programDir.filePath(QStringLiteral("varnel.ini")), clock};
     SettingsTestSchedule schedule{settings, settingsFile};
     NoRegistration registrar;
     SmsEvents sms{clock, tables, log, battery, registrar};
-    PeriodicTest test{clock,  tables, log,         problems, messages, {calls, calls, schedule},
+    PeriodicTest test{clock,  tables, log,         problems, messages, {link, state, schedule},
                       kPollMs, kCallWaitMs};
+
+    QStringList errors;
 
     EndToEnd()
     {
-        host.smsEvents = &sms;
-        host.test = &test;
+        QObject::connect(&link, &ModemLink::errorOccurred, &link,
+                         [this](const QString &message) { errors << message; });
     }
 
     ~EndToEnd()
@@ -156,7 +107,7 @@ struct EndToEnd : SupervisionFixture
         link.PortOpenClose();
         if (!QTest::qWaitFor([&] { return state.GSMStatus() == 1; }, 5000))
             return fail(QStringLiteral("not GSM ready: ") + state.StatusMsg() + u' '
-                        + host.errors.join(u';'));
+                        + errors.join(u';'));
         return true;
     }
 
@@ -226,7 +177,7 @@ void TestSupervisionEndToEnd::periodicTestOfThreeDevices()
     GridTableFile::load(savedLog, e.programDir.filePath(QStringLiteral("Log.dbt")));
     QCOMPARE(savedLog.rows(), e.log.table().rows() - 1);
     QCOMPARE(savedLog.cell(2, savedLog.rows() - 1), QStringLiteral("Неизправно устройство"));
-    QVERIFY2(e.host.errors.isEmpty(), qPrintable(e.host.errors.join(u'\n')));
+    QVERIFY2(e.errors.isEmpty(), qPrintable(e.errors.join(u'\n')));
 }
 
 void TestSupervisionEndToEnd::batterySmsRoundTrip()

@@ -2,9 +2,9 @@
 
 #include "common/Clock.h"
 #include "common/VarnelError.h"
-#include "supervision/GsmStatusSource.h"
+#include "modem/GsmStatusSource.h"
 #include "supervision/PeriodicTest.h"
-#include "supervision/TestCallSender.h"
+#include "modem/TestCallSender.h"
 #include "supervision/TestSchedule.h"
 
 #include <QHash>

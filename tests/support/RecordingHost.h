@@ -1,17 +1,25 @@
 #pragma once
 
 #include "common/VarnelError.h"
-#include "modem/ModemHost.h"
+#include "i18n/MessageCatalogue.h"
+#include "modem/ModemLink.h"
+#include "modem/ModemRoles.h"
 #include "modem/ModemSender.h"
 #include "modem/TraceSink.h"
 
-#include <QHash>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 
-// Records every call the link and the dispatcher make, in one list, so tests can check order.
-class RecordingHost : public ModemHost, public ModemSender, public TraceSink
+// Plays every role the link and the dispatcher hand on to, and records each call and each of
+// the link's reports in one list, so tests can check their order.
+class RecordingHost : public EventRecorder,
+                      public SmsReceiver,
+                      public TestCallAnswers,
+                      public SupervisionPoll,
+                      public ModemSender,
+                      public TraceSink
 {
 public:
     QStringList calls;
@@ -19,25 +27,45 @@ public:
     // parseSMS throws this text once, as a failing save would.
     QString parseFailure;
     int period = 10;
-    QHash<QString, QString> holders{
-        {QStringLiteral("lblstrPort"), QStringLiteral("Порт COM")},
-        {QStringLiteral("lblstrNotFound"), QStringLiteral(" не е намерен! Изберете порт!")},
-        {QStringLiteral("lblstrReady"), QStringLiteral("Готовност")},
-        {QStringLiteral("lblstrNotReadyMissing"),
-         QStringLiteral("Грешен или зает комуникационен канал!")},
-        {QStringLiteral("lblstrConnect"), QStringLiteral("Връзка")},
-        {QStringLiteral("lblstrDissconnect"), QStringLiteral("Прекъсване")},
-    };
+    // The design texts of the message holders.
+    MessageCatalogue messages;
 
-    void AddToLog(const QString &code, qint64, const QString &device) override
+    void reset()
     {
-        calls << QStringLiteral("log ") + code + device;
+        calls.clear();
+        enabled = true;
+        parseFailure.clear();
+        period = 10;
     }
-    void parseSMS(const QString &phone, const QString &sms) override
+
+    ModemRoles roles() { return ModemRoles{*this, *this, *this, *this}; }
+
+    // A link whose roles this host plays, its reports recorded as "shown ..." and "error ...".
+    std::unique_ptr<ModemLink> link(ModemState &state, const PortCatalogue &ports,
+                                    const Clock &clock, const MonotonicClock &monotonic,
+                                    const QDir &workDir, ModemLink::Timing timing)
+    {
+        auto link = std::make_unique<ModemLink>(state, roles(), messages, *this, ports, clock,
+                                                monotonic, workDir, timing);
+        QObject::connect(link.get(), &ModemLink::connectionShown, link.get(), [this](bool shown) {
+            calls << (shown ? QStringLiteral("shown connected")
+                            : QStringLiteral("shown disconnected"));
+        });
+        QObject::connect(link.get(), &ModemLink::errorOccurred, link.get(),
+                         [this](const QString &message) { calls << QStringLiteral("error ") + message; });
+        return link;
+    }
+
+    void AddToLog(QStringView code, const QString &device) override
+    {
+        calls << QStringLiteral("log ") + code.toString() + device;
+    }
+    bool parseSMS(const QString &phone, const QString &sms) override
     {
         calls << QStringLiteral("parseSMS ") + phone + u'|' + sms;
         if (!parseFailure.isEmpty())
             throw VarnelError(std::exchange(parseFailure, QString()));
+        return true;
     }
     void setTestOk() override { calls << QStringLiteral("TestOk"); }
     void setEndTest() override { calls << QStringLiteral("EndTest"); }
@@ -48,20 +76,6 @@ public:
     {
         calls << QStringLiteral("start supervision ") + QString::number(ms);
     }
-    QString holderText(const QString &name) const override { return holders.value(name); }
-    void showError(const QString &message) override
-    {
-        calls << QStringLiteral("error ") + message;
-    }
-    void setPlayCaption(const QString &caption) override
-    {
-        calls << QStringLiteral("caption ") + caption;
-    }
-    void setPlayImage(int image) override
-    {
-        calls << QStringLiteral("image ") + QString::number(image);
-    }
-    void fitLogColumn() override { calls << QStringLiteral("fit log"); }
 
     // The dispatcher's send path and trace, when no link is under test.
     bool SendDataToModem(const QString &s) override

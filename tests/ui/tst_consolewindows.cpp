@@ -195,7 +195,7 @@ void TestConsoleWindows::closingTheMainWindowSavesLogAndSettings()
     WindowsFixture f(false);
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
-    f.console->AddToLog(QStringLiteral("104"), kNow, QString());
+    f.console->eventLog().AddToLog(u"104");
     f.main().close();
     QVERIFY(f.console->closed());
     QVERIFY(QFile::exists(f.programDir.filePath(QStringLiteral("Log.dbt"))));
@@ -341,7 +341,7 @@ void TestConsoleWindows::connectFitsTheLogsDateColumn()
     WindowsFixture f(false);
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
-    f.console->AddToLog(QStringLiteral("104"), kNow, QString());
+    f.console->eventLog().AddToLog(u"104");
     GridView *grid = f.windows->logForm().grid();
     grid->setColumnWidth(0, 10);
     const int otherWidth = grid->columnWidth(1);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// What the link and its dispatcher hand on to the rest of the console, one small role each, so
+// that the part playing it (or a test's stand-in) implements only what it is asked for.
+
+// Records the link's own events ("104", "105") in the Event log.
+class EventRecorder
+{
+public:
+    virtual ~EventRecorder() = default;
+    virtual void AddToLog(QStringView code, const QString &deviceText) = 0;
+};
+
+// Takes each SMS the controller passes on; phone exactly as the packet carries it.
+class SmsReceiver
+{
+public:
+    virtual ~SmsReceiver() = default;
+    // True when the SMS meant something to the console.
+    virtual bool parseSMS(const QString &phone, const QString &sms) = 0;
+};
+
+// The answer to the pending test call, from the controller's answer packet.
+class TestCallAnswers
+{
+public:
+    virtual ~TestCallAnswers() = default;
+    virtual void setTestOk() = 0;
+    virtual void setEndTest() = 0;
+};
+
+// The supervision poll: whether it is on, its period as set, and its timer.
+class SupervisionPoll
+{
+public:
+    virtual ~SupervisionPoll() = default;
+    virtual bool supervisionEnabled() const = 0;
+    virtual int supervisionPeriod() const = 0;
+    virtual void stopSupervisionTimer() = 0;
+    virtual void startSupervisionTimer(int intervalMs) = 0;
+};
+
+struct ModemRoles
+{
+    EventRecorder &log;
+    SmsReceiver &sms;
+    TestCallAnswers &testCall;
+    SupervisionPoll &supervision;
+};
