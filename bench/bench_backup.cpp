@@ -52,7 +52,7 @@ void BM_BackupTimerOnWindowThread(benchmark::State &state)
     ManualClock clock(FullData::kNow);
     SteadyClock steady;
     Console console(Console::Paths{dir, dir, QStringLiteral("varnel")}, clock, steady);
-    console.FormShow();
+    console.start();
     const QDir archiveFolder(QDir(dir).filePath(QStringLiteral("Archive")));
     for (auto _ : state) {
         console.BackupTimerTimer();

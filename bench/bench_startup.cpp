@@ -27,7 +27,7 @@ void startUp(benchmark::State &state, bool withData)
     for (auto _ : state) {
         auto console = std::make_unique<Console>(
             Console::Paths{dir.path(), dir.path(), QStringLiteral("varnel")}, clock, steady);
-        console->FormShow();
+        console->start();
         benchmark::DoNotOptimize(console->eventLog().LogCount());
         state.PauseTiming();
         // Shutdown saves the log; that is not part of start-up.

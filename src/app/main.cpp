@@ -37,14 +37,14 @@ int main(int argc, char *argv[])
     // steps once and end the program, whatever other windows or boxes are open, so that a later
     // start never hands over to a console that no longer supervises anything.
     const auto shutDown = [&console] {
-        console.FormClose();
+        console.shutDown();
         QCoreApplication::exit(0);
     };
     UnixSignalWatcher stopSignals;
     QObject::connect(&stopSignals, &UnixSignalWatcher::received, &console, shutDown);
     QObject::connect(&form, &TFormGSM::FormClose, &console, shutDown);
     // A session that ends quits the application by itself.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &console, &Console::FormClose);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &console, &Console::shutDown);
 
     form.show();
     return app.exec();

@@ -11,7 +11,7 @@ SettingsCommand::SettingsCommand(SettingsHost &host, SettingsFile &file, Setting
 {
 }
 
-void SettingsCommand::BtnUtilitiesClick()
+void SettingsCommand::openSettings()
 {
     if (m_host.portOpen())
         m_host.PortOpenClose();

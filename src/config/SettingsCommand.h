@@ -12,7 +12,7 @@ class SettingsCommand
 public:
     SettingsCommand(SettingsHost &host, SettingsFile &file, Settings &settings);
 
-    void BtnUtilitiesClick();
+    void openSettings();
     // A failed save stops here, so the port then stays closed.
     void settingsAccepted();
 

@@ -22,7 +22,7 @@ SettingsPanel::PortLister SettingsPanel::presentPortsOf(const PortCatalogue &cat
     };
 }
 
-void SettingsPanel::FormShow()
+void SettingsPanel::fillPortList()
 {
     EnumerateCOMPorts();
     // The closing parenthesis keeps port 1 from matching "(COM12)".
@@ -47,7 +47,7 @@ void SettingsPanel::EnumerateCOMPorts()
     m_settings.setPortList(m_ports());
 }
 
-void SettingsPanel::btnOkClick(SettingsHost &host)
+void SettingsPanel::apply(SettingsHost &host)
 {
     const int seconds = static_cast<int>(std::trunc(m_settings.supervisionTime()));
     host.setSupervisionTimer(seconds * 1000, m_settings.supervision);

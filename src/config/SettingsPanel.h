@@ -22,13 +22,12 @@ public:
     static PortLister presentPortsOf(const PortCatalogue &catalogue);
 
     // Fills the port list and selects the first entry naming the current port, else entry 0.
-    void FormShow();
+    void fillPortList();
     // Replaces the entries of the port list; the text shown stays.
     void EnumerateCOMPorts();
-    void RzBitBtn1Click() { EnumerateCOMPorts(); }
     // Applies the supervision period and switch, and the port number taken from the port box.
     // Writes nothing to the settings file: the caller saves.
-    void btnOkClick(SettingsHost &host);
+    void apply(SettingsHost &host);
 
     // The port number in an entry such as "USB Serial Port (COM7)": the text after the last
     // "(" less three characters and the last one, read as a decimal integer, else 0.

@@ -71,7 +71,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
 
 Console::~Console()
 {
-    FormClose();
+    shutDown();
 }
 
 void Console::guarded(const std::function<void()> &step)
@@ -83,7 +83,7 @@ void Console::guarded(const std::function<void()> &step)
     }
 }
 
-void Console::FormShow()
+void Console::start()
 {
     if (m_shown)
         return;
@@ -131,7 +131,7 @@ void Console::FormShow()
     emit displayChanged();
 }
 
-void Console::FormClose()
+void Console::shutDown()
 {
     // Before start-up has run its course nothing has been read that could be saved.
     if (m_closed || !m_started)
@@ -176,7 +176,7 @@ void Console::updateCountdown()
     const qint64 now = m_clock.now();
     qint64 next = m_settings.nextAlarm;
     if (now >= next && m_link.isOpen()) {
-        BtnPostClick();
+        startTest();
     } else if (next < now) {
         next = now + 90;
         m_settings.nextAlarm = next;
@@ -237,28 +237,28 @@ void Console::writeBackupAside(Backup::Snapshot snapshot)
     });
 }
 
-void Console::BtnPlayClick()
+void Console::toggleConnection()
 {
     if (m_closed)
         return;
     m_link.setComNumber(m_settings.comNumber);
-    guarded([this] { m_link.BtnPlayClick(); });
+    guarded([this] { m_link.toggleConnection(); });
 }
 
-bool Console::BtnPostClick()
+bool Console::startTest()
 {
     if (m_closed)
         return false;
     bool started = false;
-    guarded([this, &started] { started = m_test.BtnPostClick(); });
+    guarded([this, &started] { started = m_test.startTest(); });
     return started;
 }
 
-void Console::BtnUtilitiesClick()
+void Console::openSettings()
 {
     if (m_closed)
         return;
-    guarded([this] { m_settingsCommand.BtnUtilitiesClick(); });
+    guarded([this] { m_settingsCommand.openSettings(); });
 }
 
 void Console::settingsAccepted()
@@ -269,7 +269,7 @@ void Console::settingsAccepted()
     m_link.setComNumber(m_settings.comNumber);
 }
 
-void Console::btnLanguageClick()
+void Console::switchLanguage()
 {
     if (m_closed)
         return;
@@ -277,7 +277,7 @@ void Console::btnLanguageClick()
     // came from is known only before the switch.
     const QStringView statusHolder = modemStatusHolder();
     LanguageSwitcher::Choice choice;
-    guarded([this, &choice] { choice = m_switcher.btnLanguageClick(m_settings.language); });
+    guarded([this, &choice] { choice = m_switcher.switchLanguage(m_settings.language); });
     if (!statusHolder.isEmpty())
         m_modemState.setStatusMsg(m_messages.text(statusHolder));
     // The switch gives the problem labels their design text, which says "no problems"; while
@@ -301,7 +301,7 @@ QStringView Console::modemStatusHolder() const
     return {};
 }
 
-void Console::RzBitBtn1Click(const QString &phone)
+void Console::dial(const QString &phone)
 {
     if (m_closed)
         return;

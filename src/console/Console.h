@@ -91,10 +91,10 @@ public:
     // anyone: each failing step is reported through errorOccurred and the next step runs. A
     // damaged table has already been kept aside and replaced by an empty one, so stopping would
     // only leave the lamps unsupervised.
-    void FormShow();
+    void start();
     // Shutdown; runs once, whichever way the program is asked to end, and only after start-up,
     // so that nothing unread is saved over its file. Commands that come later do nothing.
-    void FormClose();
+    void shutDown();
     bool closed() const { return m_closed; }
 
     void SystemTimerTimer();
@@ -102,14 +102,14 @@ public:
     void BackupTimerTimer();
 
     // Operator commands.
-    void BtnPlayClick();
-    bool BtnPostClick();
+    void toggleConnection();
+    bool startTest();
     // Closes the port and asks for the settings window; its OK comes back as settingsAccepted.
-    void BtnUtilitiesClick();
+    void openSettings();
     void settingsAccepted();
-    void btnLanguageClick();
+    void switchLanguage();
     // The administrator window's manual dial: a test call to the text as entered.
-    void RzBitBtn1Click(const QString &phone);
+    void dial(const QString &phone);
 
     // The countdown label's text for d seconds to go; a due test that cannot start shows
     // 0:00:00 rather than negative fields.

@@ -54,7 +54,7 @@ LanguageSwitcher::Choice LanguageSwitcher::chooseAtStartup(bool languageFlag)
     return {true, kBulgarianCaption, {}};
 }
 
-LanguageSwitcher::Choice LanguageSwitcher::btnLanguageClick(bool languageFlag)
+LanguageSwitcher::Choice LanguageSwitcher::switchLanguage(bool languageFlag)
 {
     const bool flag = !languageFlag;
     if (!flag || !m_languages.hasRegisteredFiles())

@@ -40,7 +40,7 @@ public:
     Choice chooseAtStartup(bool languageFlag);
 
     // The language button: flag is the flag before the press.
-    Choice btnLanguageClick(bool languageFlag);
+    Choice switchLanguage(bool languageFlag);
 
 signals:
     void languageApplied(int languageId);

@@ -154,7 +154,7 @@ void ModemLink::PortOpenClose()
         connectSequence(m_ports.lookupPath(m_comNumber));
 }
 
-void ModemLink::BtnPlayClick()
+void ModemLink::toggleConnection()
 {
     if (PortPresent(m_comNumber))
         PortOpenClose();

@@ -60,7 +60,7 @@ public:
     // Connects when closed, disconnects when open.
     void PortOpenClose();
     // The connect button: PortOpenClose when the port exists, else the port-missing message.
-    void BtnPlayClick();
+    void toggleConnection();
     // Shutdown: closes an open port and records "105", touching nothing else.
     void closeForShutdown();
     QString portMissingMessage() const;

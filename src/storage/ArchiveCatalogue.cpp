@@ -26,7 +26,7 @@ void ArchiveCatalogue::setBuiltInHeaders(Table &grid)
     grid.setCell(kDateColumn, 0, QStringLiteral("Файл"));
 }
 
-void ArchiveCatalogue::FormShow(Table &grid) const
+void ArchiveCatalogue::listArchives(Table &grid) const
 {
     const QString numberHeader = grid.cell(kNumberColumn, 0);
     const QString dateHeader = grid.cell(kDateColumn, 0);
@@ -49,7 +49,7 @@ void ArchiveCatalogue::FormShow(Table &grid) const
     grid.endRebuild();
 }
 
-QString ArchiveCatalogue::ArchiveGridDblClickCell(const Table &grid, int row)
+QString ArchiveCatalogue::fileNameAt(const Table &grid, int row)
 {
     if (row < 1 || row >= grid.rows())
         return QString();

@@ -25,9 +25,9 @@ public:
     static void setBuiltInHeaders(Table &grid);
     // Refills the rows below the header; the header row keeps what a language made of it and
     // gets the built-in texts only on a grid that has none.
-    void FormShow(Table &grid) const;
+    void listArchives(Table &grid) const;
     // The file name of a double-clicked row, or empty for the header or a row without one.
-    static QString ArchiveGridDblClickCell(const Table &grid, int row);
+    static QString fileNameAt(const Table &grid, int row);
 
 private:
     QString m_archiveFolder;

@@ -66,7 +66,7 @@ void Backup::write(const Snapshot &snapshot)
     archive.commit();
 }
 
-QString Backup::BackupBtnClick()
+QString Backup::backUpNow()
 {
     const Snapshot snapshot = takeSnapshot();
     write(snapshot);

@@ -45,7 +45,7 @@ public:
     static void write(const Snapshot &snapshot);
 
     // One backup, written at once. Returns the archive's path.
-    QString BackupBtnClick();
+    QString backUpNow();
     // The start-up and daily backup, which the automatic-backup setting can switch off: the
     // snapshot to write, if any.
     std::optional<Snapshot> BackupTimerTimer(bool automaticBackup) const;

@@ -43,7 +43,7 @@ bool ContactImport::ImportDB(const QString &databaseFile)
     return true;
 }
 
-void ContactImport::bImportClick(const QString &databaseFile)
+void ContactImport::importContacts(const QString &databaseFile)
 {
     ImportDB(databaseFile);
 

@@ -19,7 +19,7 @@ public:
     bool ImportDB(const QString &databaseFile);
     // The whole import of a chosen file: on any failure before the Client table is replaced,
     // the table stays as it was.
-    void bImportClick(const QString &databaseFile);
+    void importContacts(const QString &databaseFile);
 
 private:
     QString m_workingDir;

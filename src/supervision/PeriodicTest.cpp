@@ -39,7 +39,7 @@ void PeriodicTest::guarded(const std::function<void()> &step)
     }
 }
 
-bool PeriodicTest::BtnPostClick()
+bool PeriodicTest::startTest()
 {
     if (m_started || m_links.gsm.GSMStatus() != 1)
         return false;

@@ -43,7 +43,7 @@ public:
 
     // Starts a test when the controller is GSM ready and none is running; returns whether it
     // started. The test then runs on from the event loop and ends with finished().
-    bool BtnPostClick();
+    bool startTest();
     // Shutdown while a test runs: it ends as at its normal end, without the call under way, so
     // the Status of the devices already tested is saved with the Device table.
     void endForShutdown();

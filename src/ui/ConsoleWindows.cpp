@@ -76,11 +76,11 @@ void ConsoleWindows::bindMainWindow()
     TFormGSM *main = m_main.get();
     main->setServiceWindows(m_devGrid.get(), m_admin.get());
     connect(main, &TFormGSM::FormShow, this, &ConsoleWindows::startup);
-    connect(main, &TFormGSM::FormClose, &m_console, &Console::FormClose);
-    connect(main, &TFormGSM::BtnPlayClick, &m_console, &Console::BtnPlayClick);
-    connect(main, &TFormGSM::BtnPostClick, &m_console, &Console::BtnPostClick);
-    connect(main, &TFormGSM::BtnUtilitiesClick, &m_console, &Console::BtnUtilitiesClick);
-    connect(main, &TFormGSM::btnLanguageClick, &m_console, &Console::btnLanguageClick);
+    connect(main, &TFormGSM::FormClose, &m_console, &Console::shutDown);
+    connect(main, &TFormGSM::BtnPlayClick, &m_console, &Console::toggleConnection);
+    connect(main, &TFormGSM::BtnPostClick, &m_console, &Console::startTest);
+    connect(main, &TFormGSM::BtnUtilitiesClick, &m_console, &Console::openSettings);
+    connect(main, &TFormGSM::btnLanguageClick, &m_console, &Console::switchLanguage);
     connect(main, &TFormGSM::BtnLogViewClick, m_log.get(), [this] {
         m_log->show();
         m_log->raise();
@@ -112,7 +112,7 @@ void ConsoleWindows::bindServiceWindows()
     m_admin->bindTrace(m_console.trace());
     connect(&m_console.modemState(), &ModemState::statusReported, m_admin.get(),
             &TAdminForm::StatusUpdate);
-    connect(m_admin.get(), &TAdminForm::RzBitBtn1Click, &m_console, &Console::RzBitBtn1Click);
+    connect(m_admin.get(), &TAdminForm::RzBitBtn1Click, &m_console, &Console::dial);
     connect(m_batt.get(), &TBattForm::N2Click, &m_console,
             [this] { m_console.battProblems().deleteCurrentProblem(); });
     connect(&m_console, &Console::logColumnFitRequested, m_log.get(),
@@ -145,7 +145,7 @@ void ConsoleWindows::bindPeriodicTest()
 
 void ConsoleWindows::startup()
 {
-    m_console.FormShow();
+    m_console.start();
     m_main->setWindowTitle(QStringLiteral("Varnel"));
     m_admin->lblLast()->setText(m_console.display().lastTest);
     m_admin->lblNext()->setText(m_console.display().nextTest);

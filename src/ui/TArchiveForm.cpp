@@ -54,7 +54,7 @@ TArchiveForm::TArchiveForm(const QString &archiveFolder, QWidget *parent)
 void TArchiveForm::showEvent(QShowEvent *event)
 {
     m_chosen.clear();
-    m_catalogue.FormShow(m_table);
+    m_catalogue.listArchives(m_table);
     QDialog::showEvent(event);
 }
 
@@ -75,7 +75,7 @@ void TArchiveForm::keyPressEvent(QKeyEvent *event)
 
 void TArchiveForm::ArchiveGridDblClickCell(int, int row)
 {
-    const QString name = ArchiveCatalogue::ArchiveGridDblClickCell(m_table, row);
+    const QString name = ArchiveCatalogue::fileNameAt(m_table, row);
     if (name.isEmpty())
         return;
     m_chosen = name;

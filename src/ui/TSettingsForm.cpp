@@ -210,7 +210,7 @@ void TSettingsForm::showValues()
 bool TSettingsForm::prepare()
 {
     try {
-        m_panel.FormShow();
+        m_panel.fillPortList();
     } catch (...) {
         showValues();
         showFailure(std::current_exception());
@@ -241,13 +241,13 @@ void TSettingsForm::showBackupOptions()
 
 void TSettingsForm::RzBitBtn1Click()
 {
-    guarded([this] { m_panel.RzBitBtn1Click(); });
+    guarded([this] { m_panel.EnumerateCOMPorts(); });
     showValues();
 }
 
 void TSettingsForm::btnOkClick()
 {
-    m_panel.btnOkClick(m_host);
+    m_panel.apply(m_host);
     accept();
 }
 
@@ -269,7 +269,7 @@ void TSettingsForm::btnCancelClick()
 
 void TSettingsForm::BackupBtnClick()
 {
-    guarded([this] { m_backupFiles.BackupBtnClick(); });
+    guarded([this] { m_backupFiles.backUpNow(); });
 }
 
 void TSettingsForm::RestoreBtnClick()
@@ -292,7 +292,7 @@ void TSettingsForm::bImportClick()
     const QString file = m_importDialog->selectedFiles().value(0);
     if (file.isEmpty())
         return;
-    guarded([this, &file] { m_contactImport.bImportClick(file); });
+    guarded([this, &file] { m_contactImport.importContacts(file); });
 }
 
 void TSettingsForm::guarded(const std::function<void()> &command)

@@ -116,7 +116,7 @@ void TestSettingsPanel::formShowSelectsCurrentPort()
     settings.comNumber = quint16(port);
     settings.setPortText(QStringLiteral("typed"));
     SettingsPanel panel(settings, [entries] { return entries; });
-    panel.FormShow();
+    panel.fillPortList();
     QCOMPARE(settings.portList(), entries);
     QCOMPARE(settings.comIndex(), index);
     QCOMPARE(settings.portText(), text);
@@ -129,9 +129,9 @@ void TestSettingsPanel::okTakesPortFromShownText()
     SettingsPanel panel(settings, [] {
         return QStringList{QStringLiteral("Modem (COM13)"), QStringLiteral("Serial (COM3)")};
     });
-    panel.FormShow();
+    panel.fillPortList();
     RecordingHost host;
-    panel.btnOkClick(host);
+    panel.apply(host);
     QCOMPARE(settings.comNumber, quint16(13));
     QCOMPARE(host.caption, QStringLiteral("COM13|Baud:115200"));
 }
@@ -141,9 +141,9 @@ void TestSettingsPanel::okWithEmptyPortBoxGivesPortZero()
     Settings settings;
     settings.comNumber = 4;
     SettingsPanel panel(settings, [] { return QStringList(); });
-    panel.FormShow();
+    panel.fillPortList();
     RecordingHost host;
-    panel.btnOkClick(host);
+    panel.apply(host);
     QCOMPARE(settings.comNumber, quint16(0));
     QCOMPARE(host.caption, QStringLiteral("COM0|Baud:115200"));
 }
@@ -168,7 +168,7 @@ void TestSettingsPanel::okSetsSupervisionTimer()
     settings.supervision = enabled;
     SettingsPanel panel(settings, {});
     RecordingHost host;
-    panel.btnOkClick(host);
+    panel.apply(host);
     QCOMPARE(host.timerInterval, interval);
     QCOMPARE(host.timerRunning, enabled);
 }
@@ -179,14 +179,14 @@ void TestSettingsPanel::refreshKeepsShownText()
     settings.comNumber = 5;
     QStringList present{QStringLiteral("Serial (COM5)")};
     SettingsPanel panel(settings, [&present] { return present; });
-    panel.FormShow();
+    panel.fillPortList();
     present = {QStringLiteral("Other (COM8)")};
-    panel.RzBitBtn1Click();
+    panel.EnumerateCOMPorts();
     QCOMPARE(settings.portList(), present);
     QCOMPARE(settings.portText(), QStringLiteral("Serial (COM5)"));
 
     RecordingHost host;
-    panel.btnOkClick(host);
+    panel.apply(host);
     QCOMPARE(settings.comNumber, quint16(5));
 }
 
@@ -197,7 +197,7 @@ void TestSettingsPanel::catalogueFailureLeavesListEmpty()
     SettingsPanel panel(settings, []() -> QStringList {
         throw VarnelError(QStringLiteral("Access is denied"));
     });
-    QVERIFY_THROWS_EXCEPTION(VarnelError, panel.FormShow());
+    QVERIFY_THROWS_EXCEPTION(VarnelError, panel.fillPortList());
     QVERIFY(settings.portList().isEmpty());
 }
 
@@ -213,12 +213,12 @@ void TestSettingsPanel::listsPortsOfTheCatalogue()
     Settings settings;
     settings.comNumber = 200;
     SettingsPanel panel(settings, SettingsPanel::presentPortsOf(catalogue));
-    panel.FormShow();
+    panel.fillPortList();
     QVERIFY(settings.comIndex() >= 0);
     QVERIFY2(settings.portText().endsWith(QStringLiteral("(COM200)")),
              qPrintable(settings.portText()));
     RecordingHost host;
-    panel.btnOkClick(host);
+    panel.apply(host);
     QCOMPARE(settings.comNumber, quint16(200));
 }
 
@@ -263,7 +263,7 @@ void TestSettingsPanel::settingsCommand()
         host.presentPorts = {3};
 
     SettingsCommand command(host, file, settings);
-    command.BtnUtilitiesClick();
+    command.openSettings();
     if (confirmed)
         command.settingsAccepted();
     QCOMPARE(host.calls, calls);
@@ -287,7 +287,7 @@ void TestSettingsPanel::failedSaveLeavesPortClosed()
     host.presentPorts = {3};
 
     SettingsCommand command(host, file, settings);
-    command.BtnUtilitiesClick();
+    command.openSettings();
     QVERIFY_THROWS_EXCEPTION(VarnelError, command.settingsAccepted());
     QCOMPARE(host.calls, (QStringList{QStringLiteral("disconnect"), QStringLiteral("dialog")}));
     QVERIFY(!host.open);

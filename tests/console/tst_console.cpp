@@ -174,7 +174,7 @@ void TestConsole::fullDayAgainstTheSimulator()
                               QStringLiteral("0888000002=fail")}));
     f.create();
 
-    f.console->FormShow();
+    f.console->start();
     QVERIFY2(f.console->link().isOpen(), qPrintable(f.errors.join(u';')));
     QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
     f.console->SystemTimerTimer();
@@ -195,7 +195,7 @@ void TestConsole::fullDayAgainstTheSimulator()
     f.simulator.write("sms +359888000002 020\n");
     QTRY_COMPARE_WITH_TIMEOUT(f.console->battProblems().BatteryProblemsCount(), 1, 5000);
 
-    f.console->FormClose();
+    f.console->shutDown();
     QVERIFY(!f.console->link().isOpen());
 
     const auto log = f.readBack(f.programFile(QStringLiteral("Log.dbt")));
@@ -220,7 +220,7 @@ void TestConsole::dueTestPostponedWhilePortClosed()
     f.writeSettings("[Settings]\r\nLastAlarm=" + QByteArray::number(kNow - 259000)
                     + "\r\nNextAlarm=" + QByteArray::number(kNow + 10) + "\r\n");
     f.create();
-    f.console->FormShow();
+    f.console->start();
     f.clock.set(kNow + 11);
     f.console->SystemTimerTimer();
     QCOMPARE(f.console->settings().nextAlarm, kNow + 11 + 90);
@@ -236,7 +236,7 @@ void TestConsole::logSavedSoonAfterEachEntry()
 {
     ConsoleFixture f;
     f.create();
-    f.console->FormShow();
+    f.console->start();
     const QString path = f.programFile(QStringLiteral("Log.dbt"));
     f.console->eventLog().AddToLog(u"104");
     f.console->eventLog().AddToLog(u"105");
@@ -267,7 +267,7 @@ void TestConsole::firstBackupSoonAfterStartThenDaily()
     Console::Intervals intervals = ConsoleFixture::fastIntervals();
     intervals.firstBackupMs = 50;
     f.create(intervals);
-    f.console->FormShow();
+    f.console->start();
     const QString archive = QDir(f.programDir.path())
                                 .filePath(QStringLiteral("Archive/")
                                           + UnixTime::archiveStamp(kNow) + QStringLiteral(".zip"));
@@ -287,7 +287,7 @@ void TestConsole::failedBackupReportsThroughTheErrorChannel()
     Console::Intervals intervals = ConsoleFixture::fastIntervals();
     intervals.firstBackupMs = 50;
     f.create(intervals);
-    f.console->FormShow();
+    f.console->start();
 
     QTRY_COMPARE_WITH_TIMEOUT(f.errors.size(), 1, 5000);
     QVERIFY2(f.errors.first().contains(QStringLiteral("Archive")), qPrintable(f.errors.first()));
@@ -300,7 +300,7 @@ void TestConsole::restoreOfReorderedClientsKeepsMarksWithTheirPhones()
     f.writeClients({{QStringLiteral("Първи"), QStringLiteral("0888000001")},
                     {QStringLiteral("Втори"), QStringLiteral("0888000002")}});
     f.create();
-    f.console->FormShow();
+    f.console->start();
     Table &devices = f.console->deviceTables().devices();
     devices.setCell(4, 1, QStringLiteral("1710230000"));
 
@@ -312,7 +312,7 @@ void TestConsole::restoreOfReorderedClientsKeepsMarksWithTheirPhones()
     reordered.setCell(1, 2, QStringLiteral("Първи"));
     reordered.setCell(2, 2, QStringLiteral("0888000001"));
     GridTableFile::save(reordered, f.programFile(QStringLiteral("clients.dbt")));
-    const QString archive = QFileInfo(f.console->backup().BackupBtnClick()).fileName();
+    const QString archive = QFileInfo(f.console->backup().backUpNow()).fileName();
 
     QCOMPARE(f.console->backup().restore(archive).contains(QStringLiteral("clients.dbt")), true);
 
@@ -333,7 +333,7 @@ void TestConsole::startsWithoutFilesAndReportsDamagedLog()
     damaged.write("not a table");
     damaged.close();
     f.create();
-    f.console->FormShow();
+    f.console->start();
     const QStringList aside = QDir(f.programDir.path())
                                   .entryList({QStringLiteral("Log.dbt.damaged-*")});
     QCOMPARE(aside.size(), 1);
@@ -358,7 +358,7 @@ void TestConsole::damagedDeviceTableIsRebuiltFromClients()
     damaged.close();
     QVERIFY(f.startSimulator({}));
     f.create();
-    f.console->FormShow();
+    f.console->start();
     QCOMPARE(f.errors.size(), 1);
     QVERIFY2(f.errors[0].contains(devicesFile), qPrintable(f.errors[0]));
 
@@ -386,7 +386,7 @@ void TestConsole::shutdownDuringTestSavesTheResultsSoFar()
     Console::Intervals intervals = ConsoleFixture::fastIntervals();
     intervals.callWaitMs = 60000;
     f.create(intervals);
-    f.console->FormShow();
+    f.console->start();
     QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
     f.clock.set(kNow + 3600);
     f.console->SystemTimerTimer();
@@ -396,7 +396,7 @@ void TestConsole::shutdownDuringTestSavesTheResultsSoFar()
     QTRY_COMPARE_WITH_TIMEOUT(log.cell(2, log.rows() - 1), eventText(u"025"), 5000);
 
     QSignalSpy finished(&f.console->periodicTest(), &PeriodicTest::finished);
-    f.console->FormClose();
+    f.console->shutDown();
     QCOMPARE(finished.size(), 1);
     QVERIFY(!f.console->PeriodicTestStarted());
     const auto devices = f.readBack(f.workingDir.filePath(u"Devices.bin"_s));
@@ -413,7 +413,7 @@ void TestConsole::closeBeforeStartUpWritesNothing()
 {
     ConsoleFixture f;
     f.create();
-    f.console->FormClose();
+    f.console->shutDown();
     f.console.reset();
     QCOMPARE(QDir(f.programDir.path()).entryList(QDir::Files), QStringList());
 }

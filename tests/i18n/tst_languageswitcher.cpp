@@ -106,7 +106,7 @@ void TestLanguageSwitcher::roundTripRestoresBuiltIn()
     Fixture f({kEnglish});
     QSignalSpy appliedSpy(&f.switcher, &LanguageSwitcher::languageApplied);
 
-    LanguageSwitcher::Choice choice = f.switcher.btnLanguageClick(false);
+    LanguageSwitcher::Choice choice = f.switcher.switchLanguage(false);
     QVERIFY(choice.error.isEmpty());
     QVERIFY(choice.languageFlag);
     QCOMPARE(choice.buttonCaption, u"Bulgarian"_qs);
@@ -115,7 +115,7 @@ void TestLanguageSwitcher::roundTripRestoresBuiltIn()
     // A problem check rewrites the row meanwhile.
     f.comTrouble = u"Communication status - devices with problems"_qs;
 
-    choice = f.switcher.btnLanguageClick(true);
+    choice = f.switcher.switchLanguage(true);
     QVERIFY(choice.error.isEmpty());
     QVERIFY(!choice.languageFlag);
     QCOMPARE(choice.buttonCaption, u"English"_qs);
@@ -132,7 +132,7 @@ void TestLanguageSwitcher::pressWithoutLanguageFiles()
     // A file that only offers the built-in language registers nothing.
     Fixture f({"LANGID=1033\r\n[AdminForm]\r\n20=x\r\n"});
     QSignalSpy appliedSpy(&f.switcher, &LanguageSwitcher::languageApplied);
-    const LanguageSwitcher::Choice choice = f.switcher.btnLanguageClick(false);
+    const LanguageSwitcher::Choice choice = f.switcher.switchLanguage(false);
     QVERIFY(!choice.languageFlag);
     QCOMPARE(choice.buttonCaption, u"English"_qs);
     QVERIFY(choice.error.isEmpty());
@@ -147,7 +147,7 @@ void TestLanguageSwitcher::brokenFileWhenPressed()
     f.write(0, kEnglish + "[AdminForm]\r\n020=again\r\n");
     QSignalSpy appliedSpy(&f.switcher, &LanguageSwitcher::languageApplied);
 
-    const LanguageSwitcher::Choice choice = f.switcher.btnLanguageClick(false);
+    const LanguageSwitcher::Choice choice = f.switcher.switchLanguage(false);
     QCOMPARE(
         choice.error,
         u"Loading translations failed.\nLine 6: Duplicate property value translation ID (20)"_qs);
@@ -159,7 +159,7 @@ void TestLanguageSwitcher::brokenFileWhenPressed()
     QCOMPARE(f.catalogue.text(u"lblstrComTroubleNo"), u"Статус комуникация - няма проблеми"_qs);
 
     // The next press clears the flag again and stays in the built-in language.
-    const LanguageSwitcher::Choice back = f.switcher.btnLanguageClick(choice.languageFlag);
+    const LanguageSwitcher::Choice back = f.switcher.switchLanguage(choice.languageFlag);
     QVERIFY(!back.languageFlag);
     QCOMPARE(back.buttonCaption, u"English"_qs);
     QVERIFY(back.error.isEmpty());

@@ -202,7 +202,7 @@ void TestModemLink::portMissing()
 
     m_link->setComNumber(port);
     QVERIFY(!m_link->PortPresent(port));
-    m_link->BtnPlayClick();
+    m_link->toggleConnection();
     QCOMPARE(m_host.calls, QStringList{message});
     QVERIFY(!m_link->SendDataToModem(u"V"_s));
     QCOMPARE(m_host.calls, (QStringList{message, message}));

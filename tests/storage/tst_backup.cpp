@@ -163,7 +163,7 @@ void TestBackup::firstBackupHoldsExistingDataFilesByBareName()
     put(QStringLiteral("Log.dbt"), "log");
     put(QStringLiteral("Devices.bin"), "devices");
 
-    const QString archive = Backup(m_program->path(), m_clock).BackupBtnClick();
+    const QString archive = Backup(m_program->path(), m_clock).backUpNow();
     QCOMPARE(archive, archivePath(QStringLiteral("20231015_0930.zip")));
     const QList<Entry> entries = readArchive(archive);
     QCOMPARE(namesOf(entries), (QStringList{QStringLiteral("clients.dbt"), QStringLiteral("Log.dbt")}));
@@ -175,19 +175,19 @@ void TestBackup::sameMinuteKeepsFirstBackup()
 {
     put(QStringLiteral("clients.dbt"), "first");
     Backup backup(m_program->path(), m_clock);
-    const QString archive = backup.BackupBtnClick();
+    const QString archive = backup.backUpNow();
 
     put(QStringLiteral("clients.dbt"), "second");
     put(QStringLiteral("ClientLog.dbt"), "client log");
     m_clock.advance(50);
-    QCOMPARE(backup.BackupBtnClick(), archive);
+    QCOMPARE(backup.backUpNow(), archive);
     QList<Entry> entries = readArchive(archive);
     QCOMPARE(namesOf(entries),
              (QStringList{QStringLiteral("clients.dbt"), QStringLiteral("ClientLog.dbt")}));
     QCOMPARE(entries[0].bytes, QByteArray("first"));
 
     m_clock.advance(10);
-    const QString next = backup.BackupBtnClick();
+    const QString next = backup.backUpNow();
     QCOMPARE(next, archivePath(QStringLiteral("20231015_0931.zip")));
     QCOMPARE(readArchive(next).value(0).bytes, QByteArray("second"));
     QCOMPARE(QDir(backup.archiveFolder()).entryList(QDir::Files).size(), 2);
@@ -208,7 +208,7 @@ void TestBackup::storesWhatDeflateWouldEnlarge()
     QFETCH(QByteArray, bytes);
     QFETCH(int, method);
     put(QStringLiteral("Log.dbt"), bytes);
-    const QList<Entry> entries = readArchive(Backup(m_program->path(), m_clock).BackupBtnClick());
+    const QList<Entry> entries = readArchive(Backup(m_program->path(), m_clock).backUpNow());
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].method, method);
     QCOMPARE(entries[0].bytes, bytes);
@@ -245,7 +245,7 @@ void TestBackup::backupErrors()
         QVERIFY(m_program->rmdir(QStringLiteral("Archive")));
     put(blocker, "not a zip");
 
-    QVERIFY_THROWS_EXCEPTION(VarnelError, Backup(m_program->path(), m_clock).BackupBtnClick());
+    QVERIFY_THROWS_EXCEPTION(VarnelError, Backup(m_program->path(), m_clock).backUpNow());
     QCOMPARE(get(blocker), QByteArray("not a zip"));
     QCOMPARE(get(QStringLiteral("clients.dbt")), QByteArray("clients"));
 }
@@ -255,7 +255,7 @@ void TestBackup::restoreReplacesDataFilesAndReloads()
     put(QStringLiteral("clients.dbt"), table(QStringLiteral("archived clients")));
     put(QStringLiteral("Log.dbt"), table(QStringLiteral("archived log")));
     Backup backup(m_program->path(), m_clock);
-    backup.BackupBtnClick();
+    backup.backUpNow();
     put(QStringLiteral("clients.dbt"), table(QStringLiteral("newer clients")));
     put(QStringLiteral("Log.dbt"), "newer log");
     put(QStringLiteral("Devices.bin"), "devices");

@@ -45,7 +45,7 @@ void TestBackupList::listsArchivesInOrder()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("not a file")));
 
     Table grid(2);
-    ArchiveCatalogue(dir.path()).FormShow(grid);
+    ArchiveCatalogue(dir.path()).listArchives(grid);
     QCOMPARE(grid.rows(), 3);
     QCOMPARE(grid.cell(0, 0), QStringLiteral("Ном"));
     QCOMPARE(grid.cell(1, 0), QStringLiteral("Файл"));
@@ -54,10 +54,10 @@ void TestBackupList::listsArchivesInOrder()
     QCOMPARE(grid.cell(0, 2), QStringLiteral("2"));
     QCOMPARE(grid.cell(1, 2), QStringLiteral("16.10.2023  09:30"));
 
-    QCOMPARE(ArchiveCatalogue::ArchiveGridDblClickCell(grid, 0), QString());
-    QCOMPARE(ArchiveCatalogue::ArchiveGridDblClickCell(grid, 2),
+    QCOMPARE(ArchiveCatalogue::fileNameAt(grid, 0), QString());
+    QCOMPARE(ArchiveCatalogue::fileNameAt(grid, 2),
              QStringLiteral("20231016_0930.zip"));
-    QCOMPARE(ArchiveCatalogue::ArchiveGridDblClickCell(grid, 3), QString());
+    QCOMPARE(ArchiveCatalogue::fileNameAt(grid, 3), QString());
 }
 
 void TestBackupList::emptyFolderLeavesHeaderAndOneEmptyRow()
@@ -69,17 +69,17 @@ void TestBackupList::emptyFolderLeavesHeaderAndOneEmptyRow()
     }
     Table grid(2);
     const ArchiveCatalogue catalogue(dir.path());
-    catalogue.FormShow(grid);
+    catalogue.listArchives(grid);
     QVERIFY(QFile::remove(dir.filePath(QStringLiteral("20231015_0930.zip"))));
 
     // Refilled when shown again: the earlier row must not linger.
-    catalogue.FormShow(grid);
+    catalogue.listArchives(grid);
     QCOMPARE(grid.rows(), 2);
     QCOMPARE(grid.cell(1, 0), QStringLiteral("Файл"));
     QCOMPARE(grid.cell(1, 1), QString());
-    QCOMPARE(ArchiveCatalogue::ArchiveGridDblClickCell(grid, 1), QString());
+    QCOMPARE(ArchiveCatalogue::fileNameAt(grid, 1), QString());
 
-    ArchiveCatalogue(dir.filePath(QStringLiteral("no such folder"))).FormShow(grid);
+    ArchiveCatalogue(dir.filePath(QStringLiteral("no such folder"))).listArchives(grid);
     QCOMPARE(grid.rows(), 2);
 }
 
@@ -94,7 +94,7 @@ void TestBackupList::refillKeepsTranslatedHeaders()
     ArchiveCatalogue::setBuiltInHeaders(grid);
     grid.setCell(ArchiveCatalogue::kNumberColumn, 0, QStringLiteral("No."));
     grid.setCell(ArchiveCatalogue::kDateColumn, 0, QStringLiteral("File"));
-    ArchiveCatalogue(dir.path()).FormShow(grid);
+    ArchiveCatalogue(dir.path()).listArchives(grid);
     QCOMPARE(grid.cell(ArchiveCatalogue::kNumberColumn, 0), QStringLiteral("No."));
     QCOMPARE(grid.cell(ArchiveCatalogue::kDateColumn, 0), QStringLiteral("File"));
     QCOMPARE(grid.cell(ArchiveCatalogue::kDateColumn, 1), QStringLiteral("15.10.2023  09:30"));

@@ -220,7 +220,7 @@ void TestContactImport::importsContacts()
     ImportTarget target(m_clientsFile);
     fillEarlierClients(target.clients);
     target.tables.LoadClient();
-    ContactImport(m_workingDir, target).bImportClick(m_database);
+    ContactImport(m_workingDir, target).importContacts(m_database);
 
     QCOMPARE(target.calls, (QStringList{QStringLiteral("SetClientHeaders"),
                                         QStringLiteral("SaveClients"),
@@ -260,7 +260,7 @@ void TestContactImport::reorderingImportKeepsMarksWithTheirPhones()
     target.devices.setCell(4, 1, QStringLiteral("1700000001"));
     target.devices.setCell(3, 3, QStringLiteral("1700000003"));
 
-    ContactImport(m_workingDir, target).bImportClick(m_database);
+    ContactImport(m_workingDir, target).importContacts(m_database);
 
     const Rows devices = ImportTarget::rowsOf(target.devices, 1);
     QCOMPARE(devices,
@@ -279,7 +279,7 @@ void TestContactImport::clientsAreSavedBeforeRenumbering()
              QStringLiteral("INSERT INTO contacts VALUES(70, 'Ivan', '0888111222'), "
                             "('A-9', 'Maria', '0888333444')")});
     ImportTarget target(m_clientsFile);
-    ContactImport(m_workingDir, target).bImportClick(m_database);
+    ContactImport(m_workingDir, target).importContacts(m_database);
     const Rows saved = savedClients();
     QCOMPARE(saved.value(1).value(0), QStringLiteral("70"));
     QCOMPARE(saved.value(2).value(0), QStringLiteral("A-9"));
@@ -321,7 +321,7 @@ void TestContactImport::failureChangesNothing()
     fillEarlierClients(target.clients);
     const Rows before = ImportTarget::rowsOf(target.clients, 0);
     try {
-        ContactImport(m_workingDir, target).bImportClick(m_database);
+        ContactImport(m_workingDir, target).importContacts(m_database);
         QFAIL("the import succeeded");
     } catch (const VarnelError &error) {
         QCOMPARE(error.message(), message);
@@ -347,7 +347,7 @@ void TestContactImport::unwritableWorkingDirectory()
     fillEarlierClients(target.clients);
     const Rows before = ImportTarget::rowsOf(target.clients, 0);
     try {
-        ContactImport(workingDir, target).bImportClick(m_database);
+        ContactImport(workingDir, target).importContacts(m_database);
         QFAIL("the import wrote into a missing directory");
     } catch (const VarnelError &error) {
         QVERIFY2(error.message().startsWith(QStringLiteral("Cannot create file \"%1\". ")

@@ -30,7 +30,7 @@ struct TestBench : SupervisionFixture
     bool run()
     {
         QSignalSpy finished(&test, &PeriodicTest::finished);
-        if (!test.BtnPostClick())
+        if (!test.startTest())
             return false;
         return finished.count() == 1 || finished.wait(10000);
     }
@@ -193,10 +193,10 @@ void TestPeriodicTest::neverTwoAtOnce()
     b.setDevices({{QStringLiteral("A"), QStringLiteral("0888000001"), {}, {}}});
     QSignalSpy finished(&b.test, &PeriodicTest::finished);
 
-    QVERIFY(b.test.BtnPostClick());
+    QVERIFY(b.test.startTest());
     QVERIFY(b.test.PeriodicTestStarted());
     QVERIFY(b.test.callTimerActive());
-    QVERIFY(!b.test.BtnPostClick());
+    QVERIFY(!b.test.startTest());
     QVERIFY(finished.wait(10000));
 
     QCOMPARE(b.controller.sent.size(), 1);
@@ -231,7 +231,7 @@ void TestPeriodicTest::flagsCheckedBeforeFirstWait()
     b.controller.onCall = [&b](const QString &) { b.test.setTestOk(); };
     QSignalSpy finished(&b.test, &PeriodicTest::finished);
 
-    QVERIFY(b.test.BtnPostClick());
+    QVERIFY(b.test.startTest());
 
     QCOMPARE(finished.count(), 1);
     QCOMPARE(b.logEntries(), QStringList({u'|' + kStart, QStringLiteral("A|") + kPass,

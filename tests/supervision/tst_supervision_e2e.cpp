@@ -144,7 +144,7 @@ void TestSupervisionEndToEnd::periodicTestOfThreeDevices()
                          QStringLiteral("0888000003=silent")}));
     QSignalSpy finished(&e.test, &PeriodicTest::finished);
 
-    QVERIFY(e.test.BtnPostClick());
+    QVERIFY(e.test.startTest());
     QVERIFY(finished.wait(30000));
 
     const QString now = QString::number(SupervisionFixture::kNow);

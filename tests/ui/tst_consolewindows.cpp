@@ -137,7 +137,7 @@ void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
     QCOMPARE(f.main().btnLanguage()->text(), QStringLiteral("English"));
 
-    f.console->btnLanguageClick();
+    f.console->switchLanguage();
     QVERIFY(f.console->settings().language);
     QCOMPARE(f.main().btnLanguage()->text(), QStringLiteral("Bulgarian"));
     QCOMPARE(f.main().lblComTrouble()->text(),
@@ -145,7 +145,7 @@ void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
     f.console->SystemTimerTimer();
     QCOMPARE(f.main().lblGSMStatus()->text().startsWith(QStringLiteral("Status")), true);
 
-    f.console->btnLanguageClick();
+    f.console->switchLanguage();
     QVERIFY(!f.console->settings().language);
     QCOMPARE(f.main().btnLanguage()->text(), QStringLiteral("English"));
     // The label's design text comes back, trailing blank included.
@@ -181,7 +181,7 @@ void TestConsoleWindows::languageSwitchKeepsReportedProblemsAndStatus()
                   QStringLiteral("Статус комуникация - устройства с проблеми"),
                   QStringLiteral("Неинициализиран")};
     for (const auto &expected : {english, bulgarian}) {
-        f.console->btnLanguageClick();
+        f.console->switchLanguage();
         QCOMPARE(f.main().lblBattStatus()->text(), expected.battery);
         QVERIFY(f.main().lblBattStatus()->isBlinking());
         QCOMPARE(f.main().lblComTrouble()->text(), expected.communication);
@@ -296,12 +296,12 @@ void TestConsoleWindows::headersSurviveLanguageRoundTrip()
         QVERIFY2(!headerRow(*table).contains(QString()), name);
     }
 
-    c.btnLanguageClick();
+    c.switchLanguage();
     for (int i = 0; i < int(tables.size()); ++i) {
         QVERIFY2(headerRow(*tables[i].second) != bulgarian[i], tables[i].first);
         QVERIFY2(!headerRow(*tables[i].second).contains(QString()), tables[i].first);
     }
-    c.btnLanguageClick();
+    c.switchLanguage();
     for (int i = 0; i < int(tables.size()); ++i)
         QCOMPARE(headerRow(*tables[i].second), bulgarian[i]);
 
@@ -361,9 +361,9 @@ void TestConsoleWindows::qtOwnTextsFollowTheLanguageButton()
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
     QCOMPARE(cancel(), QStringLiteral("Отказ"));
-    f.console->btnLanguageClick();
+    f.console->switchLanguage();
     QCOMPARE(cancel(), QStringLiteral("Cancel"));
-    f.console->btnLanguageClick();
+    f.console->switchLanguage();
     QCOMPARE(cancel(), QStringLiteral("Отказ"));
 }
 

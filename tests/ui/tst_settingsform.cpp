@@ -136,7 +136,7 @@ void chooseFile(QFileDialog *dialog, const QString &path)
 // Runs the settings command with the operator's steps; fails when a step never ran.
 #define RUN_COMMAND(fixture, driver)                                                          \
     do {                                                                                      \
-        (fixture).command.BtnUtilitiesClick();                                                \
+        (fixture).command.openSettings();                                                \
         QTRY_VERIFY2((driver).finished(), "a modal window the operator expected never came up"); \
     } while (false)
 
