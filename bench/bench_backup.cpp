@@ -1,7 +1,7 @@
 // How long the start-up and daily backup holds the window thread with full data files, beside a
 // baseline that only reads the three files once.
 #include "console/Console.h"
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/UnixTime.h"
 #include "modem/SteadyClock.h"
 

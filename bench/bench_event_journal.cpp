@@ -2,7 +2,7 @@
 // (append, data sync, a whole-file rewrite every 1000 entries or at a trim) against the baseline
 // of rewriting the whole "Log.dbt" after the event. Counter bytes_per_event is what the process
 // handed to write() per event; the time is the window thread's time per event.
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "storage/GridTableFile.h"
 #include "supervision/EventLog.h"
 

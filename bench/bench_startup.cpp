@@ -1,7 +1,7 @@
 // Start-up of the console core (settings, tables, Event log, problem lists) with a full Event
 // log and 2000 devices, beside the same start-up with no data files at all.
 #include "console/Console.h"
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/Table.h"
 #include "modem/SteadyClock.h"
 

@@ -1,7 +1,7 @@
 // Throughput of the supervision core at its sizes of interest: the Event log at its 30000-row
 // cap, the two problem lists over 10000 devices, and a full log through its file. Each family
 // has a baseline of the bare table or file work it cannot avoid; compare the two.
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/Table.h"
 #include "i18n/MessageCatalogue.h"
 #include "storage/GridTableFile.h"

@@ -39,8 +39,8 @@ Backup::Snapshot Backup::takeSnapshot() const
     if (m_saveFirst)
         m_saveFirst();
     Snapshot snapshot;
-    const QString name = UnixTime::archiveStamp(m_clock.now()) + QStringLiteral(".zip");
-    snapshot.archive = QDir(archiveFolder()).filePath(name);
+    snapshot.archive = QDir(archiveFolder())
+                           .filePath(UnixTime::archiveStamp(m_clock.now()) + QStringLiteral(".zip"));
     const QDir programDir(m_programDir);
     for (const QString &name : kEntryNames) {
         QFile file(programDir.filePath(name));

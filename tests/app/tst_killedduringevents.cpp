@@ -3,7 +3,7 @@
 // order and once, and "Log.dbt" is still a whole table file. An entry's age counts from the
 // console's acknowledgement of its SMS, which it sends as it records the entry: a slow build
 // may fall behind the stream, and what it has not yet received it cannot keep.
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/Table.h"
 #include "storage/GridTableFile.h"
 #include "supervision/EventLog.h"

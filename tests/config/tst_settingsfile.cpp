@@ -1,4 +1,4 @@
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/VarnelError.h"
 #include "config/IniFile.h"
 #include "config/Settings.h"

@@ -3,7 +3,7 @@
 #include "support/SimulatedController.h"
 #include "console/Console.h"
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/Table.h"
 #include "common/UnixTime.h"
 #include "modem/SteadyClock.h"

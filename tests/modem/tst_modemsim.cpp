@@ -1,6 +1,6 @@
 #include "support/FakeMonotonicClock.h"
 #include "support/RecordingHost.h"
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "modem/ModemLink.h"
 #include "modem/ModemState.h"
 #include "modem/PortCatalogue.h"

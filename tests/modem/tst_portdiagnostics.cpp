@@ -1,4 +1,4 @@
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "modem/PortDiagnostics.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "support/RegistrationFixture.h"
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "registration/ClientRegistration.h"
 #include "storage/GridTableFile.h"
 #include "supervision/BattProblems.h"

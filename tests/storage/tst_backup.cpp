@@ -1,4 +1,4 @@
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
 #include "common/Table.h"

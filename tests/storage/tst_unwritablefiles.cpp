@@ -1,7 +1,7 @@
 // Files on a disk that takes no more: a damaged table that cannot be copied aside is never
 // written over, and a failed save says why in the system's words. A file size limit on this
 // process stands in for the full disk.
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "i18n/MessageCatalogue.h"

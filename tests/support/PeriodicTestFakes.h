@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/VarnelError.h"
 #include "modem/GsmStatusSource.h"
 #include "supervision/PeriodicTest.h"

@@ -52,8 +52,8 @@ inline void fillRows(Table &table, const QStringList &rows)
 // Records the Device table's data rows at each save, so tests see what was written.
 struct FakeSaver : DeviceTableSaver
 {
-    explicit FakeSaver(const Table &devices)
-        : devices(devices)
+    explicit FakeSaver(const Table &saved)
+        : devices(saved)
     {
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/Table.h"
 #include "i18n/MessageCatalogue.h"
 #include "supervision/BattProblems.h"

@@ -1,4 +1,4 @@
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "i18n/MessageCatalogue.h"
 #include "i18n/TranslatableProperties.h"
 #include "i18n/TranslationRegistry.h"

@@ -8,7 +8,7 @@
 #include "ui/TestProgressDialog.h"
 #include "ui/TFormGSM.h"
 #include "ui/widgets/BlinkingLabel.h"
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/Table.h"
 #include "modem/SteadyClock.h"
 #include "ui/TAdminForm.h"

@@ -1,7 +1,7 @@
 #include "support/ModalDriver.h"
 #include "support/LogbookFixture.h"
 
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/UnixTime.h"
 #include "report/ReportJob.h"
 #include "storage/CsvText.h"

@@ -1,7 +1,7 @@
 #include "support/ModalDriver.h"
 
 #include "ui/widgets/GridView.h"
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "config/Settings.h"

@@ -2,7 +2,7 @@
 #include "ui/ConsoleWindows.h"
 #include "ui/TFormGSM.h"
 #include "ui/WindowFit.h"
-#include "common/Clock.h"
+#include "support/ManualClock.h"
 #include "modem/SteadyClock.h"
 #include "ui/TInfoForm.h"
 
