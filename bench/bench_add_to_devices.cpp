@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct NoSave : DeviceTableSaver
@@ -19,8 +21,8 @@ void fillClients(Table &clients, int count)
     clients.setRows(count + 1);
     for (int row = 1; row <= count; ++row) {
         clients.setInt(0, row, row);
-        clients.setCell(1, row, QStringLiteral("Клиент %1").arg(row));
-        clients.setCell(2, row, QStringLiteral("0888%1").arg(row, 6, 10, QLatin1Char('0')));
+        clients.setCell(1, row, u"Клиент %1"_s.arg(row));
+        clients.setCell(2, row, u"0888%1"_s.arg(row, 6, 10, QLatin1Char('0')));
     }
 }
 

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kClients = 10000;
@@ -51,15 +53,15 @@ void BM_BackupTimerOnWindowThread(benchmark::State &state)
     const QString dir = dataDir();
     ManualClock clock(FullData::kNow);
     SteadyClock steady;
-    Console console(Console::Paths{dir, dir, QStringLiteral("varnel")}, clock, steady);
+    Console console(Console::Paths{dir, dir, u"varnel"_s}, clock, steady);
     console.start();
-    const QDir archiveFolder(QDir(dir).filePath(QStringLiteral("Archive")));
+    const QDir archiveFolder(QDir(dir).filePath(u"Archive"_s));
     for (auto _ : state) {
         console.BackupTimerTimer();
         state.PauseTiming();
         // A backup left to a worker is complete once its archive has its name.
         const QString archive = archiveFolder.filePath(UnixTime::archiveStamp(clock.now())
-                                                       + QStringLiteral(".zip"));
+                                                       + u".zip"_s);
         while (!QFile::exists(archive))
             QThread::msleep(1);
         QDir(archiveFolder).removeRecursively();

@@ -9,23 +9,25 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kRecords = 10000;
 
 QString writeContacts(const QTemporaryDir &dir)
 {
-    const QStringList names{QStringLiteral("Иванов Петър"), QStringLiteral("Мария Георгиева"),
-                            QStringLiteral("Склад \"Север\", вход Б"),
-                            QStringLiteral("Dimitrov Ltd.")};
-    QList<QStringList> records{{QStringLiteral("id"), QStringLiteral("name"),
-                                QStringLiteral("phone"), QStringLiteral("note")}};
+    const QStringList names{u"Иванов Петър"_s, u"Мария Георгиева"_s,
+                            u"Склад \"Север\", вход Б"_s,
+                            u"Dimitrov Ltd."_s};
+    QList<QStringList> records{{u"id"_s, u"name"_s,
+                                u"phone"_s, u"note"_s}};
     for (int i = 1; i <= kRecords; ++i) {
         records.append({QString::number(i), names[i % names.size()] + u' ' + QString::number(i),
-                        QStringLiteral("08%1").arg(88000000 + i),
-                        i % 3 ? QString() : QStringLiteral("аварийна лампа, етаж %1").arg(i % 9)});
+                        u"08%1"_s.arg(88000000 + i),
+                        i % 3 ? QString() : u"аварийна лампа, етаж %1"_s.arg(i % 9)});
     }
-    const QString fileName = dir.filePath(QStringLiteral("imptemp.csv"));
+    const QString fileName = dir.filePath(u"imptemp.csv"_s);
     CsvText::write(records, fileName);
     return fileName;
 }

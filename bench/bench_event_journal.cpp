@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qint64 kNow = 1710237600;
@@ -19,7 +21,7 @@ constexpr int kEntries = 29000;
 // Bytes this process has passed to write() so far.
 qint64 bytesWritten()
 {
-    QFile io(QStringLiteral("/proc/self/io"));
+    QFile io(u"/proc/self/io"_s);
     if (!io.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : io.readAll().split('\n')) {
@@ -39,7 +41,7 @@ struct FullLog
     {
         log.LoadLog();
         for (int i = 0; i < kEntries; ++i)
-            log.AddToLog(u"020", QStringLiteral("Клиент %1").arg(i));
+            log.AddToLog(u"020", u"Клиент %1"_s.arg(i));
         log.SaveLog();
     }
 };
@@ -49,7 +51,7 @@ void BM_SmsEventJournal(benchmark::State &state)
     FullLog f;
     const qint64 before = bytesWritten();
     for (auto _ : state) {
-        f.log.AddToLog(u"020", QStringLiteral("Клиент"));
+        f.log.AddToLog(u"020", u"Клиент"_s);
         f.log.flushEntries();
     }
     state.counters["bytes_per_event"] =
@@ -65,7 +67,7 @@ void BM_SmsEventStreamJournal(benchmark::State &state)
     const qint64 before = bytesWritten();
     for (auto _ : state) {
         for (int i = 0; i < kBurst; ++i)
-            f.log.AddToLog(u"020", QStringLiteral("Клиент"));
+            f.log.AddToLog(u"020", u"Клиент"_s);
         f.log.flushEntries();
     }
     state.SetItemsProcessed(state.iterations() * kBurst);
@@ -82,7 +84,7 @@ void BM_BaselineSmsEventWholeFile(benchmark::State &state)
     FullLog f;
     const qint64 before = bytesWritten();
     for (auto _ : state) {
-        f.log.AddToLog(u"020", QStringLiteral("Клиент"));
+        f.log.AddToLog(u"020", u"Клиент"_s);
         GridTableFile::save(f.log.table(), f.log.filePath());
     }
     state.counters["bytes_per_event"] =

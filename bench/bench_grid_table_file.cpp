@@ -11,23 +11,25 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kRows = 30000;
 
 const QStringList kEvents{
-    QStringLiteral("Ниско батерийно захранване"),
-    QStringLiteral("Възстановено батерийно захранване"),
-    QStringLiteral("Успешен тест"),
-    QStringLiteral("Неуспешен тест"),
-    QStringLiteral("Регистрирано устройство"),
-    QStringLiteral("Връзката с модема е прекъсната"),
+    u"Ниско батерийно захранване"_s,
+    u"Възстановено батерийно захранване"_s,
+    u"Успешен тест"_s,
+    u"Неуспешен тест"_s,
+    u"Регистрирано устройство"_s,
+    u"Връзката с модема е прекъсната"_s,
 };
 
 const QStringList kNames{
-    QStringLiteral("Иванов Петър"),   QStringLiteral("Георгиева Мария"),
-    QStringLiteral("Школа Слънце 2"), QStringLiteral("Склад Север"),
-    QStringLiteral("Dimitrov Ltd."),  QStringLiteral("Хотел Изгрев, вход Б"),
+    u"Иванов Петър"_s,   u"Георгиева Мария"_s,
+    u"Школа Слънце 2"_s, u"Склад Север"_s,
+    u"Dimitrov Ltd."_s,  u"Хотел Изгрев, вход Б"_s,
 };
 
 Table &eventLog()
@@ -35,12 +37,12 @@ Table &eventLog()
     static Table *const table = [] {
         auto *log = new Table(3);
         log->setRows(kRows);
-        log->setCell(0, 0, QStringLiteral("Дата"));
-        log->setCell(1, 0, QStringLiteral("Устройство"));
-        log->setCell(2, 0, QStringLiteral("Събитие"));
+        log->setCell(0, 0, u"Дата"_s);
+        log->setCell(1, 0, u"Устройство"_s);
+        log->setCell(2, 0, u"Събитие"_s);
         for (int row = 1; row < kRows; ++row) {
             log->setCell(0, row,
-                         QStringLiteral("%1.12.2026 %2:%3")
+                         u"%1.12.2026 %2:%3"_s
                              .arg(1 + row % 28, 2, 10, QLatin1Char('0'))
                              .arg(row % 24, 2, 10, QLatin1Char('0'))
                              .arg(row % 60, 2, 10, QLatin1Char('0')));
@@ -65,7 +67,7 @@ QStringList cellTexts(const Table &table)
 void BM_SaveGridTableFile(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString fileName = dir.filePath(QStringLiteral("Log.dbt"));
+    const QString fileName = dir.filePath(u"Log.dbt"_s);
     qint64 size = 0;
     for (auto _ : state) {
         GridTableFile::save(eventLog(), fileName);
@@ -77,7 +79,7 @@ void BM_SaveGridTableFile(benchmark::State &state)
 void BM_SaveBaseline(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString fileName = dir.filePath(QStringLiteral("Log.dbt"));
+    const QString fileName = dir.filePath(u"Log.dbt"_s);
     const QStringList texts = cellTexts(eventLog());
     const qsizetype size = GridTableFile::toBytes(eventLog()).size();
     for (auto _ : state) {
@@ -97,7 +99,7 @@ void BM_SaveBaseline(benchmark::State &state)
 void BM_LoadGridTableFile(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString fileName = dir.filePath(QStringLiteral("Log.dbt"));
+    const QString fileName = dir.filePath(u"Log.dbt"_s);
     GridTableFile::save(eventLog(), fileName);
     for (auto _ : state) {
         Table table(3);
@@ -110,7 +112,7 @@ void BM_LoadGridTableFile(benchmark::State &state)
 void BM_LoadBaseline(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString fileName = dir.filePath(QStringLiteral("Log.dbt"));
+    const QString fileName = dir.filePath(u"Log.dbt"_s);
     GridTableFile::save(eventLog(), fileName);
     QList<QByteArray> encoded;
     for (const QString &text : cellTexts(eventLog()))

@@ -8,20 +8,22 @@
 #include <QApplication>
 #include <QScrollBar>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void fill(Table &table, int rows)
 {
     table.beginRebuild();
     table.setRows(rows + 1);
-    table.setCell(0, 0, QStringLiteral("Дата"));
-    table.setCell(1, 0, QStringLiteral("Устройство"));
-    table.setCell(2, 0, QStringLiteral("Събитие"));
+    table.setCell(0, 0, u"Дата"_s);
+    table.setCell(1, 0, u"Устройство"_s);
+    table.setCell(2, 0, u"Събитие"_s);
     for (int row = 1; row <= rows; ++row) {
-        const QString minute = QStringLiteral("%1").arg(row % 60, 2, 10, QChar(u'0'));
-        table.setCell(0, row, QStringLiteral("01.02.2024 10:") + minute);
-        table.setCell(1, row, QStringLiteral("Устройство номер %1").arg(row));
-        table.setCell(2, row, QStringLiteral("Успешен тест"));
+        const QString minute = u"%1"_s.arg(row % 60, 2, 10, QChar(u'0'));
+        table.setCell(0, row, u"01.02.2024 10:"_s + minute);
+        table.setCell(1, row, u"Устройство номер %1"_s.arg(row));
+        table.setCell(2, row, u"Успешен тест"_s);
     }
     table.endRebuild();
 }

@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kDevices = 2000;
@@ -24,7 +26,7 @@ const qint64 kNow = UnixTime::fromCivil(2026, 12, 13, 12, 0);
 
 QString deviceName(int device)
 {
-    return QStringLiteral("Клиент %1, сграда %2").arg(device).arg(device % 40);
+    return u"Клиент %1, сграда %2"_s.arg(device).arg(device % 40);
 }
 
 void writeFiles(const QString &dir)
@@ -40,16 +42,16 @@ void writeFiles(const QString &dir)
         QString text;
         QString name;
         if (device == 0) {
-            text = QStringLiteral("Периодичен тест стартиран");
+            text = u"Периодичен тест стартиран"_s;
             at += 21 * 86400;
         } else if (device > kDevices) {
-            text = QStringLiteral("Периодичен тест завършен");
+            text = u"Периодичен тест завършен"_s;
         } else if (device % 97 == 0) {
-            text = QStringLiteral("Ниско батерийно захранване");
+            text = u"Ниско батерийно захранване"_s;
             name = deviceName(device);
         } else {
-            text = device % 10 == 0 ? QStringLiteral("Неизправно устройство")
-                                    : QStringLiteral("Устройството в изправност");
+            text = device % 10 == 0 ? u"Неизправно устройство"_s
+                                    : u"Устройството в изправност"_s;
             name = deviceName(device);
         }
         log.setCell(0, row, UnixTime::tableFormat(at + device / 60 * 60));
@@ -57,7 +59,7 @@ void writeFiles(const QString &dir)
         log.setCell(2, row, text);
         device = device > kDevices ? 0 : device + 1;
     }
-    GridTableFile::save(log, QDir(dir).filePath(QStringLiteral("Log.dbt")));
+    GridTableFile::save(log, QDir(dir).filePath(u"Log.dbt"_s));
 }
 
 const QTemporaryDir &dataDir()
@@ -79,13 +81,13 @@ BENCHMARK(BM_LoadThreeFiles)->Unit(benchmark::kMillisecond);
 Logbook logbook(const QString &dir)
 {
     return LogbookBuilder::build(ReportFiles::read(dir, dir), ReportPeriod::lastTwelveMonths(kNow),
-                                 kNow, u"bench"_qs);
+                                 kNow, u"bench"_s);
 }
 
 void BM_ReportCsv(benchmark::State &state)
 {
     const QString dir = dataDir().path();
-    const QString out = QDir(dir).filePath(QStringLiteral("report.csv"));
+    const QString out = QDir(dir).filePath(u"report.csv"_s);
     for (auto _ : state)
         LogbookCsv::write(logbook(dir), LogbookTexts(LogbookTexts::Language::Bulgarian), out);
 }
@@ -94,7 +96,7 @@ BENCHMARK(BM_ReportCsv)->Unit(benchmark::kMillisecond);
 void BM_ReportPdf(benchmark::State &state)
 {
     const QString dir = dataDir().path();
-    const QString out = QDir(dir).filePath(QStringLiteral("report.pdf"));
+    const QString out = QDir(dir).filePath(u"report.pdf"_s);
     for (auto _ : state)
         LogbookPdf::write(logbook(dir), LogbookTexts(LogbookTexts::Language::Bulgarian), out);
 }

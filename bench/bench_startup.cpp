@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kDevices = 2000;
@@ -26,7 +28,7 @@ void startUp(benchmark::State &state, bool withData)
     SteadyClock steady;
     for (auto _ : state) {
         auto console = std::make_unique<Console>(
-            Console::Paths{dir.path(), dir.path(), QStringLiteral("varnel")}, clock, steady);
+            Console::Paths{dir.path(), dir.path(), u"varnel"_s}, clock, steady);
         console->start();
         benchmark::DoNotOptimize(console->eventLog().LogCount());
         state.PauseTiming();

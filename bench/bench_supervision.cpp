@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qint64 kNow = 1710237600;
@@ -37,9 +39,9 @@ struct Supervision
         devices.setRows(kDevices + 1);
         for (int row = 1; row <= kDevices; ++row) {
             devices.setInt(DeviceTables::kDeviceNumber, row, row);
-            devices.setCell(DeviceTables::kDeviceName, row, QStringLiteral("Клиент %1").arg(row));
+            devices.setCell(DeviceTables::kDeviceName, row, u"Клиент %1"_s.arg(row));
             devices.setCell(DeviceTables::kDevicePhone, row,
-                            QStringLiteral("0888%1").arg(row, 6, 10, QLatin1Char('0')));
+                            u"0888%1"_s.arg(row, 6, 10, QLatin1Char('0')));
             if (row % problemEvery == 0) {
                 devices.setInt(DeviceTables::kDeviceStatus, row, qint32(kNow - row));
                 devices.setInt(DeviceTables::kDeviceBattery, row, qint32(kNow - row));
@@ -53,9 +55,9 @@ void BM_AddToLogAtCap(benchmark::State &state)
 {
     Supervision s;
     for (int i = 0; i < EventLog::kMaxRows - 1; ++i)
-        s.log.AddToLog(u"025", QStringLiteral("Клиент"));
+        s.log.AddToLog(u"025", u"Клиент"_s);
     for (auto _ : state)
-        s.log.AddToLog(u"025", QStringLiteral("Клиент"));
+        s.log.AddToLog(u"025", u"Клиент"_s);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AddToLogAtCap);
@@ -65,9 +67,9 @@ void BM_BaselineTableAppend(benchmark::State &state)
 {
     Table table(3);
     table.setRows(EventLog::kMaxRows - 5000);
-    const QString date = QStringLiteral("12.03.2024 10:00");
-    const QString dev = QStringLiteral("Клиент");
-    const QString text = QStringLiteral("Неизправно устройство");
+    const QString date = u"12.03.2024 10:00"_s;
+    const QString dev = u"Клиент"_s;
+    const QString text = u"Неизправно устройство"_s;
     for (auto _ : state) {
         if (table.rows() >= EventLog::kMaxRows)
             table.RemoveRows(1, EventLog::kTrimRows);
@@ -126,7 +128,7 @@ void BM_SaveLoadFullLog(benchmark::State &state)
 {
     Supervision s;
     for (int i = 0; i < EventLog::kMaxRows - 1; ++i)
-        s.log.AddToLog(i % 2 ? u"024" : u"025", QStringLiteral("Клиент %1").arg(i));
+        s.log.AddToLog(i % 2 ? u"024" : u"025", u"Клиент %1"_s.arg(i));
     EventLog loaded(s.clock, s.dir.path());
     for (auto _ : state) {
         s.log.SaveLog();
@@ -141,9 +143,9 @@ void BM_BaselineRawFile(benchmark::State &state)
 {
     Supervision s;
     for (int i = 0; i < EventLog::kMaxRows - 1; ++i)
-        s.log.AddToLog(i % 2 ? u"024" : u"025", QStringLiteral("Клиент %1").arg(i));
+        s.log.AddToLog(i % 2 ? u"024" : u"025", u"Клиент %1"_s.arg(i));
     const QByteArray bytes = GridTableFile::toBytes(s.log.table());
-    const QString path = s.dir.filePath(QStringLiteral("raw.bin"));
+    const QString path = s.dir.filePath(u"raw.bin"_s);
     for (auto _ : state) {
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kRows = 30000;
@@ -15,11 +17,11 @@ QString cellText(int col, int row)
 {
     switch (col) {
     case 0:
-        return QStringLiteral("%1.02.2024 10:%2").arg(row % 28 + 1).arg(row % 60, 2, 10, QChar(u'0'));
+        return u"%1.02.2024 10:%2"_s.arg(row % 28 + 1).arg(row % 60, 2, 10, QChar(u'0'));
     case 1:
-        return QStringLiteral("Устройство номер %1").arg(row);
+        return u"Устройство номер %1"_s.arg(row);
     default:
-        return row % 7 == 0 ? QStringLiteral("Ниска батерия") : QStringLiteral("Успешен тест");
+        return row % 7 == 0 ? u"Ниска батерия"_s : u"Успешен тест"_s;
     }
 }
 
@@ -44,7 +46,7 @@ void BM_PlainListScan(benchmark::State &state)
     for (int row = 1; row <= kRows; ++row)
         for (int col = 0; col < 3; ++col)
             cells << cellText(col, row);
-    const QString needle = QStringLiteral("НИСКА");
+    const QString needle = u"НИСКА"_s;
     for (auto _ : state) {
         int count = 0;
         for (const QString &cell : cells)
@@ -60,7 +62,7 @@ void BM_SearchStepWithCounter(benchmark::State &state)
 {
     Table &table = fullLog();
     TableSearch search(&table);
-    search.setText(QStringLiteral("НИСКА"));
+    search.setText(u"НИСКА"_s);
     for (auto _ : state) {
         const auto at = search.findNext();
         if (at.row > 0)
@@ -76,7 +78,7 @@ void BM_SearchMiss(benchmark::State &state)
 {
     Table &table = fullLog();
     TableSearch search(&table);
-    search.setText(QStringLiteral("Стоян"));
+    search.setText(u"Стоян"_s);
     for (auto _ : state)
         benchmark::DoNotOptimize(search.findNext());
     state.SetItemsProcessed(state.iterations() * kRows * 3);

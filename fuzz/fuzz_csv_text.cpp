@@ -7,16 +7,18 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace Qt::StringLiterals;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     Table table(1);
-    table.setCell(0, 1, QStringLiteral("before"));
+    table.setCell(0, 1, u"before"_s);
     try {
         CsvText::fromBytes(table, bytes);
     } catch (const VarnelError &error) {
-        if (error.message() != QStringLiteral("File is empty") ||
-            table.cell(0, 1) != QStringLiteral("before") || table.rows() != 2)
+        if (error.message() != u"File is empty"_s ||
+            table.cell(0, 1) != u"before"_s || table.rows() != 2)
             std::abort();
         return 0;
     }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace Qt::StringLiterals;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
@@ -23,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
         }
     } catch (const VarnelError &e) {
-        if (!e.message().startsWith(QStringLiteral("Loading translations failed.\nLine ")))
+        if (!e.message().startsWith(u"Loading translations failed.\nLine "_s))
             std::abort();
     }
     return 0;

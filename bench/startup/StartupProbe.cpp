@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <ctime>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray statusField(const QByteArray &status, const char *name)
@@ -53,7 +55,7 @@ private:
         getrusage(RUSAGE_SELF, &usage);
         const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
                              + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-        QFile file(QStringLiteral("/proc/self/status"));
+        QFile file(u"/proc/self/status"_s);
         const QByteArray status = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         std::fprintf(stderr, "startup-probe shown_ns=%lld cpu_ms=%.1f rss=%s peak=%s\n",
                      static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, cpuMs,

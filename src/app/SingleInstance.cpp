@@ -9,6 +9,8 @@
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 #endif
 
 namespace {
@@ -28,10 +30,10 @@ QString SingleInstance::defaultServerName()
 #ifdef Q_OS_UNIX
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return QDir(runtime).filePath(u"varnel.socket"_qs);
-    return u"varnel-%1"_qs.arg(getuid());
+        return QDir(runtime).filePath(u"varnel.socket"_s);
+    return u"varnel-%1"_s.arg(getuid());
 #else
-    return u"varnel-%1"_qs.arg(qEnvironmentVariable("USERNAME"));
+    return u"varnel-%1"_s.arg(qEnvironmentVariable("USERNAME"));
 #endif
 }
 

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QIcon>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char *argv[])
 {
     VarnelApplication app(argc, argv);
@@ -20,8 +22,8 @@ int main(int argc, char *argv[])
     if (instance.handOver(QApplication::arguments()))
         return 0;
     instance.listen();
-    QApplication::setWindowIcon(QIcon(u":/varnel.png"_qs));
-    QGuiApplication::setDesktopFileName(u"varnel"_qs);
+    QApplication::setWindowIcon(QIcon(u":/varnel.png"_s));
+    QGuiApplication::setDesktopFileName(u"varnel"_s);
 
     SystemClock clock;
     SteadyClock steady;

@@ -4,6 +4,8 @@
 
 #include <exception>
 
+using namespace Qt::StringLiterals;
+
 QString ErrorMessage::ofCurrentException()
 {
     try {
@@ -13,6 +15,6 @@ QString ErrorMessage::ofCurrentException()
     } catch (const std::exception &error) {
         return QString::fromLocal8Bit(error.what());
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return u"Unknown error"_s;
     }
 }

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Only an existing file that cannot be read, or is past the bounds, is reported; a missing
@@ -75,8 +77,8 @@ void IniFile::checkBounds() const
     if (QFile::exists(m_fileName) && !readBytes(m_fileName))
         throw VarnelError(VarnelError::format(
             ErrorText::kCannotOpen,
-            {m_fileName, QStringLiteral("The file is unreadable or too large (over %1 KiB or %2 "
-                                        "lines); the settings start from their defaults.")
+            {m_fileName, u"The file is unreadable or too large (over %1 KiB or %2 "
+                                        "lines); the settings start from their defaults."_s
                              .arg(kMaxFileBytes / 1024)
                              .arg(kMaxLines)}));
 }

@@ -10,20 +10,22 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kPort = QStringLiteral("Port");
-const QString kPortRead = QStringLiteral("PORT");
-const QString kCom = QStringLiteral("COM");
-const QString kLang = QStringLiteral("Lang");
-const QString kSettings = QStringLiteral("Settings");
-const QString kComIndex = QStringLiteral("COMIndex");
-const QString kSupervision = QStringLiteral("Supervision");
-const QString kBackup = QStringLiteral("Backup");
-const QString kBackupTime = QStringLiteral("BackupTime");
-const QString kSupervisionTime = QStringLiteral("SupervisionTime");
-const QString kLastAlarm = QStringLiteral("LastAlarm");
-const QString kNextAlarm = QStringLiteral("NextAlarm");
+const QString kPort = u"Port"_s;
+const QString kPortRead = u"PORT"_s;
+const QString kCom = u"COM"_s;
+const QString kLang = u"Lang"_s;
+const QString kSettings = u"Settings"_s;
+const QString kComIndex = u"COMIndex"_s;
+const QString kSupervision = u"Supervision"_s;
+const QString kBackup = u"Backup"_s;
+const QString kBackupTime = u"BackupTime"_s;
+const QString kSupervisionTime = u"SupervisionTime"_s;
+const QString kLastAlarm = u"LastAlarm"_s;
+const QString kNextAlarm = u"NextAlarm"_s;
 
 qint32 wholePart(double value)
 {
@@ -41,7 +43,7 @@ SettingsFile::SettingsFile(const QString &fileName, const Clock &clock)
 QString SettingsFile::fileNameFor(const QString &programDir, const QString &executableName)
 {
     return QDir(programDir).filePath(QFileInfo(executableName).completeBaseName()
-                                     + QStringLiteral(".ini"));
+                                     + u".ini"_s);
 }
 
 void SettingsFile::ReadParams(Settings &settings)

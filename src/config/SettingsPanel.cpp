@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 SettingsPanel::SettingsPanel(Settings &settings, PortLister ports)
     : m_settings(settings)
     , m_ports(std::move(ports))
@@ -26,7 +28,7 @@ void SettingsPanel::fillPortList()
 {
     EnumerateCOMPorts();
     // The closing parenthesis keeps port 1 from matching "(COM12)".
-    const QString wanted = QStringLiteral("(COM%1)").arg(m_settings.comNumber);
+    const QString wanted = u"(COM%1)"_s.arg(m_settings.comNumber);
     const QStringList &entries = m_settings.portList();
     int index = 0;
     for (int i = 0; i < entries.size(); ++i) {
@@ -52,7 +54,7 @@ void SettingsPanel::apply(SettingsHost &host)
     const int seconds = static_cast<int>(std::trunc(m_settings.supervisionTime()));
     host.setSupervisionTimer(seconds * 1000, m_settings.supervision);
     m_settings.comNumber = portNumberFromText(m_settings.portText());
-    host.setComStatusCaption(QStringLiteral("COM%1|Baud:%2")
+    host.setComStatusCaption(u"COM%1|Baud:%2"_s
                                  .arg(m_settings.comNumber)
                                  .arg(host.baudRate()));
 }

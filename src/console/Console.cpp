@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+using namespace Qt::StringLiterals;
+
 Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &monotonic,
                  const Intervals &intervals, QObject *parent)
     : QObject(parent)
@@ -62,11 +64,11 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     // One backup at a time; a daily timer never has two waiting.
     m_backupWorker.setMaxThreadCount(1);
 
-    m_display.comPane = QStringLiteral("COM1|Baud:115200");
+    m_display.comPane = u"COM1|Baud:115200"_s;
     m_display.playCaption = m_messages.text(u"lblstrConnect");
-    m_display.gsmStatus = QStringLiteral("Състояние");
+    m_display.gsmStatus = u"Състояние"_s;
     m_display.countdown = m_messages.text(u"lblstrTimeToTest");
-    m_display.languageButton = QStringLiteral("English");
+    m_display.languageButton = u"English"_s;
 }
 
 Console::~Console()
@@ -151,8 +153,8 @@ void Console::shutDown()
 
 QString Console::comPaneText() const
 {
-    return QStringLiteral("COM") + QString::number(m_settings.comNumber)
-           + QStringLiteral("|Baud:") + QString::number(m_link.baudRate());
+    return u"COM"_s + QString::number(m_settings.comNumber)
+           + u"|Baud:"_s + QString::number(m_link.baudRate());
 }
 
 void Console::SystemTimerTimer()
@@ -189,8 +191,8 @@ QString Console::countdownText(qint64 secondsToGo) const
     const qint64 d = std::max<qint64>(0, secondsToGo);
     const qint64 days = d / 86400;
     const QString clock = QString::number((d / 3600) % 24) + u':'
-                          + QStringLiteral("%1").arg((d / 60) % 60, 2, 10, QLatin1Char('0')) + u':'
-                          + QStringLiteral("%1").arg(d % 60, 2, 10, QLatin1Char('0'));
+                          + u"%1"_s.arg((d / 60) % 60, 2, 10, QLatin1Char('0')) + u':'
+                          + u"%1"_s.arg(d % 60, 2, 10, QLatin1Char('0'));
     QString text = m_messages.text(u"lblstrTimeToTest");
     if (days > 1)
         text += QString::number(days) + u' ' + m_messages.text(u"lblstrDays") + u' ' + clock;
@@ -204,7 +206,7 @@ QString Console::countdownText(qint64 secondsToGo) const
 void Console::SupervisionTimerTimer()
 {
     if (m_link.isOpen())
-        guarded([this] { m_link.SendMessageToModem(QStringLiteral("A"), QString()); });
+        guarded([this] { m_link.SendMessageToModem(u"A"_s, QString()); });
 }
 
 void Console::BackupTimerTimer()
@@ -305,7 +307,7 @@ void Console::dial(const QString &phone)
 {
     if (m_closed)
         return;
-    guarded([this, &phone] { m_link.SendMessageToModem(QStringLiteral("D"), phone); });
+    guarded([this, &phone] { m_link.SendMessageToModem(u"D"_s, phone); });
 }
 
 void Console::applyLanguageChoice(const LanguageSwitcher::Choice &choice)

@@ -8,9 +8,11 @@
 
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kConstantsSection = QStringLiteral("$constants");
+const QString kConstantsSection = u"$constants"_s;
 
 // Blanks and control characters are stripped from both ends of lines, keys and values.
 QStringView trimmed(QStringView s)
@@ -84,14 +86,14 @@ QByteArray LanguageFile::readFile(const QString &path)
         throw VarnelError(VarnelError::format(ErrorText::kCannotOpen, {path, file.errorString()}));
     if (file.size() > kMaxFileSize) {
         throw VarnelError(VarnelError::format(ErrorText::kCannotOpen,
-                                              {path, QStringLiteral("The file is too large.")}));
+                                              {path, u"The file is too large."_s}));
     }
     QByteArray bytes = file.read(kMaxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         throw VarnelError(VarnelError::format(ErrorText::kCannotOpen, {path, file.errorString()}));
     if (bytes.size() > kMaxFileSize) {
         throw VarnelError(VarnelError::format(ErrorText::kCannotOpen,
-                                              {path, QStringLiteral("The file is too large.")}));
+                                              {path, u"The file is too large."_s}));
     }
     return bytes;
 }

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+using namespace Qt::StringLiterals;
+
 LanguageList::LanguageList()
     : m_languages{{kBuiltInId, QString()}}
 {
@@ -37,7 +39,7 @@ QStringList LanguageList::registerDirectory(const QString &dir)
     const QDir directory(dir);
     // Name order, letter case ignored, so the later of two files with one ID is predictable.
     const QStringList names =
-        directory.entryList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        directory.entryList({u"*.lng"_s}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString &name : names) {
         const QString path = directory.filePath(name);
         try {

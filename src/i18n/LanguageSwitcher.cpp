@@ -5,10 +5,12 @@
 #include "i18n/LanguageList.h"
 #include "i18n/TranslationRegistry.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kEnglishCaption = QStringLiteral("English");
-const QString kBulgarianCaption = QStringLiteral("Bulgarian");
+const QString kEnglishCaption = u"English"_s;
+const QString kBulgarianCaption = u"Bulgarian"_s;
 
 } // namespace
 

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct BuiltInHolder
@@ -102,7 +104,7 @@ void MessageCatalogue::registerHolders(TranslationRegistry &registry)
         const QString section = h.section;
         const int id = h.id;
         registry.list(section).add(
-            id, h.name + QStringLiteral(".Caption"), h.builtIn,
+            id, h.name + u".Caption"_s, h.builtIn,
             [this, section, id](const QString &text) { setText(section, id, text); }, this);
     }
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Listed
@@ -179,10 +181,10 @@ QStringList TranslatableProperties::differences(const TranslationRegistry &regis
                 continue;
             const TranslationList::Entry *e = list ? list->entry(p.id) : nullptr;
             if (!e)
-                out.append(place(p.section, p.id) + QStringLiteral(" not registered: ") + p.target);
+                out.append(place(p.section, p.id) + u" not registered: "_s + p.target);
             else if (e->target != p.target)
-                out.append(place(p.section, p.id) + QStringLiteral(" registered as ") + e->target +
-                           QStringLiteral(", listed as ") + p.target);
+                out.append(place(p.section, p.id) + u" registered as "_s + e->target +
+                           u", listed as "_s + p.target);
         }
         if (!list)
             continue;
@@ -191,7 +193,7 @@ QStringList TranslatableProperties::differences(const TranslationRegistry &regis
                 return p.id == e.id && p.section.compare(section, Qt::CaseInsensitive) == 0;
             });
             if (!listed)
-                out.append(place(list->section(), e.id) + QStringLiteral(" not listed: ") +
+                out.append(place(list->section(), e.id) + u" not listed: "_s +
                            e.target);
         }
     }

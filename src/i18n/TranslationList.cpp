@@ -2,27 +2,29 @@
 
 #include "i18n/LanguageFile.h"
 
+using namespace Qt::StringLiterals;
+
 const std::array<QString, 18> &TranslationList::gridBlockProperties()
 {
     static const std::array<QString, 18> kProperties = {
-        QStringLiteral("ColumnHeaders"),
-        QStringLiteral("FilterDropDown.TextChecked"),
-        QStringLiteral("FilterDropDown.TextUnChecked"),
-        QStringLiteral("FilterDropDownClear"),
-        QStringLiteral("FilterEdit.TypeNames"),
-        QStringLiteral("FloatFormat"),
-        QStringLiteral("HTMLSettings.ImageFolder"),
-        QStringLiteral("HTMLSettings.ImageBaseName"),
-        QStringLiteral("PrintSettings.DateFormat"),
-        QStringLiteral("SearchFooter.FindNextCaption"),
-        QStringLiteral("SearchFooter.FindPrevCaption"),
-        QStringLiteral("SearchFooter.HighLightCaption"),
-        QStringLiteral("SearchFooter.HintClose"),
-        QStringLiteral("SearchFooter.HintFindNext"),
-        QStringLiteral("SearchFooter.HintFindPrev"),
-        QStringLiteral("SearchFooter.HintHighlight"),
-        QStringLiteral("SearchFooter.MatchCaseCaption"),
-        QStringLiteral("SearchFooter.ResultFormat"),
+        u"ColumnHeaders"_s,
+        u"FilterDropDown.TextChecked"_s,
+        u"FilterDropDown.TextUnChecked"_s,
+        u"FilterDropDownClear"_s,
+        u"FilterEdit.TypeNames"_s,
+        u"FloatFormat"_s,
+        u"HTMLSettings.ImageFolder"_s,
+        u"HTMLSettings.ImageBaseName"_s,
+        u"PrintSettings.DateFormat"_s,
+        u"SearchFooter.FindNextCaption"_s,
+        u"SearchFooter.FindPrevCaption"_s,
+        u"SearchFooter.HighLightCaption"_s,
+        u"SearchFooter.HintClose"_s,
+        u"SearchFooter.HintFindNext"_s,
+        u"SearchFooter.HintFindPrev"_s,
+        u"SearchFooter.HintHighlight"_s,
+        u"SearchFooter.MatchCaseCaption"_s,
+        u"SearchFooter.ResultFormat"_s,
     };
     return kProperties;
 }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Part of a packet as QStringView::mid would cut its text: a start or length past the end
@@ -104,11 +106,11 @@ void ModemDispatcher::statusReport(QByteArrayView packet)
     const QByteArrayView status = field(rest, 4);
     m_state.setModemFlags(flags);
     m_state.setGSMStatus(static_cast<quint8>(HexField::value(status) & 0xFF));
-    const QString kRssi = QStringLiteral("RSSI : ");
+    const QString kRssi = u"RSSI : "_s;
     if (!showsAlready(m_state.rssiText(), kRssi, signal))
         m_state.setRssiText(kRssi + textOf(signal));
     if (flags & 0x01)
-        m_trace.TraceWrite(QStringLiteral("@@:Modem RESET"));
+        m_trace.TraceWrite(u"@@:Modem RESET"_s);
     m_state.reportStatus();
 }
 
@@ -140,7 +142,7 @@ void ModemDispatcher::supervisionSwitch()
 
 void ModemDispatcher::modemVersion(QByteArrayView packet)
 {
-    const QString kModem = QStringLiteral("Модем:");
+    const QString kModem = u"Модем:"_s;
     const QByteArrayView version = field(packet, 1);
     if (!showsAlready(m_state.modemVersion(), kModem, version))
         m_state.setModemVersion(kModem + textOf(version));
@@ -148,18 +150,18 @@ void ModemDispatcher::modemVersion(QByteArrayView packet)
 
 void ModemDispatcher::gsmVersion(QByteArrayView packet)
 {
-    const QString kGsm = QStringLiteral("GSM:");
+    const QString kGsm = u"GSM:"_s;
     const QString version = textOf(field(packet, 1));
     if (!showsAlready(m_state.gsmVersion(), kGsm, field(packet, 1)))
         m_state.setGsmVersion(kGsm + version);
     m_trace.TraceWrite(version);
-    m_sender.SendDataToModem(QStringLiteral("M"));
+    m_sender.SendDataToModem(u"M"_s);
 }
 
 void ModemDispatcher::sms(QByteArrayView packet)
 {
     // The acknowledgement goes out first, whatever the packet holds.
-    m_sender.SendDataToModem(QStringLiteral("X"));
+    m_sender.SendDataToModem(u"X"_s);
     m_line.truncate(0);
     m_line.append(u"@@:");
     appendText(m_line, packet);

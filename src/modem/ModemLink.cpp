@@ -12,6 +12,8 @@
 
 #ifndef Q_OS_WIN
 #include <poll.h>
+
+using namespace Qt::StringLiterals;
 #endif
 
 namespace {
@@ -35,9 +37,9 @@ ModemLink::ModemLink(ModemState &state, ModemRoles roles, const MessageCatalogue
           monotonic, [this](const QByteArray &content) { onPacket(content); },
           [this](PacketDetector::Abandon why, qsizetype collected) {
               m_diagnostics.event((why == PacketDetector::Abandon::TimedOut
-                                       ? QStringLiteral("packet timed out, dropped ")
-                                       : QStringLiteral("packet too long, dropped ")) +
-                                  QString::number(collected) + QStringLiteral(" bytes"));
+                                       ? u"packet timed out, dropped "_s
+                                       : u"packet too long, dropped "_s) +
+                                  QString::number(collected) + u" bytes"_s);
           }),
       m_dispatcher(state, roles, *this, trace),
       m_diagnostics(workDir, clock)
@@ -106,8 +108,8 @@ bool ModemLink::SendDataToModem(const QString &s)
     if (m_port.write(frame) != frame.size())
         throw VarnelError(m_port.errorString());
     m_diagnostics.sent(frame);
-    m_diagnostics.event(QStringLiteral("sent ") + QString::number(frame.size()) +
-                        QStringLiteral(" bytes"));
+    m_diagnostics.event(u"sent "_s + QString::number(frame.size()) +
+                        u" bytes"_s);
     m_port.flush();
     return true;
 }
@@ -132,7 +134,7 @@ void ModemLink::openPort(const QString &lookup)
     m_port.clear();
     m_detector.reset();
     m_state.setPortOpen(true);
-    m_diagnostics.event(QStringLiteral("opened ") + m_port.portName());
+    m_diagnostics.event(u"opened "_s + m_port.portName());
 }
 
 void ModemLink::closePort()
@@ -140,7 +142,7 @@ void ModemLink::closePort()
     m_port.close();
     m_detector.reset();
     m_state.setPortOpen(false);
-    m_diagnostics.event(QStringLiteral("closed"));
+    m_diagnostics.event(u"closed"_s);
     m_diagnostics.write();
 }
 
@@ -172,13 +174,13 @@ void ModemLink::connectSequence(const QString &lookup)
         openPort(lookup);
         buttonShown = true;
         emit connectionShown(true);
-        SendMessageToModem(QStringLiteral("A"), QString());
+        SendMessageToModem(u"A"_s, QString());
         m_roles.supervision.stopSupervisionTimer();
         m_diagnostics.startLog();
         m_diagnostics.startTrace();
         if (m_roles.supervision.supervisionEnabled())
             m_roles.supervision.startSupervisionTimer(m_roles.supervision.supervisionPeriod() * 1000);
-        SendDataToModem(QStringLiteral("V"));
+        SendDataToModem(u"V"_s);
     } catch (const std::exception &) {
         // "104" stays recorded; the port is left closed so the operator can simply retry.
         if (m_port.isOpen())
@@ -225,8 +227,8 @@ void ModemLink::onReadyRead()
         }
         first = false;
         m_diagnostics.received(bytes);
-        m_diagnostics.event(QStringLiteral("received ") + QString::number(bytes.size()) +
-                            QStringLiteral(" bytes"));
+        m_diagnostics.event(u"received "_s + QString::number(bytes.size()) +
+                            u" bytes"_s);
         m_detector.feed(bytes);
     }
 }
@@ -244,7 +246,7 @@ void ModemLink::onErrorOccurred(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError || !m_port.isOpen() || m_settingModemLines)
         return;
-    m_diagnostics.event(QStringLiteral("error ") + QString::number(error) + u' ' +
+    m_diagnostics.event(u"error "_s + QString::number(error) + u' ' +
                         m_port.errorString());
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;

@@ -9,6 +9,8 @@
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
 #endif
 
 namespace {
@@ -43,7 +45,7 @@ const DefaultRange *familyOf(int n)
 
 QString portSuffix(int n)
 {
-    return QStringLiteral(" (COM") + QString::number(n) + u')';
+    return u" (COM"_s + QString::number(n) + u')';
 }
 
 } // namespace
@@ -67,14 +69,14 @@ bool PortCatalogue::PortPresent(int n) const
 
 QString PortCatalogue::linkPath(int n) const
 {
-    return m_programDir.filePath(QStringLiteral("ports/COM") + QString::number(n));
+    return m_programDir.filePath(u"ports/COM"_s + QString::number(n));
 }
 
 #ifdef Q_OS_WIN
 
 QString PortCatalogue::lookupPath(int n) const
 {
-    return n > 0 ? QStringLiteral("COM") + QString::number(n) : QString();
+    return n > 0 ? u"COM"_s + QString::number(n) : QString();
 }
 
 QString PortCatalogue::deviceAt(const QString &lookup) const
@@ -96,7 +98,7 @@ QList<PortCatalogue::Entry> PortCatalogue::presentPorts() const
     QList<Entry> entries;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
         const QString name = info.portName();
-        if (!name.startsWith(QStringLiteral("COM")))
+        if (!name.startsWith(u"COM"_s))
             continue;
         const int n = name.mid(3).toInt();
         if (n > 0)
@@ -152,9 +154,9 @@ bool PortCatalogue::isRealUart(const QString &device) const
 {
     // Linux creates ttyS0-31 whether or not a UART sits behind them; sysfs type 0 means none.
     const QString name = QFileInfo(device).fileName();
-    if (!name.startsWith(QStringLiteral("ttyS")))
+    if (!name.startsWith(u"ttyS"_s))
         return true;
-    QFile type(m_sysTtyDir + u'/' + name + QStringLiteral("/type"));
+    QFile type(m_sysTtyDir + u'/' + name + u"/type"_s);
     if (!type.open(QIODevice::ReadOnly))
         return false;
     const QByteArray value = type.readAll().trimmed();
@@ -166,9 +168,9 @@ QList<int> PortCatalogue::candidates() const
     QList<int> numbers;
     for (int n = 1; n < kDefaults[0].first + 3 * kFamilySize; ++n)
         numbers.append(n);
-    const QDir ports(m_programDir.filePath(QStringLiteral("ports")));
+    const QDir ports(m_programDir.filePath(u"ports"_s));
     const QStringList links =
-        ports.entryList({QStringLiteral("COM*")}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        ports.entryList({u"COM*"_s}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &link : links) {
         bool ok = false;
         const int n = link.mid(3).toInt(&ok);

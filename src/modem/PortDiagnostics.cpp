@@ -8,6 +8,8 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 bool writeFile(const QString &path, const QByteArray &content)
@@ -63,7 +65,7 @@ void PortDiagnostics::modemLinesRefused(const QString &device, const QString &re
     if (m_devicesWithoutLines.contains(device))
         return;
     m_devicesWithoutLines.append(device);
-    const QString note = u"no modem lines (DTR, RTS) on "_qs + device + u": "_qs + reason;
+    const QString note = u"no modem lines (DTR, RTS) on "_s + device + u": "_s + reason;
     if (m_logging)
         event(note);
     else

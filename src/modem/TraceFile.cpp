@@ -7,8 +7,10 @@
 
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString kTraceName = QStringLiteral("trace.txt");
+const QString kTraceName = u"trace.txt"_s;
 } // namespace
 
 TraceFile::TraceFile(QDir workDir, const Clock &clock, QObject *parent)
@@ -40,10 +42,10 @@ void TraceFile::open()
 void TraceFile::rotate(const QString &path)
 {
     // A second rotation in one month must not overwrite the first one's file.
-    const QString stem = QStringLiteral("trace_") + UnixTime::monthYear(m_clock.now());
-    QString target = m_workDir.filePath(stem + QStringLiteral(".txt"));
+    const QString stem = u"trace_"_s + UnixTime::monthYear(m_clock.now());
+    QString target = m_workDir.filePath(stem + u".txt"_s);
     for (int n = 2; QFileInfo::exists(target); ++n)
-        target = m_workDir.filePath(stem + u'_' + QString::number(n) + QStringLiteral(".txt"));
+        target = m_workDir.filePath(stem + u'_' + QString::number(n) + u".txt"_s);
     // When renaming fails the old file is kept and appended to rather than emptied.
     QFile::rename(path, target);
 }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kPhoneLength = 10;
@@ -43,13 +45,13 @@ std::optional<QString> ClientRegistration::failedCheck(const QString &name,
                                                        const QString &phone) const
 {
     if (!m_modem.portOpen())
-        return QStringLiteral("lblPortNotOpen");
+        return u"lblPortNotOpen"_s;
     if (name.trimmed().isEmpty())
-        return QStringLiteral("lblNameFail");
+        return u"lblNameFail"_s;
     if (!isWholePhone(phone))
-        return QStringLiteral("lblPhoneFail");
+        return u"lblPhoneFail"_s;
     if (m_tables.hasClientPhone(phone))
-        return QStringLiteral("lblPhoneExists");
+        return u"lblPhoneExists"_s;
     return std::nullopt;
 }
 
@@ -60,7 +62,7 @@ bool ClientRegistration::start(const QString &name, const QString &phone)
         return false;
     }
     // A vanished port is reported by the send path itself; the wait still runs and fails.
-    m_sender.SendDataToModem(QStringLiteral("SR#") + phone);
+    m_sender.SendDataToModem(u"SR#"_s + phone);
     m_pending = Request{name, phone};
     m_done = false;
     m_intv = 0;

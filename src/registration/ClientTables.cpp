@@ -11,6 +11,8 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kNumberCol = 0;
@@ -132,9 +134,9 @@ void ClientTables::LoadClient()
     int written = 0;
     for (int client = 1; client < m_clients.rows(); ++client) {
         CellAttributes number = m_clients.attributes(kNumberCol, client).value_or(CellAttributes());
-        number.fontName = QStringLiteral("Tahoma");
+        number.fontName = u"Tahoma"_s;
         number.fontSize = 12;
-        number.alignment = QStringLiteral("taRightJustify");
+        number.alignment = u"taRightJustify"_s;
         m_clients.setAttributes(kNumberCol, client, number);
         m_clients.setInt(kNumberCol, client, client);
 

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Landscape A4 in points: the writer runs at 72 dots per inch, so one unit is one point.
@@ -126,7 +128,7 @@ void PdfPages::cover(const Logbook &book)
 
     const QList<QPair<QString, QString>> facts = {
         {m_texts.site(), oneLine(book.site)},
-        {m_texts.period(), UnixTime::tableFormat(book.period.from) + u" – "_qs +
+        {m_texts.period(), UnixTime::tableFormat(book.period.from) + u" – "_s +
                                UnixTime::tableFormat(book.period.to)},
         {m_texts.made(), UnixTime::tableFormat(book.madeAt)}};
     qreal y = kContent.top() + 38;
@@ -178,7 +180,7 @@ void PdfPages::cover(const Logbook &book)
                             kLowColor,
                             kRestoredColor};
     for (const Logbook::BatteryMonth &month : book.battery) {
-        battery.labels.append(u"%1.%2"_qs.arg(month.month, 2, 10, QChar(u'0')).arg(month.year));
+        battery.labels.append(u"%1.%2"_s.arg(month.month, 2, 10, QChar(u'0')).arg(month.year));
         battery.lower.append(month.low);
         battery.upper.append(month.restored);
     }
@@ -286,7 +288,7 @@ void write(const Logbook &book, const LogbookTexts &texts, const QString &fileNa
         writer.setResolution(kResolution);
         writer.setPageLayout(
             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
-        writer.setCreator(u"Varnel"_qs);
+        writer.setCreator(u"Varnel"_s);
         writer.setTitle(texts.title());
 
         const int pageCount = 1 + pagesFor(book.devices.size()) + pagesFor(book.events.size());

@@ -3,6 +3,8 @@
 #include "common/UnixTime.h"
 #include "supervision/LogRecordMessagesType.h"
 
+using namespace Qt::StringLiterals;
+
 std::optional<LogbookTexts::Language> LogbookTexts::languageNamed(QStringView name)
 {
     if (name == u"bg")
@@ -40,11 +42,11 @@ QString LogbookTexts::made() const
 QStringList LogbookTexts::totalsCaptions() const
 {
     if (m_language == Language::English)
-        return {u"Devices"_qs, u"Periodic tests run"_qs, u"Tests with every device passed"_qs,
-                u"Devices failing now"_qs, u"Devices with low battery now"_qs};
-    return {u"Устройства"_qs, u"Проведени периодични тестове"_qs,
-            u"Тестове без неизправни устройства"_qs, u"Неизправни устройства сега"_qs,
-            u"Устройства с ниска батерия сега"_qs};
+        return {u"Devices"_s, u"Periodic tests run"_s, u"Tests with every device passed"_s,
+                u"Devices failing now"_s, u"Devices with low battery now"_s};
+    return {u"Устройства"_s, u"Проведени периодични тестове"_s,
+            u"Тестове без неизправни устройства"_s, u"Неизправни устройства сега"_s,
+            u"Устройства с ниска батерия сега"_s};
 }
 
 QString LogbookTexts::testsChart() const
@@ -85,13 +87,13 @@ QString LogbookTexts::devicesTable() const
 QStringList LogbookTexts::deviceHeaders() const
 {
     if (m_language == Language::English)
-        return {u"No."_qs,         u"Name"_qs,      u"Phone"_qs,
-                u"Tests"_qs,       u"Passed"_qs,    u"Failed"_qs,
-                u"Last result"_qs, u"Date"_qs,      u"Low battery events"_qs,
-                u"Battery"_qs,     u"Registered"_qs};
-    return {u"Ном."_qs,          u"Име"_qs,        u"Телефон"_qs,           u"Тестове"_qs,
-            u"Изправни"_qs,      u"Неизправни"_qs, u"Последен резултат"_qs, u"Дата"_qs,
-            u"Ниска батерия"_qs, u"Батерия"_qs,    u"Регистрирано"_qs};
+        return {u"No."_s,         u"Name"_s,      u"Phone"_s,
+                u"Tests"_s,       u"Passed"_s,    u"Failed"_s,
+                u"Last result"_s, u"Date"_s,      u"Low battery events"_s,
+                u"Battery"_s,     u"Registered"_s};
+    return {u"Ном."_s,          u"Име"_s,        u"Телефон"_s,           u"Тестове"_s,
+            u"Изправни"_s,      u"Неизправни"_s, u"Последен резултат"_s, u"Дата"_s,
+            u"Ниска батерия"_s, u"Батерия"_s,    u"Регистрирано"_s};
 }
 
 QString LogbookTexts::eventsTable() const
@@ -102,8 +104,8 @@ QString LogbookTexts::eventsTable() const
 QStringList LogbookTexts::eventHeaders() const
 {
     if (m_language == Language::English)
-        return {u"Date"_qs, u"Device"_qs, u"Event"_qs};
-    return {u"Дата"_qs, u"Устройство"_qs, u"Събитие"_qs};
+        return {u"Date"_s, u"Device"_s, u"Event"_s};
+    return {u"Дата"_s, u"Устройство"_s, u"Събитие"_s};
 }
 
 QString LogbookTexts::noData() const

@@ -3,13 +3,15 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 namespace ReportFonts {
 
 QString family()
 {
     static const QString kFamily = [] {
-        const int regular = QFontDatabase::addApplicationFont(u":/report/DejaVuSans.ttf"_qs);
-        QFontDatabase::addApplicationFont(u":/report/DejaVuSans-Bold.ttf"_qs);
+        const int regular = QFontDatabase::addApplicationFont(u":/report/DejaVuSans.ttf"_s);
+        QFontDatabase::addApplicationFont(u":/report/DejaVuSans-Bold.ttf"_s);
         return QFontDatabase::applicationFontFamilies(regular).value(0);
     }();
     return kFamily;

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+using namespace Qt::StringLiterals;
+
 ArchiveCatalogue::ArchiveCatalogue(const QString &archiveFolder)
     : m_archiveFolder(archiveFolder)
 {
@@ -17,13 +19,13 @@ QStringList ArchiveCatalogue::fileNames() const
 QString ArchiveCatalogue::shownDate(const QString &fileName)
 {
     return fileName.mid(6, 2) + u'.' + fileName.mid(4, 2) + u'.' + fileName.mid(0, 4)
-           + QStringLiteral("  ") + fileName.mid(9, 2) + u':' + fileName.mid(11, 2);
+           + u"  "_s + fileName.mid(9, 2) + u':' + fileName.mid(11, 2);
 }
 
 void ArchiveCatalogue::setBuiltInHeaders(Table &grid)
 {
-    grid.setCell(kNumberColumn, 0, QStringLiteral("Ном"));
-    grid.setCell(kDateColumn, 0, QStringLiteral("Файл"));
+    grid.setCell(kNumberColumn, 0, u"Ном"_s);
+    grid.setCell(kDateColumn, 0, u"Файл"_s);
 }
 
 void ArchiveCatalogue::listArchives(Table &grid) const

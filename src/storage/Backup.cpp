@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-const QStringList Backup::kEntryNames{QStringLiteral("clients.dbt"), QStringLiteral("Log.dbt"),
-                                      QStringLiteral("ClientLog.dbt")};
+using namespace Qt::StringLiterals;
+
+const QStringList Backup::kEntryNames{u"clients.dbt"_s, u"Log.dbt"_s,
+                                      u"ClientLog.dbt"_s};
 
 Backup::Backup(const QString &programDir, const Clock &clock)
     : m_programDir(programDir)
@@ -21,7 +23,7 @@ Backup::Backup(const QString &programDir, const Clock &clock)
 
 QString Backup::archiveFolder() const
 {
-    return QDir(m_programDir).filePath(QStringLiteral("Archive"));
+    return QDir(m_programDir).filePath(u"Archive"_s);
 }
 
 void Backup::setAfterRestore(std::function<void(const QStringList &)> reload)
@@ -40,7 +42,7 @@ Backup::Snapshot Backup::takeSnapshot() const
         m_saveFirst();
     Snapshot snapshot;
     snapshot.archive = QDir(archiveFolder())
-                           .filePath(UnixTime::archiveStamp(m_clock.now()) + QStringLiteral(".zip"));
+                           .filePath(UnixTime::archiveStamp(m_clock.now()) + u".zip"_s);
     const QDir programDir(m_programDir);
     for (const QString &name : kEntryNames) {
         QFile file(programDir.filePath(name));

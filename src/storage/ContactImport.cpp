@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The comma-separated text writes a line break bare, which the loader would take for the end of
@@ -15,7 +17,7 @@ QList<QStringList> withLineBreaksMarked(QList<QStringList> records)
 {
     for (QStringList &record : records) {
         for (QString &value : record) {
-            value.replace(QStringLiteral("\r\n"), QStringLiteral("\x0B"));
+            value.replace(u"\r\n"_s, u"\x0B"_s);
             value.replace(u'\r', u'\x0B');
             value.replace(u'\n', u'\x0B');
         }

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct CloseDatabase
@@ -41,7 +43,7 @@ QList<QStringList> ContactsReader::read(const QString &databaseFile)
     // Immutable: nothing is written beside the operator's database, not even the "-wal" and
     // "-shm" files a read of a WAL-mode database would create. Only when a "-wal" file is
     // already there, holding commits not yet in the database file, is it read the usual way.
-    const bool walPresent = QFile::exists(databaseFile + QStringLiteral("-wal"));
+    const bool walPresent = QFile::exists(databaseFile + u"-wal"_s);
     const QByteArray name = walPresent
                                 ? QFile::encodeName(databaseFile)
                                 : QUrl::fromLocalFile(databaseFile).toEncoded() + "?immutable=1";

@@ -1,11 +1,13 @@
 #include "storage/CsvFields.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString finished(QString field)
 {
     if (field.contains(QChar(0x0B)))
-        field.replace(QChar(0x0B), QStringLiteral("\r\n"));
+        field.replace(QChar(0x0B), u"\r\n"_s);
     return field;
 }
 
@@ -18,7 +20,7 @@ QString lastField(QStringView text)
     if (text.endsWith(u'"'))
         text.chop(1);
     QString field = text.toString();
-    field.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    field.replace(u"\"\""_s, u"\""_s);
     return finished(field);
 }
 

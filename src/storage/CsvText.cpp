@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qsizetype kMaxInt = std::numeric_limits<int>::max();
@@ -21,7 +23,7 @@ QString quoted(const QString &field)
     if (!field.contains(u',') && !field.contains(u'"'))
         return field;
     QString out = field;
-    out.replace(u'"', QStringLiteral("\"\""));
+    out.replace(u'"', u"\"\""_s);
     return u'"' + out + u'"';
 }
 

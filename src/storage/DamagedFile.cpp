@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QSet>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString key(const QString &path)
@@ -63,7 +65,7 @@ namespace DamagedFile {
 
 Kept setAside(const QString &path, qint64 now)
 {
-    const QString stamped = path + QStringLiteral(".damaged-") + UnixTime::fileStamp(now);
+    const QString stamped = path + u".damaged-"_s + UnixTime::fileStamp(now);
     // Two failures within one second must not overwrite the first copy.
     QString target = stamped;
     for (int n = 2; QFile::exists(target); ++n)

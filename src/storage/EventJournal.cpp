@@ -15,6 +15,8 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 #endif
 
 namespace {
@@ -192,7 +194,7 @@ void EventJournal::syncOn(QThreadPool &worker, std::function<void(const QString 
             ::close(handle);
             if (!synced)
                 failed(VarnelError::format(ErrorText::kUnableToWrite, {name})
-                       + QStringLiteral(". ") + reason);
+                       + u". "_s + reason);
         });
         return;
     }
@@ -209,5 +211,5 @@ void EventJournal::fail()
     const QString reason = m_file.errorString();
     m_file.close();
     throw VarnelError(VarnelError::format(ErrorText::kUnableToWrite, {m_file.fileName()})
-                      + QStringLiteral(". ") + reason);
+                      + u". "_s + reason);
 }

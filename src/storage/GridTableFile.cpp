@@ -15,6 +15,8 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr QByteArrayView kHeaderClass = "TGridPropIO";
@@ -68,7 +70,7 @@ QString joined(int count, auto sizeAt)
 {
     throw VarnelError(VarnelError::format(
         ErrorText::kErrorReading,
-        {QString::fromLatin1(className), QStringLiteral("."), QString::fromLatin1(name), message}));
+        {QString::fromLatin1(className), u"."_s, QString::fromLatin1(name), message}));
 }
 
 // Reads one record; readProperty reads the named property's value and returns false when

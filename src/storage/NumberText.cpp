@@ -1,5 +1,7 @@
 #include "storage/NumberText.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 bool isDigit(QChar c)
@@ -54,7 +56,7 @@ QString NumberText::toStored(const QString &text) const
     if (!m_group.isEmpty())
         stored.remove(m_group);
     if (m_decimal != u".")
-        stored.replace(m_decimal, QStringLiteral("."));
+        stored.replace(m_decimal, u"."_s);
     return stored;
 }
 

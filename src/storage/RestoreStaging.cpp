@@ -12,9 +12,11 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kRefused = QStringLiteral("Archive entry \"%s\" refused: %s");
+const QString kRefused = u"Archive entry \"%s\" refused: %s"_s;
 
 [[noreturn]] void refuse(const QString &entryName, const QString &reason)
 {
@@ -27,8 +29,8 @@ bool leadsOut(const QString &entryName)
     if (entryName.startsWith(u'/') || entryName.startsWith(u'\\')
         || (entryName.size() >= 2 && entryName.at(1) == u':'))
         return true;
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    return entryName.split(separators).contains(QStringLiteral(".."));
+    static const QRegularExpression separators(u"[/\\\\]"_s);
+    return entryName.split(separators).contains(u".."_s);
 }
 
 } // namespace
@@ -37,7 +39,7 @@ RestoreStaging::RestoreStaging(const QString &programDir, const QStringList &dat
     : m_programDir(programDir)
     , m_dataNames(dataNames)
     // Beside the data files, so that each replacement is a rename within one file system.
-    , m_folder(QDir(programDir).filePath(QStringLiteral(".restore-XXXXXX")))
+    , m_folder(QDir(programDir).filePath(u".restore-XXXXXX"_s))
 {
 }
 
@@ -61,21 +63,21 @@ void RestoreStaging::stage(const ZipArchive &archive)
     for (int i = 0; i < entries.size(); ++i) {
         const QString &entry = entries[i];
         if (leadsOut(entry))
-            refuse(entry, QStringLiteral("its name leads out of the folder"));
+            refuse(entry, u"its name leads out of the folder"_s);
         const QString name = dataNameOf(entry);
         if (name.isEmpty())
             continue;
         if (archive.isSymlink(i))
-            refuse(entry, QStringLiteral("it is a symbolic link"));
+            refuse(entry, u"it is a symbolic link"_s);
         if (m_names.contains(name))
-            refuse(entry, QStringLiteral("a second entry for %1").arg(name));
+            refuse(entry, u"a second entry for %1"_s.arg(name));
         const QString target = QDir(m_folder.path()).filePath(name);
         extract(archive, i, entry, target);
         try {
             Table table(1);
             GridTableFile::load(table, target);
         } catch (const VarnelError &error) {
-            refuse(entry, QStringLiteral("not a table file (%1)").arg(error.message()));
+            refuse(entry, u"not a table file (%1)"_s.arg(error.message()));
         }
         m_names.append(name);
     }
@@ -99,12 +101,12 @@ void RestoreStaging::extract(const ZipArchive &archive, int index, const QString
         return written;
     });
     if (tooLarge)
-        refuse(entryName, QStringLiteral("larger than %1 MiB").arg(kMaxEntryBytes >> 20));
+        refuse(entryName, u"larger than %1 MiB"_s.arg(kMaxEntryBytes >> 20));
     if (!written || !file.flush())
         throw VarnelError(
             VarnelError::format(ErrorText::kCannotCreate, {target, file.errorString()}));
     if (!read)
-        refuse(entryName, QStringLiteral("it cannot be read whole (damaged or cut short)"));
+        refuse(entryName, u"it cannot be read whole (damaged or cut short)"_s);
     file.close();
 }
 

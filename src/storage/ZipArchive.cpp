@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString errorText(int code)
@@ -38,7 +40,7 @@ ZipArchive::~ZipArchive()
 
 void ZipArchive::fail(const QString &text) const
 {
-    throw VarnelError(QStringLiteral("%1: %2").arg(m_fileName, text));
+    throw VarnelError(u"%1: %2"_s.arg(m_fileName, text));
 }
 
 bool ZipArchive::contains(const QString &entryName) const

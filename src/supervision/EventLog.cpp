@@ -13,6 +13,8 @@
 #include <optional>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 enum Column { kDateColumn = 0, kDeviceColumn = 1, kEventColumn = 2 };
@@ -37,9 +39,9 @@ void EventLog::resetEmpty()
     m_table.clearCells();
     m_table.setCols(3);
     m_table.setRows(2);
-    m_table.setCell(kDateColumn, 0, QStringLiteral("Дата"));
-    m_table.setCell(kDeviceColumn, 0, QStringLiteral("Устройство"));
-    m_table.setCell(kEventColumn, 0, QStringLiteral("Събитие"));
+    m_table.setCell(kDateColumn, 0, u"Дата"_s);
+    m_table.setCell(kDeviceColumn, 0, u"Устройство"_s);
+    m_table.setCell(kEventColumn, 0, u"Събитие"_s);
     m_table.endRebuild();
     m_logCount = 1;
 }

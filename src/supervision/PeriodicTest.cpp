@@ -12,6 +12,8 @@
 #include "modem/TestCallSender.h"
 #include "supervision/TestSchedule.h"
 
+using namespace Qt::StringLiterals;
+
 PeriodicTest::PeriodicTest(const Clock &clock, DeviceTables &devices, EventLog &log,
                            CommProblems &problems, const MessageCatalogue &messages, Links links,
                            int pollIntervalMs, int callWaitMs, QObject *parent)
@@ -77,7 +79,7 @@ void PeriodicTest::advance()
         m_infoText = m_messages.text(u"lblstrTest") + m_calledName;
         emit progressChanged(m_infoText, m_progress);
         // A call that cannot be sent still waits out its time and fails.
-        guarded([&] { m_links.sender.SendMessageToModem(QStringLiteral("D"), phone); });
+        guarded([&] { m_links.sender.SendMessageToModem(u"D"_s, phone); });
         m_callTimer.start(m_callWaitMs);
         if (!answered()) {
             m_pollTimer.start();

@@ -7,6 +7,8 @@
 #include "supervision/EventLog.h"
 #include "supervision/Registrar.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // "+359" (or any three characters and the one replaced by "0") before the nine digits.
@@ -48,12 +50,12 @@ bool SmsEvents::parseSMS(const QString &phone, const QString &sms)
     int row = 0;
     if (sms.contains(u"020") && m_devices.FindPhone(national, row)) {
         result = true;
-        setBattery(QStringLiteral("020"), row,
+        setBattery(u"020"_s, row,
                    QString::number(UnixTime::toInt32(m_clock.now())));
     }
     if (sms.contains(u"021") && m_devices.FindPhone(national, row)) {
         result = true;
-        setBattery(QStringLiteral("021"), row, QString());
+        setBattery(u"021"_s, row, QString());
     }
     return result;
 }

@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 ConsoleWindows::ConsoleWindows(Console &console, QObject *parent)
     : QObject(parent)
     , m_console(console)
@@ -60,15 +62,15 @@ ConsoleWindows::~ConsoleWindows() = default;
 void ConsoleWindows::registerTranslations()
 {
     TranslationRegistry &registry = m_console.translations();
-    m_main->registerTranslations(registry.list(QStringLiteral("FormGSM")));
-    m_archive->registerTranslations(registry.list(QStringLiteral("ArchiveForm")));
-    m_clients->registerTranslations(registry.list(QStringLiteral("ClientsForm")));
-    m_settings->registerTranslations(registry.list(QStringLiteral("SettingsForm")));
-    m_admin->registerTranslations(registry.list(QStringLiteral("AdminForm")));
-    m_info->registerTranslations(registry.list(QStringLiteral("InfoForm")));
-    m_devGrid->registerTranslations(registry.list(QStringLiteral("DevGridForm")));
-    m_log->registerTranslations(registry.list(QStringLiteral("LogForm")));
-    m_batt->registerTranslations(registry.list(QStringLiteral("BattForm")));
+    m_main->registerTranslations(registry.list(u"FormGSM"_s));
+    m_archive->registerTranslations(registry.list(u"ArchiveForm"_s));
+    m_clients->registerTranslations(registry.list(u"ClientsForm"_s));
+    m_settings->registerTranslations(registry.list(u"SettingsForm"_s));
+    m_admin->registerTranslations(registry.list(u"AdminForm"_s));
+    m_info->registerTranslations(registry.list(u"InfoForm"_s));
+    m_devGrid->registerTranslations(registry.list(u"DevGridForm"_s));
+    m_log->registerTranslations(registry.list(u"LogForm"_s));
+    m_batt->registerTranslations(registry.list(u"BattForm"_s));
 }
 
 void ConsoleWindows::bindMainWindow()
@@ -146,7 +148,7 @@ void ConsoleWindows::bindPeriodicTest()
 void ConsoleWindows::startup()
 {
     m_console.start();
-    m_main->setWindowTitle(QStringLiteral("Varnel"));
+    m_main->setWindowTitle(u"Varnel"_s);
     m_admin->lblLast()->setText(m_console.display().lastTest);
     m_admin->lblNext()->setText(m_console.display().nextTest);
     m_main->lblComTrouble()->setText(m_console.commProblems().statusText());

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Pending
@@ -32,7 +34,7 @@ void showNext()
         return;
     const Pending next = q.waiting.takeFirst();
     // Messages may carry names, SMS text or file contents: never rich text.
-    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Varnel"), next.message,
+    auto *box = new QMessageBox(QMessageBox::Critical, u"Varnel"_s, next.message,
                                 QMessageBox::Ok, next.parent);
     box->setTextFormat(Qt::PlainText);
     q.box = box;

@@ -17,11 +17,13 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const std::array<QString, 6> kIndicatorNames = {u"lblGSMExist"_qs,   u"lblMediaLost"_qs,
-                                                u"lblGSMTrouble"_qs, u"lblSIMTrouble"_qs,
-                                                u"lblPINFail"_qs,    u"lblRegisterted"_qs};
+const std::array<QString, 6> kIndicatorNames = {u"lblGSMExist"_s,   u"lblMediaLost"_s,
+                                                u"lblGSMTrouble"_s, u"lblSIMTrouble"_s,
+                                                u"lblPINFail"_s,    u"lblRegisterted"_s};
 
 } // namespace
 
@@ -31,12 +33,12 @@ TAdminForm::TAdminForm(const ModemState &state, const MessageCatalogue &messages
     , m_state(state)
     , m_messages(messages)
 {
-    setObjectName(u"AdminForm"_qs);
-    setWindowTitle(u"AdminForm"_qs);
+    setObjectName(u"AdminForm"_s);
+    setWindowTitle(u"AdminForm"_s);
     resize(640, 560);
 
-    m_gsmGroup = new QGroupBox(u" GSM Status "_qs, this);
-    m_gsmGroup->setObjectName(u"RzGroupBox1"_qs);
+    m_gsmGroup = new QGroupBox(u" GSM Status "_s, this);
+    m_gsmGroup->setObjectName(u"RzGroupBox1"_s);
     auto *gsmLayout = new QVBoxLayout(m_gsmGroup);
     // Fixed-width type so the words stand one under the other.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -48,21 +50,21 @@ TAdminForm::TAdminForm(const ModemState &state, const MessageCatalogue &messages
         m_indicators[bit]->setFont(fixed);
         gsmLayout->addWidget(m_indicators[bit]);
     }
-    m_modemGroup = new QGroupBox(u" Modem Status "_qs, this);
-    m_modemGroup->setObjectName(u"RzGroupBox2"_qs);
+    m_modemGroup = new QGroupBox(u" Modem Status "_s, this);
+    m_modemGroup->setObjectName(u"RzGroupBox2"_s);
 
     m_dialEdit = new QLineEdit(this);
-    m_dialEdit->setObjectName(u"RzEdit1"_qs);
-    m_dialButton = new QPushButton(u"Набиране"_qs, this);
-    m_dialButton->setObjectName(u"RzBitBtn1"_qs);
+    m_dialEdit->setObjectName(u"RzEdit1"_s);
+    m_dialButton = new QPushButton(u"Набиране"_s, this);
+    m_dialButton->setObjectName(u"RzBitBtn1"_s);
     connect(m_dialButton, &QPushButton::clicked, this,
             [this] { emit RzBitBtn1Click(m_dialEdit->text()); });
 
-    m_last = plainLabel(u"lblLast"_qs, this, u"lblLast"_qs);
-    m_next = plainLabel(u"lblNext"_qs, this, u"lblNext"_qs);
+    m_last = plainLabel(u"lblLast"_s, this, u"lblLast"_s);
+    m_next = plainLabel(u"lblNext"_s, this, u"lblNext"_s);
 
-    m_memo = new QPlainTextEdit(u"TraceMemo"_qs, this);
-    m_memo->setObjectName(u"TraceMemo"_qs);
+    m_memo = new QPlainTextEdit(u"TraceMemo"_s, this);
+    m_memo->setObjectName(u"TraceMemo"_s);
     m_memo->setReadOnly(true);
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -118,21 +120,21 @@ void TAdminForm::registerTranslations(TranslationList &list)
                              TranslationList::Setter setter) {
         list.add(id, target, builtIn, std::move(setter), this);
     };
-    add(1, u"Caption"_qs, windowTitle(), [this](const QString &t) { setWindowTitle(t); });
+    add(1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); });
     // A switch replaces the memo's lines with the listed ones, as the design value does.
-    add(3, u"TraceMemo.Lines"_qs, m_memo->toPlainText().replace(u'\n', u"\r\n"_qs),
+    add(3, u"TraceMemo.Lines"_s, m_memo->toPlainText().replace(u'\n', u"\r\n"_s),
         [this](const QString &t) { m_memo->setPlainText(QString(t).remove(u'\r')); });
-    add(4, u"lblLast.Caption"_qs, m_last->text(), [this](const QString &t) { m_last->setText(t); });
-    add(5, u"lblNext.Caption"_qs, m_next->text(), [this](const QString &t) { m_next->setText(t); });
-    add(6, u"RzGroupBox1.Caption"_qs, m_gsmGroup->title(),
+    add(4, u"lblLast.Caption"_s, m_last->text(), [this](const QString &t) { m_last->setText(t); });
+    add(5, u"lblNext.Caption"_s, m_next->text(), [this](const QString &t) { m_next->setText(t); });
+    add(6, u"RzGroupBox1.Caption"_s, m_gsmGroup->title(),
         [this](const QString &t) { m_gsmGroup->setTitle(t); });
     for (std::size_t bit = 0; bit < m_indicators.size(); ++bit) {
         QLabel *label = m_indicators[bit];
-        add(7 + int(bit), kIndicatorNames[bit] + u".Caption"_qs, label->text(),
+        add(7 + int(bit), kIndicatorNames[bit] + u".Caption"_s, label->text(),
             [label](const QString &t) { label->setText(t); });
     }
-    add(13, u"RzGroupBox2.Caption"_qs, m_modemGroup->title(),
+    add(13, u"RzGroupBox2.Caption"_s, m_modemGroup->title(),
         [this](const QString &t) { m_modemGroup->setTitle(t); });
-    add(14, u"RzBitBtn1.Caption"_qs, m_dialButton->text(),
+    add(14, u"RzBitBtn1.Caption"_s, m_dialButton->text(),
         [this](const QString &t) { m_dialButton->setText(t); });
 }

@@ -12,23 +12,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TArchiveForm::TArchiveForm(const QString &archiveFolder, QWidget *parent)
     : QDialog(parent)
     , m_catalogue(archiveFolder)
     , m_table(3)
 {
-    setObjectName(u"ArchiveForm"_qs);
-    setWindowTitle(u"Архив"_qs);
+    setObjectName(u"ArchiveForm"_s);
+    setWindowTitle(u"Архив"_s);
     setModal(true);
     resize(360, 420);
 
     ArchiveCatalogue::setBuiltInHeaders(m_table);
     m_grid = new GridView(&m_table, this);
-    m_grid->setObjectName(u"ArchiveGrid"_qs);
+    m_grid->setObjectName(u"ArchiveGrid"_s);
     m_grid->setColumnWidths({50, 200});
     m_grid->setStretchColumn(ArchiveCatalogue::kDateColumn);
     m_grid->setColumnHidden(ArchiveCatalogue::kFileColumn, true);
-    m_hint = u"Двойно кликване върху ред за зареждане"_qs;
+    m_hint = u"Двойно кликване върху ред за зареждане"_s;
     m_grid->setToolTip(plainToolTip(m_hint));
     m_footer = new SearchFooter(m_grid, this);
     connect(m_grid, &GridView::dblClickCell, this, &TArchiveForm::ArchiveGridDblClickCell);
@@ -36,8 +38,8 @@ TArchiveForm::TArchiveForm(const QString &archiveFolder, QWidget *parent)
     connect(&m_table, &QAbstractItemModel::modelReset, this,
             [this] { m_grid->setColumnHidden(ArchiveCatalogue::kFileColumn, true); });
 
-    m_cancel = new QPushButton(u"Отказ"_qs, this);
-    m_cancel->setObjectName(u"JvBitBtn1"_qs);
+    m_cancel = new QPushButton(u"Отказ"_s, this);
+    m_cancel->setObjectName(u"JvBitBtn1"_s);
     // Not a default button: Enter in the search field searches, it does not cancel.
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -84,15 +86,15 @@ void TArchiveForm::ArchiveGridDblClickCell(int, int row)
 
 void TArchiveForm::registerTranslations(TranslationList &list)
 {
-    list.add(1, u"Caption"_qs, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
+    list.add(1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
              this);
-    list.add(2, u"ArchiveGrid.Hint"_qs, m_hint,
+    list.add(2, u"ArchiveGrid.Hint"_s, m_hint,
              [this](const QString &t) {
                  m_hint = t;
                  m_grid->setToolTip(plainToolTip(t));
              },
              this);
-    GridTranslation::addGridBlock(list, 3, u"ArchiveGrid"_qs, m_grid, m_footer);
-    list.add(21, u"JvBitBtn1.Caption"_qs, m_cancel->text(),
+    GridTranslation::addGridBlock(list, 3, u"ArchiveGrid"_s, m_grid, m_footer);
+    list.add(21, u"JvBitBtn1.Caption"_s, m_cancel->text(),
              [this](const QString &t) { m_cancel->setText(t); }, this);
 }

@@ -5,17 +5,19 @@
 
 #include <QAction>
 
+using namespace Qt::StringLiterals;
+
 TBattForm::TBattForm(Table *battProblems, QWidget *parent)
-    : GridForm({u"BattForm"_qs, u"Ниско ниво на батерия"_qs, u"BattProblemsGrid"_qs,
+    : GridForm({u"BattForm"_s, u"Ниско ниво на батерия"_s, u"BattProblemsGrid"_s,
                 {50, 206, 175, 145}, 1},
                battProblems, parent)
-    , m_delete(new QAction(u"Изтриване"_qs, this))
+    , m_delete(new QAction(u"Изтриване"_s, this))
 {
     QFont bold = grid()->font();
     bold.setBold(true);
     grid()->setFont(bold);
     grid()->setHintClipped(true);
-    m_delete->setObjectName(u"N2"_qs);
+    m_delete->setObjectName(u"N2"_s);
     grid()->setContextMenuPolicy(Qt::ActionsContextMenu);
     grid()->addAction(m_delete);
     connect(m_delete, &QAction::triggered, this, &TBattForm::N2Click);
@@ -24,6 +26,6 @@ TBattForm::TBattForm(Table *battProblems, QWidget *parent)
 void TBattForm::registerTranslations(TranslationList &list)
 {
     GridForm::registerTranslations(list, 2);
-    list.add(20, u"N2.Caption"_qs, m_delete->text(),
+    list.add(20, u"N2.Caption"_s, m_delete->text(),
              [this](const QString &t) { m_delete->setText(t); }, this);
 }

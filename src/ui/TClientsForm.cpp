@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kNumberWidth = 50;
@@ -37,40 +39,40 @@ TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registratio
     : QDialog(parent)
     , m_tables(tables)
     , m_registration(registration)
-    , m_deleteHint(u"Изтриване на избрания клиент"_qs)
-    , m_progressCaption(u"Активиране"_qs)
+    , m_deleteHint(u"Изтриване на избрания клиент"_s)
+    , m_progressCaption(u"Активиране"_s)
 {
-    setObjectName(u"ClientsForm"_qs);
-    setWindowTitle(u"Клиенти"_qs);
+    setObjectName(u"ClientsForm"_s);
+    setWindowTitle(u"Клиенти"_s);
     setModal(true);
     resize(900, 500);
 
     m_delete = new QToolButton(this);
-    m_delete->setObjectName(u"BtnDeleteRecord"_qs);
-    m_delete->setText(u"Изтриване"_qs);
+    m_delete->setObjectName(u"BtnDeleteRecord"_s);
+    m_delete->setText(u"Изтриване"_s);
     m_delete->setToolTip(plainToolTip(m_deleteHint));
     m_delete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     m_delete->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(m_delete, &QToolButton::clicked, this, &TClientsForm::BtnDeleteRecordClick);
 
     m_grid = new GridView(&m_tables.clientTable(), this);
-    m_grid->setObjectName(u"ClientsGrid"_qs);
+    m_grid->setObjectName(u"ClientsGrid"_s);
     m_grid->setColumnWidths({kNumberWidth, ClientTables::kNameWidth, ClientTables::kPhoneWidth});
     m_grid->setStretchColumn(kNameColumn);
     m_footer = new SearchFooter(m_grid, this);
 
-    m_nameLabel = plainLabel(u"Име"_qs, this, u"JvLabel1"_qs);
-    m_phoneLabel = plainLabel(u"Телефон"_qs, this, u"JvLabel2"_qs);
+    m_nameLabel = plainLabel(u"Име"_s, this, u"JvLabel1"_s);
+    m_phoneLabel = plainLabel(u"Телефон"_s, this, u"JvLabel2"_s);
     m_name = new QLineEdit(this);
-    m_name->setObjectName(u"edName"_qs);
+    m_name->setObjectName(u"edName"_s);
     m_phone = new PhoneEdit(this);
-    m_phone->setObjectName(u"edPhone"_qs);
-    m_register = new QPushButton(u"Активиране"_qs, this);
-    m_register->setObjectName(u"bRegister"_qs);
+    m_phone->setObjectName(u"edPhone"_s);
+    m_register = new QPushButton(u"Активиране"_s, this);
+    m_register->setObjectName(u"bRegister"_s);
     // Enter in the name or phone field registers; elsewhere (the search field) it does not.
     m_register->setDefault(true);
-    m_close = new QPushButton(u"Затвори"_qs, this);
-    m_close->setObjectName(u"RzBitBtn1"_qs);
+    m_close = new QPushButton(u"Затвори"_s, this);
+    m_close->setObjectName(u"RzBitBtn1"_s);
     m_close->setAutoDefault(false);
     connect(m_register, &QPushButton::clicked, this, &TClientsForm::bRegisterClick);
     connect(m_close, &QPushButton::clicked, this, [this] {
@@ -155,7 +157,7 @@ void TClientsForm::bRegisterClick()
 void TClientsForm::showProgress(const QString &text)
 {
     QProgressDialog progress(this);
-    progress.setObjectName(u"ActProgress"_qs);
+    progress.setObjectName(u"ActProgress"_s);
     progress.setWindowTitle(m_progressCaption);
     auto *label = new QLabel(&progress);
     label->setTextFormat(Qt::PlainText);
@@ -207,23 +209,23 @@ void TClientsForm::registerTranslations(TranslationList &list)
     const auto text = [&list, this](int id, const QString &target, auto *w) {
         list.add(id, target, w->text(), [w](const QString &t) { w->setText(t); }, this);
     };
-    list.add(1, u"Caption"_qs, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
+    list.add(1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
              this);
-    GridTranslation::addGridBlock(list, 2, u"ClientsGrid"_qs, m_grid, m_footer);
-    list.add(20, u"BtnDeleteRecord.Hint"_qs, m_deleteHint,
+    GridTranslation::addGridBlock(list, 2, u"ClientsGrid"_s, m_grid, m_footer);
+    list.add(20, u"BtnDeleteRecord.Hint"_s, m_deleteHint,
              [this](const QString &t) {
                  m_deleteHint = t;
                  m_delete->setToolTip(plainToolTip(t));
              },
              this);
-    text(21, u"BtnDeleteRecord.Caption"_qs, m_delete);
-    text(23, u"JvLabel1.Caption"_qs, m_nameLabel);
-    text(24, u"JvLabel2.Caption"_qs, m_phoneLabel);
-    text(25, u"bRegister.Caption"_qs, m_register);
-    text(26, u"RzBitBtn1.Caption"_qs, m_close);
-    list.add(27, u"ActProgress.Caption"_qs, m_progressCaption,
+    text(21, u"BtnDeleteRecord.Caption"_s, m_delete);
+    text(23, u"JvLabel1.Caption"_s, m_nameLabel);
+    text(24, u"JvLabel2.Caption"_s, m_phoneLabel);
+    text(25, u"bRegister.Caption"_s, m_register);
+    text(26, u"RzBitBtn1.Caption"_s, m_close);
+    list.add(27, u"ActProgress.Caption"_s, m_progressCaption,
              [this](const QString &t) { m_progressCaption = t; }, this);
     // Listed for the language files; this window has no second progress window to show it.
-    list.add(28, u"JvProgressDialog2.Caption"_qs, u"Активиране"_qs, [](const QString &) {},
+    list.add(28, u"JvProgressDialog2.Caption"_s, u"Активиране"_s, [](const QString &) {},
              this);
 }

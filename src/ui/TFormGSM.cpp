@@ -23,6 +23,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QColor kRowBackground(230, 230, 230);
@@ -50,10 +52,10 @@ TFormGSM::TFormGSM(Table *problems, QWidget *parent)
     : QMainWindow(parent)
     , m_problems(problems)
 {
-    setObjectName(u"FormGSM"_qs);
+    setObjectName(u"FormGSM"_s);
     // The design title; start-up replaces it once the language is chosen.
-    setWindowTitle(u"GSM Модем"_qs);
-    setFont(QFont(u"Tahoma"_qs));
+    setWindowTitle(u"GSM Модем"_s);
+    setFont(QFont(u"Tahoma"_s));
     resize(812, 966);
 
     QStyle *look = style();
@@ -75,7 +77,7 @@ TFormGSM::TFormGSM(Table *problems, QWidget *parent)
     layout->addWidget(buildStatusRows());
 
     m_problemsGrid = new GridView(problems, central);
-    m_problemsGrid->setObjectName(u"ProblemsGrid"_qs);
+    m_problemsGrid->setObjectName(u"ProblemsGrid"_s);
     m_problemsGrid->setFont(pixelFont(font(), 13, true));
     m_problemsGrid->setColumnWidths({50, 415, 175, 145});
     m_problemsGrid->setStretchColumn(1);
@@ -103,8 +105,8 @@ void TFormGSM::addToggleShortcuts(QWidget *window)
 
 void TFormGSM::buildToolbar()
 {
-    auto *bar = addToolBar(u"RzToolbar1"_qs);
-    bar->setObjectName(u"RzToolbar1"_qs);
+    auto *bar = addToolBar(u"RzToolbar1"_s);
+    bar->setObjectName(u"RzToolbar1"_s);
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -120,20 +122,20 @@ void TFormGSM::buildToolbar()
             connect(button, &QToolButton::clicked, this, signal);
         return button;
     };
-    m_play = add(u"BtnPlay"_qs, u"Връзка"_qs, u"Свързване с модем"_qs, kImageConnect,
+    m_play = add(u"BtnPlay"_s, u"Връзка"_s, u"Свързване с модем"_s, kImageConnect,
                  &TFormGSM::BtnPlayClick);
-    m_post = add(u"BtnPost"_qs, u"Тест"_qs, u"Ръчен тест"_qs, 1, &TFormGSM::BtnPostClick);
+    m_post = add(u"BtnPost"_s, u"Тест"_s, u"Ръчен тест"_s, 1, &TFormGSM::BtnPostClick);
     bar->addSeparator();
-    m_changeOptions = add(u"BtnChangeOptions"_qs, u"Клиенти"_qs, u"Нови клиенти"_qs, 3,
+    m_changeOptions = add(u"BtnChangeOptions"_s, u"Клиенти"_s, u"Нови клиенти"_s, 3,
                           &TFormGSM::BtnChangeOptionsClick);
-    m_utilities = add(u"BtnUtilities"_qs, u"Натсройки"_qs, u"Настройки на параметри"_qs, 4,
+    m_utilities = add(u"BtnUtilities"_s, u"Натсройки"_s, u"Настройки на параметри"_s, 4,
                       &TFormGSM::BtnUtilitiesClick);
-    m_logView = add(u"BtnLogView"_qs, u"Лог"_qs, u"Преглед на лог"_qs, 5,
+    m_logView = add(u"BtnLogView"_s, u"Лог"_s, u"Преглед на лог"_s, 5,
                     &TFormGSM::BtnLogViewClick);
-    m_information = add(u"BtnInformation"_qs, u"Информация"_qs, u"Информация"_qs, 6,
+    m_information = add(u"BtnInformation"_s, u"Информация"_s, u"Информация"_s, 6,
                         &TFormGSM::JvBitBtn1Click);
     bar->addSeparator();
-    m_exit = add(u"BtnExit"_qs, u"Изход"_qs, u"Изход от програмата"_qs, 7, nullptr);
+    m_exit = add(u"BtnExit"_s, u"Изход"_s, u"Изход от програмата"_s, 7, nullptr);
     // Closing the window is the exit; the shutdown steps follow from FormClose.
     connect(m_exit, &QToolButton::clicked, this, &QWidget::close);
 }
@@ -147,21 +149,21 @@ QWidget *TFormGSM::buildStatusRows()
 
     auto *gsmRow = greyRow(new QWidget(rows));
     auto *gsmLayout = new QHBoxLayout(gsmRow);
-    m_gsmStatus = new BlinkingLabel(u"Състояние"_qs, gsmRow);
-    m_gsmStatus->setObjectName(u"lblGSMStatus"_qs);
+    m_gsmStatus = new BlinkingLabel(u"Състояние"_s, gsmRow);
+    m_gsmStatus->setObjectName(u"lblGSMStatus"_s);
     m_gsmStatus->setFont(pixelFont(font(), 21, false));
-    m_language = new QPushButton(u"English"_qs, gsmRow);
-    m_language->setObjectName(u"btnLanguage"_qs);
+    m_language = new QPushButton(u"English"_s, gsmRow);
+    m_language->setObjectName(u"btnLanguage"_s);
     connect(m_language, &QPushButton::clicked, this, &TFormGSM::btnLanguageClick);
     gsmLayout->addWidget(m_gsmStatus, 1);
     gsmLayout->addWidget(m_language);
 
     m_battPanel = new ClickablePanel(rows);
     greyRow(m_battPanel);
-    m_battPanel->setObjectName(u"RzPanel1"_qs);
+    m_battPanel->setObjectName(u"RzPanel1"_s);
     auto *battLayout = new QHBoxLayout(m_battPanel);
-    m_battStatus = new BlinkingLabel(u"Статус батерия - няма проблеми"_qs, m_battPanel);
-    m_battStatus->setObjectName(u"lblBattStatus"_qs);
+    m_battStatus = new BlinkingLabel(u"Статус батерия - няма проблеми"_s, m_battPanel);
+    m_battStatus->setObjectName(u"lblBattStatus"_s);
     m_battStatus->setFont(pixelFont(font(), 17, true));
     m_battStatus->setBlinkColor(kBattBlinkColor);
     battLayout->addWidget(m_battStatus, 1);
@@ -171,11 +173,11 @@ QWidget *TFormGSM::buildStatusRows()
     auto *comLayout = new QHBoxLayout(comRow);
     QFont bold = font();
     bold.setBold(true);
-    m_comTrouble = plainLabel(u"Статус комуникация - няма проблеми "_qs, comRow);
-    m_comTrouble->setObjectName(u"lblComTrouble"_qs);
+    m_comTrouble = plainLabel(u"Статус комуникация - няма проблеми "_s, comRow);
+    m_comTrouble->setObjectName(u"lblComTrouble"_s);
     m_comTrouble->setFont(bold);
-    m_last = plainLabel(u"Време до тест : "_qs, comRow);
-    m_last->setObjectName(u"lblLast"_qs);
+    m_last = plainLabel(u"Време до тест : "_s, comRow);
+    m_last->setObjectName(u"lblLast"_s);
     m_last->setFont(bold);
     comLayout->addWidget(m_comTrouble, 1);
     comLayout->addWidget(m_last);
@@ -189,7 +191,7 @@ QWidget *TFormGSM::buildStatusRows()
 void TFormGSM::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
-    bar->setObjectName(u"RzStatusBar1"_qs);
+    bar->setObjectName(u"RzStatusBar1"_s);
     bar->setSizeGripEnabled(false);
     auto pane = [bar](const QString &name, QLabel *label, int stretch) {
         label->setObjectName(name);
@@ -198,14 +200,14 @@ void TFormGSM::buildStatusBar()
         bar->addWidget(label, stretch);
         return label;
     };
-    m_statusPane = pane(u"StatusPane"_qs, new QLabel(bar), 0);
+    m_statusPane = pane(u"StatusPane"_s, new QLabel(bar), 0);
     m_statusPane->setFixedWidth(kStatusPaneWidth);
-    m_comPane = new BlinkingLabel(u"COM1|Baud:115200"_qs, bar);
-    pane(u"COMStatusPane"_qs, m_comPane, 0);
-    m_clockPane = pane(u"RzClockStatus1"_qs, new QLabel(bar), 0);
-    m_rssiPane = pane(u"RSSIStatusPane"_qs, new QLabel(bar), 0);
+    m_comPane = new BlinkingLabel(u"COM1|Baud:115200"_s, bar);
+    pane(u"COMStatusPane"_s, m_comPane, 0);
+    m_clockPane = pane(u"RzClockStatus1"_s, new QLabel(bar), 0);
+    m_rssiPane = pane(u"RSSIStatusPane"_s, new QLabel(bar), 0);
     m_rssiPane->setMinimumWidth(80);
-    m_versionPane = pane(u"RzVersionInfoStatus1"_qs, new QLabel(bar), 1);
+    m_versionPane = pane(u"RzVersionInfoStatus1"_s, new QLabel(bar), 1);
     setVersionFieldLabel(m_versionFieldLabel);
 
     m_clockTimer = new QTimer(this);
@@ -229,32 +231,32 @@ void TFormGSM::registerTranslations(TranslationList &list)
                              TranslationList::Setter setter) {
         list.add(id, target, builtIn, std::move(setter), this);
     };
-    add(1, u"Caption"_qs, windowTitle(), [this](const QString &t) { setWindowTitle(t); });
+    add(1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); });
     const QList<std::pair<int, CommandButton *>> buttons = {
         {2, m_play},        {4, m_exit},          {6, m_information}, {8, m_utilities},
         {10, m_changeOptions}, {12, m_post},      {14, m_logView}};
     for (const auto &[id, button] : buttons) {
-        add(id, button->objectName() + u".Hint"_qs, button->hint(),
+        add(id, button->objectName() + u".Hint"_s, button->hint(),
             [target = button](const QString &t) { target->setHint(t); });
-        add(id + 1, button->objectName() + u".Caption"_qs, button->text(),
+        add(id + 1, button->objectName() + u".Caption"_s, button->text(),
             [target = button](const QString &t) { target->setText(t); });
     }
-    add(16, u"COMStatusPane.Hint"_qs, m_comStatusHint,
+    add(16, u"COMStatusPane.Hint"_s, m_comStatusHint,
         [this](const QString &t) { setComStatusHint(t); });
-    add(17, u"COMStatusPane.Caption"_qs, m_comPane->text(),
+    add(17, u"COMStatusPane.Caption"_s, m_comPane->text(),
         [this](const QString &t) { m_comPane->setText(t); });
-    add(18, u"RzVersionInfoStatus1.FieldLabel"_qs, m_versionFieldLabel,
+    add(18, u"RzVersionInfoStatus1.FieldLabel"_s, m_versionFieldLabel,
         [this](const QString &t) { setVersionFieldLabel(t); });
-    add(20, u"lblGSMStatus.Caption"_qs, m_gsmStatus->text(),
+    add(20, u"lblGSMStatus.Caption"_s, m_gsmStatus->text(),
         [this](const QString &t) { m_gsmStatus->setText(t); });
-    add(22, u"lblLast.Caption"_qs, m_last->text(), [this](const QString &t) { m_last->setText(t); });
-    add(23, u"lblComTrouble.Caption"_qs, m_comTrouble->text(),
+    add(22, u"lblLast.Caption"_s, m_last->text(), [this](const QString &t) { m_last->setText(t); });
+    add(23, u"lblComTrouble.Caption"_s, m_comTrouble->text(),
         [this](const QString &t) { m_comTrouble->setText(t); });
-    GridTranslation::addGridBlock(list, 24, u"ProblemsGrid"_qs, m_problemsGrid,
+    GridTranslation::addGridBlock(list, 24, u"ProblemsGrid"_s, m_problemsGrid,
                                   m_problemsSearch);
-    add(42, u"lblBattStatus.Caption"_qs, m_battStatus->text(),
+    add(42, u"lblBattStatus.Caption"_s, m_battStatus->text(),
         [this](const QString &t) { m_battStatus->setText(t); });
-    add(53, u"btnLanguage.Caption"_qs, m_language->text(),
+    add(53, u"btnLanguage.Caption"_s, m_language->text(),
         [this](const QString &t) { m_language->setText(t); });
 }
 
@@ -301,7 +303,7 @@ void TFormGSM::showPlayConnected(bool connected)
 
 void TFormGSM::setRSSI(const QString &field)
 {
-    m_rssiPane->setText(u"RSSI : "_qs + field);
+    m_rssiPane->setText(u"RSSI : "_s + field);
 }
 
 void TFormGSM::setVersionFieldLabel(const QString &label)

@@ -124,8 +124,8 @@ private:
     QLabel *m_versionPane;
     QTimer *m_clockTimer;
     QList<QIcon> m_images;
-    QString m_comStatusHint = u"Modem not connected"_qs;
-    QString m_versionFieldLabel = u"ver."_qs;
+    QString m_comStatusHint = QStringLiteral("Modem not connected");
+    QString m_versionFieldLabel = QStringLiteral("ver.");
     QPointer<QWidget> m_devGridForm;
     QPointer<QWidget> m_adminForm;
     bool m_shown = false;

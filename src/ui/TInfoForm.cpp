@@ -10,17 +10,19 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TInfoForm::TInfoForm(const ModemState &state, QWidget *parent)
     : QDialog(parent)
     , m_state(state)
 {
-    setObjectName(u"InfoForm"_qs);
-    setWindowTitle(u"Информация"_qs);
+    setObjectName(u"InfoForm"_s);
+    setWindowTitle(u"Информация"_s);
     setFixedSize(452, 272);
     setModal(true);
 
-    m_name = plainLabel(u"Varnel"_qs, this);
-    m_name->setObjectName(u"RzLabel1"_qs);
+    m_name = plainLabel(u"Varnel"_s, this);
+    m_name->setObjectName(u"RzLabel1"_s);
     m_name->setAlignment(Qt::AlignCenter);
     QFont large = m_name->font();
     large.setPixelSize(32);
@@ -37,9 +39,9 @@ TInfoForm::TInfoForm(const ModemState &state, QWidget *parent)
     auto *box = new QGroupBox(this);
     auto *boxLayout = new QVBoxLayout(box);
     m_modemVersion = plainLabel(state.modemVersion(), box);
-    m_modemVersion->setObjectName(u"lblModemVersion"_qs);
+    m_modemVersion->setObjectName(u"lblModemVersion"_s);
     m_gsmVersion = plainLabel(state.gsmVersion(), box);
-    m_gsmVersion->setObjectName(u"lblGSMVersion"_qs);
+    m_gsmVersion->setObjectName(u"lblGSMVersion"_s);
     boxLayout->addWidget(m_modemVersion);
     boxLayout->addWidget(m_gsmVersion);
 
@@ -60,9 +62,9 @@ TInfoForm::TInfoForm(const ModemState &state, QWidget *parent)
 
 void TInfoForm::registerTranslations(TranslationList &list)
 {
-    list.add(1, u"Caption"_qs, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
+    list.add(1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
              this);
-    list.add(4, u"RzLabel1.Caption"_qs, m_name->text(),
+    list.add(4, u"RzLabel1.Caption"_s, m_name->text(),
              [this](const QString &t) { m_name->setText(t); }, this);
     // A language switch leaves the versions the controller already reported on show: it does
     // not report them again until the next connect.
@@ -72,7 +74,7 @@ void TInfoForm::registerTranslations(TranslationList &list)
         {6, m_gsmVersion, &ModemState::gsmVersion}};
     for (const auto &[id, label, version] : versions) {
         const QString builtIn = label->text();
-        list.add(id, label->objectName() + u".Caption"_qs, builtIn,
+        list.add(id, label->objectName() + u".Caption"_s, builtIn,
                  [this, target = label, read = version, builtIn](const QString &t) {
                      const QString reported = (m_state.*read)();
                      target->setText(reported == builtIn ? t : reported);

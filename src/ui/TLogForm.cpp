@@ -13,21 +13,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TLogForm::TLogForm(Table *eventLog, QWidget *parent)
-    : GridForm({u"LogForm"_qs, u"Лог"_qs, u"LogGrid"_qs, {140, 153, 241}, 2}, eventLog, parent)
-    , m_btnReport(new QPushButton(u"Отчет…"_qs, this))
+    : GridForm({u"LogForm"_s, u"Лог"_s, u"LogGrid"_s, {140, 153, 241}, 2}, eventLog, parent)
+    , m_btnReport(new QPushButton(u"Отчет…"_s, this))
     , m_progress(new QProgressBar(this))
     , m_lblReport(new QLabel(this))
     , m_job(new ReportJob(this))
-    , m_dialogTexts{u"Отчет за период"_qs, u"От:"_qs, u"До:"_qs, u"Файл:"_qs, u"Избор…"_qs}
-    , m_writtenText(u"Отчетът е записан:"_qs)
+    , m_dialogTexts{u"Отчет за период"_s, u"От:"_s, u"До:"_s, u"Файл:"_s, u"Избор…"_s}
+    , m_writtenText(u"Отчетът е записан:"_s)
 {
-    m_btnReport->setObjectName(u"BtnReport"_qs);
+    m_btnReport->setObjectName(u"BtnReport"_s);
     m_btnReport->setEnabled(false);
-    m_progress->setObjectName(u"pbReport"_qs);
+    m_progress->setObjectName(u"pbReport"_s);
     m_progress->setRange(0, 100);
     m_progress->hide();
-    m_lblReport->setObjectName(u"lblReport"_qs);
+    m_lblReport->setObjectName(u"lblReport"_s);
     m_lblReport->setTextFormat(Qt::PlainText);
 
     auto *bar = new QHBoxLayout;
@@ -48,14 +50,14 @@ void TLogForm::registerTranslations(TranslationList &list)
 {
     GridForm::registerTranslations(list, 2);
     list.add(
-        20, u"BtnReport.Caption"_qs, m_btnReport->text(),
+        20, u"BtnReport.Caption"_s, m_btnReport->text(),
         [this](const QString &t) { m_btnReport->setText(t); }, this);
     QString *const dialogTexts[] = {&m_dialogTexts.caption, &m_dialogTexts.from,
                                     &m_dialogTexts.to,      &m_dialogTexts.file,
                                     &m_dialogTexts.browse,  &m_writtenText};
-    const QString targets[] = {u"lblstrReport.Caption"_qs,       u"lblstrReportFrom.Caption"_qs,
-                               u"lblstrReportTo.Caption"_qs,     u"lblstrReportFile.Caption"_qs,
-                               u"lblstrReportBrowse.Caption"_qs, u"lblstrReportDone.Caption"_qs};
+    const QString targets[] = {u"lblstrReport.Caption"_s,       u"lblstrReportFrom.Caption"_s,
+                               u"lblstrReportTo.Caption"_s,     u"lblstrReportFile.Caption"_s,
+                               u"lblstrReportBrowse.Caption"_s, u"lblstrReportDone.Caption"_s};
     for (int i = 0; i < 6; ++i) {
         QString *text = dialogTexts[i];
         list.add(

@@ -9,12 +9,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QDateEdit *dateEdit(QDate date, QWidget *parent)
 {
     auto *edit = new QDateEdit(date, parent);
-    edit->setDisplayFormat(u"dd.MM.yyyy"_qs);
+    edit->setDisplayFormat(u"dd.MM.yyyy"_s);
     edit->setCalendarPopup(true);
     return edit;
 }
@@ -34,14 +36,14 @@ TReportDialog::TReportDialog(const Texts &texts, QDate today, QWidget *parent)
     , m_to(dateEdit(today, this))
     , m_file(new QLineEdit(this))
 {
-    setObjectName(u"ReportDialog"_qs);
+    setObjectName(u"ReportDialog"_s);
     setWindowTitle(texts.caption);
-    m_from->setObjectName(u"edFrom"_qs);
-    m_to->setObjectName(u"edTo"_qs);
-    m_file->setObjectName(u"edFile"_qs);
+    m_from->setObjectName(u"edFrom"_s);
+    m_to->setObjectName(u"edTo"_s);
+    m_file->setObjectName(u"edFile"_s);
 
     auto *browseButton = new QPushButton(texts.browse, this);
-    browseButton->setObjectName(u"btnBrowse"_qs);
+    browseButton->setObjectName(u"btnBrowse"_s);
     connect(browseButton, &QPushButton::clicked, this, &TReportDialog::browse);
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(m_file, 1);
@@ -84,7 +86,7 @@ QString TReportDialog::fileName() const
 void TReportDialog::browse()
 {
     const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), fileName(),
-                                                        u"PDF (*.pdf);;CSV (*.csv)"_qs);
+                                                        u"PDF (*.pdf);;CSV (*.csv)"_s);
     if (!chosen.isEmpty())
         m_file->setText(chosen);
 }

@@ -27,6 +27,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The hint as given, kept beside the escaped tool tip that shows it.
@@ -74,8 +76,8 @@ TSettingsForm::TSettingsForm(Settings &settings, SettingsPanel &panel, SettingsH
     , m_contactImport(contactImport)
     , m_archiveForm(archiveForm)
 {
-    setObjectName(u"SettingsForm"_qs);
-    setWindowTitle(u"Настройки"_qs);
+    setObjectName(u"SettingsForm"_s);
+    setWindowTitle(u"Настройки"_s);
     setModal(true);
 
     auto *layout = new QVBoxLayout(this);
@@ -85,11 +87,11 @@ TSettingsForm::TSettingsForm(Settings &settings, SettingsPanel &panel, SettingsH
     resize(437, 251);
 
     m_importDialog = new QFileDialog(this);
-    m_importDialog->setObjectName(u"ImportDBDialog"_qs);
+    m_importDialog->setObjectName(u"ImportDBDialog"_s);
     m_importDialog->setFileMode(QFileDialog::ExistingFile);
     m_importDialog->setAcceptMode(QFileDialog::AcceptOpen);
     m_importDialog->setOption(QFileDialog::DontUseNativeDialog);
-    setImportFilter(u"SQL Data base(*.db)|*.db|All files(*.*) |*.*"_qs);
+    setImportFilter(u"SQL Data base(*.db)|*.db|All files(*.*) |*.*"_s);
 
     showValues();
 }
@@ -97,8 +99,8 @@ TSettingsForm::TSettingsForm(Settings &settings, SettingsPanel &panel, SettingsH
 QWidget *TSettingsForm::buildToolbar()
 {
     auto *bar = new QWidget(this);
-    m_ok = toolButton(u"BtnOK1"_qs, u"Потвърди"_qs, u"OK"_qs, QStyle::SP_DialogOkButton, this);
-    m_cancel = toolButton(u"BtnCancel1"_qs, u"Откажи"_qs, u"Cancel"_qs,
+    m_ok = toolButton(u"BtnOK1"_s, u"Потвърди"_s, u"OK"_s, QStyle::SP_DialogOkButton, this);
+    m_cancel = toolButton(u"BtnCancel1"_s, u"Откажи"_s, u"Cancel"_s,
                           QStyle::SP_DialogCancelButton, this);
     connect(m_ok, &QToolButton::clicked, this, &TSettingsForm::btnOkClick);
     connect(m_cancel, &QToolButton::clicked, this, &TSettingsForm::btnCancelClick);
@@ -114,42 +116,42 @@ QWidget *TSettingsForm::buildPanel()
 {
     auto *panel = new QWidget(this);
 
-    m_portLabel = new QLabel(u"Port"_qs, panel);
-    m_portLabel->setObjectName(u"RzLabel1"_qs);
+    m_portLabel = new QLabel(u"Port"_s, panel);
+    m_portLabel->setObjectName(u"RzLabel1"_s);
     m_portLabel->setTextFormat(Qt::PlainText);
     m_port = new QComboBox(panel);
-    m_port->setObjectName(u"cbPort"_qs);
+    m_port->setObjectName(u"cbPort"_s);
     m_port->setEditable(true);
     m_port->setInsertPolicy(QComboBox::NoInsert);
     m_refresh = new QToolButton(panel);
-    m_refresh->setObjectName(u"RzBitBtn1"_qs);
+    m_refresh->setObjectName(u"RzBitBtn1"_s);
     m_refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
 
-    m_backupBtn = wideButton(u"BackupBtn"_qs, u"Архивиране"_qs, panel);
-    m_restoreBtn = wideButton(u"RestoreBtn"_qs, u"Възстановяване"_qs, panel);
-    m_importBtn = wideButton(u"bImport"_qs, u"Импортиране на база данни"_qs, panel);
+    m_backupBtn = wideButton(u"BackupBtn"_s, u"Архивиране"_s, panel);
+    m_restoreBtn = wideButton(u"RestoreBtn"_s, u"Възстановяване"_s, panel);
+    m_importBtn = wideButton(u"bImport"_s, u"Импортиране на база данни"_s, panel);
 
-    m_backup = new QCheckBox(u"Атоматично архивиране "_qs, panel);
-    m_backup->setObjectName(u"cbBackup"_qs);
+    m_backup = new QCheckBox(u"Атоматично архивиране "_s, panel);
+    m_backup->setObjectName(u"cbBackup"_s);
     m_backupDays = new QSpinBox(panel);
-    m_backupDays->setObjectName(u"edBackup"_qs);
+    m_backupDays->setObjectName(u"edBackup"_s);
     m_backupDays->setRange(static_cast<int>(Settings::kMinBackupDays),
                            static_cast<int>(Settings::kMaxBackupDays));
-    m_backupDayLabel = new QLabel(u"дни (1-10)"_qs, panel);
-    m_backupDayLabel->setObjectName(u"lBackupDay"_qs);
+    m_backupDayLabel = new QLabel(u"дни (1-10)"_s, panel);
+    m_backupDayLabel->setObjectName(u"lBackupDay"_s);
     m_backupDayLabel->setTextFormat(Qt::PlainText);
     // Shown by the main window's system tick.
     m_backupDayLabel->setVisible(false);
 
-    m_supervision = new QCheckBox(u"Супервизиране на модем"_qs, panel);
-    m_supervision->setObjectName(u"cbSupervision"_qs);
+    m_supervision = new QCheckBox(u"Супервизиране на модем"_s, panel);
+    m_supervision->setObjectName(u"cbSupervision"_s);
     m_supervisionTime = new QSpinBox(panel);
-    m_supervisionTime->setObjectName(u"edSupervision"_qs);
+    m_supervisionTime->setObjectName(u"edSupervision"_s);
     m_supervisionTime->setRange(static_cast<int>(Settings::kMinSupervisionTime),
                                 static_cast<int>(Settings::kMaxSupervisionTime));
-    setHint(m_supervisionTime, u"секунди от 10 до 300"_qs);
-    m_supervisionLabel = new QLabel(u"секунди"_qs, panel);
-    m_supervisionLabel->setObjectName(u"lSupervision"_qs);
+    setHint(m_supervisionTime, u"секунди от 10 до 300"_s);
+    m_supervisionLabel = new QLabel(u"секунди"_s, panel);
+    m_supervisionLabel->setObjectName(u"lSupervision"_s);
     m_supervisionLabel->setTextFormat(Qt::PlainText);
 
     auto *grid = new QGridLayout(panel);
@@ -330,21 +332,21 @@ void TSettingsForm::registerTranslations(TranslationList &list)
     const auto hint = [&list, this](int id, const QString &target, QWidget *w) {
         list.add(id, target, hintOf(w), [w](const QString &t) { setHint(w, t); }, this);
     };
-    list.add(1, u"Caption"_qs, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
+    list.add(1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
              this);
-    label(2, u"lBackupDay.Caption"_qs, m_backupDayLabel);
-    label(3, u"lSupervision.Caption"_qs, m_supervisionLabel);
-    label(4, u"RzLabel1.Caption"_qs, m_portLabel);
-    button(5, u"cbBackup.Caption"_qs, m_backup);
-    button(6, u"RestoreBtn.Caption"_qs, m_restoreBtn);
-    button(7, u"BackupBtn.Caption"_qs, m_backupBtn);
-    button(8, u"bImport.Caption"_qs, m_importBtn);
-    hint(9, u"edSupervision.Hint"_qs, m_supervisionTime);
-    button(10, u"cbSupervision.Caption"_qs, m_supervision);
-    hint(11, u"BtnOK1.Hint"_qs, m_ok);
-    button(12, u"BtnOK1.Caption"_qs, m_ok);
-    hint(13, u"BtnCancel1.Hint"_qs, m_cancel);
-    button(14, u"BtnCancel1.Caption"_qs, m_cancel);
-    list.add(15, u"ImportDBDialog.Filter"_qs, m_importFilter,
+    label(2, u"lBackupDay.Caption"_s, m_backupDayLabel);
+    label(3, u"lSupervision.Caption"_s, m_supervisionLabel);
+    label(4, u"RzLabel1.Caption"_s, m_portLabel);
+    button(5, u"cbBackup.Caption"_s, m_backup);
+    button(6, u"RestoreBtn.Caption"_s, m_restoreBtn);
+    button(7, u"BackupBtn.Caption"_s, m_backupBtn);
+    button(8, u"bImport.Caption"_s, m_importBtn);
+    hint(9, u"edSupervision.Hint"_s, m_supervisionTime);
+    button(10, u"cbSupervision.Caption"_s, m_supervision);
+    hint(11, u"BtnOK1.Hint"_s, m_ok);
+    button(12, u"BtnOK1.Caption"_s, m_ok);
+    hint(13, u"BtnCancel1.Hint"_s, m_cancel);
+    button(14, u"BtnCancel1.Caption"_s, m_cancel);
+    list.add(15, u"ImportDBDialog.Filter"_s, m_importFilter,
              [this](const QString &t) { setImportFilter(t); }, this);
 }

@@ -9,13 +9,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TestProgressDialog::TestProgressDialog(const QString &caption, const MonotonicClock &clock,
                                        QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_clock(clock)
     , m_startMs(clock.msecs())
 {
-    setObjectName(u"ThreadDialog"_qs);
+    setObjectName(u"ThreadDialog"_s);
     setWindowTitle(caption);
     setWindowModality(Qt::ApplicationModal);
     setFixedWidth(kWidth);
@@ -91,7 +93,7 @@ void TestProgressDialog::showElapsed()
 {
     // Hours run on past a day: a test of thousands of silent devices takes that long.
     const qint64 seconds = (m_clock.msecs() - m_startMs) / 1000;
-    m_elapsed->setText(u"%1:%2:%3"_qs.arg(seconds / 3600)
+    m_elapsed->setText(u"%1:%2:%3"_s.arg(seconds / 3600)
                            .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
                            .arg(seconds % 60, 2, 10, QChar(u'0')));
 }

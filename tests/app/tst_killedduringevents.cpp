@@ -17,6 +17,8 @@
 
 #include <csignal>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kDevices = 50;
@@ -26,12 +28,12 @@ constexpr qint64 kMayLoseMs = 2500;
 
 QString deviceName(int i)
 {
-    return QStringLiteral("Лампа %1").arg(i % kDevices);
+    return u"Лампа %1"_s.arg(i % kDevices);
 }
 
 QString devicePhone(int i)
 {
-    return QStringLiteral("0888%1").arg(100000 + i % kDevices);
+    return u"0888%1"_s.arg(100000 + i % kDevices);
 }
 
 void writeTables(const QDir &dir)
@@ -47,8 +49,8 @@ void writeTables(const QDir &dir)
             table->setCell(2, row, devicePhone(row - 1));
         }
     }
-    GridTableFile::save(clients, dir.filePath(QStringLiteral("clients.dbt")));
-    GridTableFile::save(devices, dir.filePath(QStringLiteral("Devices.bin")));
+    GridTableFile::save(clients, dir.filePath(u"clients.dbt"_s));
+    GridTableFile::save(devices, dir.filePath(u"Devices.bin"_s));
 }
 
 } // namespace
@@ -78,27 +80,27 @@ void TestKilledDuringEvents::olderEntriesSurviveKill()
     QTemporaryDir folder;
     const QDir dir(folder.path());
     const QString bin = qEnvironmentVariable("VARNEL_BIN_DIR");
-    QVERIFY(QFile::copy(bin + QStringLiteral("/varnel"), dir.filePath(QStringLiteral("varnel"))));
+    QVERIFY(QFile::copy(bin + u"/varnel"_s, dir.filePath(u"varnel"_s)));
     {
-        QFile ini(dir.filePath(QStringLiteral("varnel.ini")));
+        QFile ini(dir.filePath(u"varnel.ini"_s));
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[Port]\r\nCOM=1\r\n[Settings]\r\nBackup=0\r\n");
     }
     writeTables(dir);
-    QVERIFY(dir.mkpath(QStringLiteral("ports")));
+    QVERIFY(dir.mkpath(u"ports"_s));
 
     QProcess simulator;
-    simulator.start(bin + QStringLiteral("/varnel-modem-sim"),
-                    {QStringLiteral("--link"), dir.filePath(QStringLiteral("ports/COM1"))});
+    simulator.start(bin + u"/varnel-modem-sim"_s,
+                    {u"--link"_s, dir.filePath(u"ports/COM1"_s)});
     QVERIFY(simulator.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("ports/COM1"))), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(u"ports/COM1"_s)), 5000);
 
     QProcess console;
     console.setWorkingDirectory(dir.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     console.setProcessEnvironment(env);
-    console.start(dir.filePath(QStringLiteral("varnel")), {});
+    console.start(dir.filePath(u"varnel"_s), {});
     QVERIFY(console.waitForStarted(5000));
     // Connected once the simulator has received the console's first command.
     QByteArray simulatorOutput;
@@ -144,20 +146,20 @@ void TestKilledDuringEvents::olderEntriesSurviveKill()
     QVERIFY2(mustHave > 0, "no SMS was acknowledged in time");
 
     // "Log.dbt", when there is one, is a whole table file on its own.
-    if (QFile::exists(dir.filePath(QStringLiteral("Log.dbt")))) {
+    if (QFile::exists(dir.filePath(u"Log.dbt"_s))) {
         Table alone(1);
-        GridTableFile::load(alone, dir.filePath(QStringLiteral("Log.dbt")));
+        GridTableFile::load(alone, dir.filePath(u"Log.dbt"_s));
     }
     ManualClock clockForLoad(0);
     EventLog log(clockForLoad, dir.path());
     log.LoadLog();
     QStringList names;
     for (int row = 1; row < log.table().rows(); ++row) {
-        if (log.table().cell(2, row) == QStringLiteral("Ниско батерийно захранване"))
+        if (log.table().cell(2, row) == u"Ниско батерийно захранване"_s)
             names << log.table().cell(1, row);
     }
     QVERIFY2(names.size() >= mustHave,
-             qPrintable(QStringLiteral("%1 entries back, %2 recorded more than %3 ms before the kill")
+             qPrintable(u"%1 entries back, %2 recorded more than %3 ms before the kill"_s
                             .arg(names.size())
                             .arg(mustHave)
                             .arg(kMayLoseMs)));

@@ -22,6 +22,8 @@
 #include <csignal>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kStartTimeoutMs = 30000;
@@ -120,29 +122,29 @@ struct ConsoleRun
     void start()
     {
         const QString bin = qEnvironmentVariable("VARNEL_BIN_DIR");
-        for (const QString &name : {QStringLiteral("varnel"), QStringLiteral("English.lng")})
+        for (const QString &name : {u"varnel"_s, u"English.lng"_s})
             QVERIFY(QFile::copy(bin + u'/' + name, dir.filePath(name)));
-        writeFile(dir.filePath(QStringLiteral("varnel.ini")), "[Port]\r\nCOM=1\r\n");
+        writeFile(dir.filePath(u"varnel.ini"_s), "[Port]\r\nCOM=1\r\n");
         Table devices(5);
         devices.setRows(3);
-        devices.setCell(0, 1, QStringLiteral("1"));
-        devices.setCell(1, 1, QStringLiteral("Сграда А, етаж 2"));
-        devices.setCell(2, 1, QStringLiteral("0888000001"));
-        devices.setCell(0, 2, QStringLiteral("2"));
-        devices.setCell(1, 2, QStringLiteral("Сграда Б, стълбище"));
-        devices.setCell(2, 2, QStringLiteral("0888000002"));
-        devices.setCell(3, 2, QStringLiteral("1710237600"));
-        GridTableFile::save(devices, dir.filePath(QStringLiteral("Devices.bin")));
+        devices.setCell(0, 1, u"1"_s);
+        devices.setCell(1, 1, u"Сграда А, етаж 2"_s);
+        devices.setCell(2, 1, u"0888000001"_s);
+        devices.setCell(0, 2, u"2"_s);
+        devices.setCell(1, 2, u"Сграда Б, стълбище"_s);
+        devices.setCell(2, 2, u"0888000002"_s);
+        devices.setCell(3, 2, u"1710237600"_s);
+        GridTableFile::save(devices, dir.filePath(u"Devices.bin"_s));
 
         QVERIFY(simulator.start(dir.path(), {}));
 
         console.setWorkingDirectory(dir.path());
         console.setProcessChannelMode(QProcess::ForwardedChannels);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        env.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
         console.setProcessEnvironment(env);
-        console.start(dir.filePath(QStringLiteral("varnel")), {});
+        console.start(dir.filePath(u"varnel"_s), {});
         QVERIFY(console.waitForStarted(5000));
     }
 };
@@ -180,28 +182,28 @@ void TestScreenshots::mainWindowInBothLanguages()
     QVERIFY2(waitFor([&] { return screen.mainWindow().has_value(); }, kStartTimeoutMs),
              "the main window never appeared");
     for (const QString &text :
-         {QStringLiteral("Готовност"), QStringLiteral("Статус : GSM модул функционира!"),
-          QStringLiteral("Статус батерия - няма проблеми")})
+         {u"Готовност"_s, u"Статус : GSM модул функционира!"_s,
+          u"Статус батерия - няма проблеми"_s})
         QVERIFY2(showsInTime(text), qPrintable(text));
     simulator.write("sms +359888000001 020\n");
-    QVERIFY2(showsInTime(QStringLiteral("Статус батерия - проблеми")), "no battery problem shown");
+    QVERIFY2(showsInTime(u"Статус батерия - проблеми"_s), "no battery problem shown");
 
-    const QString shots = QDir(bin).absoluteFilePath(QStringLiteral("../screenshots"));
+    const QString shots = QDir(bin).absoluteFilePath(u"../screenshots"_s);
     QVERIFY(QDir().mkpath(shots));
-    QVERIFY(screen.saveMainWindow(shots + QStringLiteral("/main-bg.png")));
+    QVERIFY(screen.saveMainWindow(shots + u"/main-bg.png"_s));
 
     // The operator's language button, pressed the way an assistive tool presses it.
     const std::optional<AccessibleNode> language =
-        screen.find(QStringLiteral("English"), QStringLiteral("push button"));
+        screen.find(u"English"_s, u"push button"_s);
     QVERIFY(language.has_value());
     QVERIFY2(bus.doAction(language->ref), qPrintable(bus.lastError()));
     for (const QString &text :
-         {QStringLiteral("Ready"), QStringLiteral("Status: GSM module working!"),
-          QStringLiteral("Battery status - problems")})
+         {u"Ready"_s, u"Status: GSM module working!"_s,
+          u"Battery status - problems"_s})
         QVERIFY2(showsInTime(text), qPrintable(text));
-    QVERIFY(screen.find(QStringLiteral("Bulgarian"), QStringLiteral("push button")).has_value());
-    QVERIFY(!screen.shows(QStringLiteral("Готовност")));
-    QVERIFY(screen.saveMainWindow(shots + QStringLiteral("/main-en.png")));
+    QVERIFY(screen.find(u"Bulgarian"_s, u"push button"_s).has_value());
+    QVERIFY(!screen.shows(u"Готовност"_s));
+    QVERIFY(screen.saveMainWindow(shots + u"/main-en.png"_s));
 }
 
 void TestScreenshots::exitEndsTheProgramWithOtherWindowsOpen_data()
@@ -226,7 +228,7 @@ void TestScreenshots::exitEndsTheProgramWithOtherWindowsOpen()
     if (QTest::currentTestFailed())
         return;
     ConsoleOnScreen screen(bus, run.console);
-    QVERIFY2(waitFor([&] { return screen.shows(QStringLiteral("Готовност")); }, kStartTimeoutMs),
+    QVERIFY2(waitFor([&] { return screen.shows(u"Готовност"_s); }, kStartTimeoutMs),
              "the console never connected");
     const auto press = [&](const QString &caption) {
         const std::optional<AccessibleNode> button = screen.find(caption);
@@ -235,13 +237,13 @@ void TestScreenshots::exitEndsTheProgramWithOtherWindowsOpen()
     };
     // The log window has no parent; the settings and information windows are modal over the
     // main window. A press answers only once its handler has returned: none of them waits.
-    press(QStringLiteral("Лог"));
-    press(QStringLiteral("Информация"));
-    press(QStringLiteral("Натсройки"));
+    press(u"Лог"_s);
+    press(u"Информация"_s);
+    press(u"Натсройки"_s);
     QTest::qWait(500);
 
     if (signalNumber == 0)
-        press(QStringLiteral("Изход"));
+        press(u"Изход"_s);
     else
         ::kill(pid_t(run.console.processId()), signalNumber);
     QVERIFY2(run.console.waitForFinished(5000), "the console went on running");
@@ -249,8 +251,8 @@ void TestScreenshots::exitEndsTheProgramWithOtherWindowsOpen()
     QCOMPARE(run.console.exitCode(), 0);
     // The settings command had closed the port ("105"); nothing connected it again.
     auto log = std::make_unique<Table>(1);
-    GridTableFile::load(*log, run.dir.filePath(QStringLiteral("Log.dbt")));
-    QCOMPARE(log->cell(2, log->rows() - 1), QStringLiteral("GSM модул разкачен"));
+    GridTableFile::load(*log, run.dir.filePath(u"Log.dbt"_s));
+    QCOMPARE(log->cell(2, log->rows() - 1), u"GSM модул разкачен"_s);
 }
 
 QTEST_MAIN(TestScreenshots)

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
@@ -17,7 +19,7 @@ private slots:
     void refusesAnythingButTheHandOver();
 
 private:
-    QString socketPath() const { return m_dir.filePath(u"varnel.socket"_qs); }
+    QString socketPath() const { return m_dir.filePath(u"varnel.socket"_s); }
 
     QTemporaryDir m_dir;
 };
@@ -25,14 +27,14 @@ private:
 void TestSingleInstance::secondCopyHandsOverToFirst()
 {
     SingleInstance first(socketPath());
-    QVERIFY(!first.handOver({u"varnel"_qs}));
+    QVERIFY(!first.handOver({u"varnel"_s}));
     QVERIFY(first.listen());
     QSignalSpy activated(&first, &SingleInstance::activationRequested);
 
     // A command line that does not fit the bound is cut, not refused: the copy still ends.
     SingleInstance second(socketPath());
     const QString huge(SingleInstance::kMaxHandOverBytes, u'x');
-    QVERIFY(second.handOver({u"varnel"_qs, u"--что-то"_qs, huge}));
+    QVERIFY(second.handOver({u"varnel"_s, u"--что-то"_s, huge}));
     QTRY_COMPARE(activated.size(), 1);
 
     SingleInstance third(socketPath());
@@ -42,17 +44,17 @@ void TestSingleInstance::secondCopyHandsOverToFirst()
 
 void TestSingleInstance::nobodyRunningTakesOverLeftoverSocket()
 {
-    const QString path = m_dir.filePath(u"left.socket"_qs);
+    const QString path = m_dir.filePath(u"left.socket"_s);
     {
         // A copy that died leaves its socket file behind.
         QFile leftover(path);
         QVERIFY(leftover.open(QIODevice::WriteOnly));
     }
     SingleInstance copy(path);
-    QVERIFY(!copy.handOver({u"varnel"_qs}));
+    QVERIFY(!copy.handOver({u"varnel"_s}));
     QVERIFY(copy.listen());
     QSignalSpy activated(&copy, &SingleInstance::activationRequested);
-    QVERIFY(SingleInstance(path).handOver({u"varnel"_qs}));
+    QVERIFY(SingleInstance(path).handOver({u"varnel"_s}));
     QTRY_COMPARE(activated.size(), 1);
 }
 

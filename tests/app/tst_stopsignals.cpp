@@ -15,6 +15,8 @@
 
 #include <csignal>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray contentOf(const QString &path)
@@ -40,15 +42,15 @@ struct ProgramFolder
 
     void create()
     {
-        QVERIFY(QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + u"/varnel"_qs,
-                            path(u"varnel"_qs)));
+        QVERIFY(QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + u"/varnel"_s,
+                            path(u"varnel"_s)));
         Table log(3);
         log.setRows(1002);
         for (int row = 1; row < log.rows(); ++row) {
-            log.setCell(0, row, u"12.03.2024 10:00"_qs);
-            log.setCell(2, row, u"Връзка с модема"_qs);
+            log.setCell(0, row, u"12.03.2024 10:00"_s);
+            log.setCell(2, row, u"Връзка с модема"_s);
         }
-        GridTableFile::save(log, path(u"Log.dbt"_qs));
+        GridTableFile::save(log, path(u"Log.dbt"_s));
 
         SystemClock clock;
         Settings settings;
@@ -56,7 +58,7 @@ struct ProgramFolder
         settings.backup = false;
         settings.lastAlarm = clock.now() + 86400;
         settings.nextAlarm = settings.lastAlarm + 259200;
-        SettingsFile(path(u"varnel.ini"_qs), clock).SaveParams(settings);
+        SettingsFile(path(u"varnel.ini"_s), clock).SaveParams(settings);
     }
 };
 
@@ -78,9 +80,9 @@ void TestStopSignals::startConsole(QProcess &console, const ProgramFolder &folde
 {
     console.setWorkingDirectory(folder.dir.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     console.setProcessEnvironment(env);
-    console.start(folder.path(u"varnel"_qs), {});
+    console.start(folder.path(u"varnel"_s), {});
     QVERIFY(console.waitForStarted(5000));
 }
 
@@ -91,17 +93,17 @@ void TestStopSignals::signalClosesLikeExit_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("boxShownBy");
 
-    QTest::newRow("clean start, SIGTERM") << int(SIGTERM) << QString() << u"trace.txt"_qs;
-    QTest::newRow("clean start, SIGINT") << int(SIGINT) << QString() << u"trace.txt"_qs;
-    QTest::newRow("clean start, SIGHUP") << int(SIGHUP) << QString() << u"trace.txt"_qs;
-    QTest::newRow("damaged clients.dbt") << int(SIGTERM) << u"clients.dbt"_qs
-                                         << u"clients.dbt.damaged-*"_qs;
-    QTest::newRow("damaged Devices.bin") << int(SIGHUP) << u"Devices.bin"_qs
-                                         << u"Devices.bin.damaged-*"_qs;
-    QTest::newRow("damaged Log.dbt") << int(SIGINT) << u"Log.dbt"_qs << u"Log.dbt.damaged-*"_qs;
+    QTest::newRow("clean start, SIGTERM") << int(SIGTERM) << QString() << u"trace.txt"_s;
+    QTest::newRow("clean start, SIGINT") << int(SIGINT) << QString() << u"trace.txt"_s;
+    QTest::newRow("clean start, SIGHUP") << int(SIGHUP) << QString() << u"trace.txt"_s;
+    QTest::newRow("damaged clients.dbt") << int(SIGTERM) << u"clients.dbt"_s
+                                         << u"clients.dbt.damaged-*"_s;
+    QTest::newRow("damaged Devices.bin") << int(SIGHUP) << u"Devices.bin"_s
+                                         << u"Devices.bin.damaged-*"_s;
+    QTest::newRow("damaged Log.dbt") << int(SIGINT) << u"Log.dbt"_s << u"Log.dbt.damaged-*"_s;
     // Nothing on disk shows this box.
-    QTest::newRow("trace file cannot be opened") << int(SIGTERM) << u"trace.txt/"_qs << QString();
-    QTest::newRow("huge language file") << int(SIGTERM) << u"Huge.lng"_qs << u"trace.txt"_qs;
+    QTest::newRow("trace file cannot be opened") << int(SIGTERM) << u"trace.txt/"_s << QString();
+    QTest::newRow("huge language file") << int(SIGTERM) << u"Huge.lng"_s << u"trace.txt"_s;
 }
 
 void TestStopSignals::signalClosesLikeExit()
@@ -114,15 +116,15 @@ void TestStopSignals::signalClosesLikeExit()
     folder.create();
     if (fault.endsWith(u'/')) {
         QVERIFY(QDir(folder.dir.path()).mkdir(fault));
-    } else if (fault.endsWith(u".lng"_qs)) {
+    } else if (fault.endsWith(u".lng"_s)) {
         QFile huge(folder.path(fault));
         QVERIFY(huge.open(QIODevice::WriteOnly));
         QVERIFY(huge.resize(17 * 1024 * 1024));
     } else if (!fault.isEmpty()) {
         writeFile(folder.path(fault), "not a table");
     }
-    const QByteArray logBefore = contentOf(folder.path(u"Log.dbt"_qs));
-    const QByteArray settingsBefore = contentOf(folder.path(u"varnel.ini"_qs));
+    const QByteArray logBefore = contentOf(folder.path(u"Log.dbt"_s));
+    const QByteArray settingsBefore = contentOf(folder.path(u"varnel.ini"_s));
 
     QProcess console;
     startConsole(console, folder);
@@ -141,9 +143,9 @@ void TestStopSignals::signalClosesLikeExit()
     QCOMPARE(console.exitCode(), 0);
     // No entry was recorded (no port), so the log is as it was, damaged or not; the settings
     // were read and are written back as they were.
-    QCOMPARE(contentOf(folder.path(u"Log.dbt"_qs)), logBefore);
-    QCOMPARE(contentOf(folder.path(u"varnel.ini"_qs)), settingsBefore);
-    if (boxShownBy.contains(u".damaged-"_qs)) {
+    QCOMPARE(contentOf(folder.path(u"Log.dbt"_s)), logBefore);
+    QCOMPARE(contentOf(folder.path(u"varnel.ini"_s)), settingsBefore);
+    if (boxShownBy.contains(u".damaged-"_s)) {
         const QStringList aside = dir.entryList({boxShownBy}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(contentOf(folder.path(aside[0])), QByteArray("not a table"));

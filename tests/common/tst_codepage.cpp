@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestCodePage : public QObject
 {
     Q_OBJECT
@@ -17,10 +19,10 @@ void TestCodePage::roundTrip_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
-    QTest::newRow("ascii") << QByteArray("Modem RESET") << QStringLiteral("Modem RESET");
-    QTest::newRow("cyrillic") << QByteArray("\xD2\xE5\xF1\xF2") << QStringLiteral("Тест");
-    QTest::newRow("yo and numero") << QByteArray("\xA8\xB8\xB9") << QStringLiteral("Ёё№");
-    QTest::newRow("quotes and dash") << QByteArray("\x84\x93\x96") << QStringLiteral("„“–");
+    QTest::newRow("ascii") << QByteArray("Modem RESET") << u"Modem RESET"_s;
+    QTest::newRow("cyrillic") << QByteArray("\xD2\xE5\xF1\xF2") << u"Тест"_s;
+    QTest::newRow("yo and numero") << QByteArray("\xA8\xB8\xB9") << u"Ёё№"_s;
+    QTest::newRow("quotes and dash") << QByteArray("\x84\x93\x96") << u"„“–"_s;
 }
 
 void TestCodePage::roundTrip()

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 class TestErrorMessage : public QObject
 {
     Q_OBJECT
@@ -22,7 +24,7 @@ void throwOne(Thrown kind)
 {
     switch (kind) {
     case Thrown::Varnel:
-        throw VarnelError(QStringLiteral("Cannot open file \"Log.dbt\". Няма достъп"));
+        throw VarnelError(u"Cannot open file \"Log.dbt\". Няма достъп"_s);
     case Thrown::Standard:
         throw std::runtime_error("bad allocation in \xD0\xBB\xD0\xBE\xD0\xB3");
     case Thrown::Other:
@@ -37,11 +39,11 @@ void TestErrorMessage::whatTheOperatorReads_data()
     QTest::addColumn<Thrown>("kind");
     QTest::addColumn<QString>("message");
     QTest::newRow("own error, its exact text")
-        << Thrown::Varnel << QStringLiteral("Cannot open file \"Log.dbt\". Няма достъп");
+        << Thrown::Varnel << u"Cannot open file \"Log.dbt\". Няма достъп"_s;
     QTest::newRow("standard exception, its description")
-        << Thrown::Standard << QStringLiteral("bad allocation in лог");
+        << Thrown::Standard << u"bad allocation in лог"_s;
     // Escaping the guard would end the program; the operator is told something instead.
-    QTest::newRow("anything else") << Thrown::Other << QStringLiteral("Unknown error");
+    QTest::newRow("anything else") << Thrown::Other << u"Unknown error"_s;
 }
 
 void TestErrorMessage::whatTheOperatorReads()

@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestTable : public QObject
 {
     Q_OBJECT
@@ -54,13 +56,13 @@ void TestTable::cutOffCellsComeBackWhenTableGrows()
 {
     Table table(5);
     table.setRows(4);
-    table.setCell(3, 3, QStringLiteral("1700000000"));
+    table.setCell(3, 3, u"1700000000"_s);
     table.setCols(3);
     table.setRows(2);
-    QCOMPARE(table.cell(3, 3), QStringLiteral("1700000000"));
+    QCOMPARE(table.cell(3, 3), u"1700000000"_s);
     table.setRows(4);
     table.setCols(5);
-    QCOMPARE(table.cell(3, 3), QStringLiteral("1700000000"));
+    QCOMPARE(table.cell(3, 3), u"1700000000"_s);
 }
 
 void TestTable::intAt_data()
@@ -68,12 +70,12 @@ void TestTable::intAt_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint32>("expected");
     QTest::newRow("empty") << QString() << 0;
-    QTest::newRow("decimal") << QStringLiteral("1700000000") << 1700000000;
-    QTest::newRow("negative") << QStringLiteral("-12") << -12;
-    QTest::newRow("text") << QStringLiteral("abc") << 0;
-    QTest::newRow("date text") << QStringLiteral("12.03.2024 10:00") << 0;
-    QTest::newRow("beyond 32 bits") << QStringLiteral("2147483648") << 0;
-    QTest::newRow("int32 max") << QStringLiteral("2147483647") << 2147483647;
+    QTest::newRow("decimal") << u"1700000000"_s << 1700000000;
+    QTest::newRow("negative") << u"-12"_s << -12;
+    QTest::newRow("text") << u"abc"_s << 0;
+    QTest::newRow("date text") << u"12.03.2024 10:00"_s << 0;
+    QTest::newRow("beyond 32 bits") << u"2147483648"_s << 0;
+    QTest::newRow("int32 max") << u"2147483647"_s << 2147483647;
 }
 
 void TestTable::intAt()
@@ -93,9 +95,9 @@ void TestTable::removeRowsMovesRowsUp()
         table.setInt(0, row, row);
     table.RemoveRows(2, 2);
     QCOMPARE(table.rows(), 4);
-    QCOMPARE(table.cell(0, 1), QStringLiteral("1"));
-    QCOMPARE(table.cell(0, 2), QStringLiteral("4"));
-    QCOMPARE(table.cell(0, 3), QStringLiteral("5"));
+    QCOMPARE(table.cell(0, 1), u"1"_s);
+    QCOMPARE(table.cell(0, 2), u"4"_s);
+    QCOMPARE(table.cell(0, 3), u"5"_s);
     // The removed contents are gone for good, also when the table grows again.
     table.setRows(6);
     QCOMPARE(table.cell(0, 4), QString());
@@ -105,8 +107,8 @@ void TestTable::removeRowsKeepsMinimumWithEmptyRow()
 {
     Table table(1);
     table.setRows(4);
-    table.setCell(0, 1, QStringLiteral("a"));
-    table.setCell(0, 3, QStringLiteral("kept"));
+    table.setCell(0, 1, u"a"_s);
+    table.setCell(0, 3, u"kept"_s);
     table.setRows(2);
     table.RemoveRows(1, 1);
     QCOMPARE(table.rows(), 2);
@@ -116,9 +118,9 @@ void TestTable::removeRowsKeepsMinimumWithEmptyRow()
 void TestTable::writesOutsideTableAreDropped()
 {
     Table table(3);
-    table.setCell(3, 1, QStringLiteral("x"));
-    table.setCell(0, 2, QStringLiteral("y"));
-    table.setCell(-1, 1, QStringLiteral("z"));
+    table.setCell(3, 1, u"x"_s);
+    table.setCell(0, 2, u"y"_s);
+    table.setCell(-1, 1, u"z"_s);
     table.setCols(4);
     table.setRows(3);
     QCOMPARE(table.cell(3, 1), QString());
@@ -129,11 +131,11 @@ void TestTable::modelServesRowZeroAsHeader()
 {
     Table table(2);
     table.setRows(3);
-    table.setCell(0, 0, QStringLiteral("Ном."));
-    table.setCell(1, 2, QStringLiteral("Иван"));
-    QCOMPARE(table.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Ном."));
+    table.setCell(0, 0, u"Ном."_s);
+    table.setCell(1, 2, u"Иван"_s);
+    QCOMPARE(table.headerData(0, Qt::Horizontal).toString(), u"Ном."_s);
     QCOMPARE(table.rowCount(), 2);
-    QCOMPARE(table.data(table.index(1, 1)).toString(), QStringLiteral("Иван"));
+    QCOMPARE(table.data(table.index(1, 1)).toString(), u"Иван"_s);
 }
 
 void TestTable::currentRowStaysInsideDataRows()

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 using Position = TableSearch::Position;
 Q_DECLARE_METATYPE(Position)
 Q_DECLARE_METATYPE(std::function<void(Table &)>)
@@ -15,11 +17,11 @@ namespace {
 void fillLog(Table &table)
 {
     const QList<QStringList> rows = {
-        {u"Дата"_qs, u"Устройство"_qs, u"Събитие"_qs},
-        {u"01.02.2024 10:00"_qs, u"Иван Петров"_qs, u"Ниска батерия"_qs},
-        {u"01.02.2024 11:00"_qs, u"Мария"_qs, u"Успешен тест"_qs},
-        {u"02.02.2024 09:00"_qs, u"ИВАН"_qs, u"Батерия възстановена"_qs},
-        {u"03.02.2024 08:00"_qs, u"Георги"_qs, u"Неуспешен тест"_qs},
+        {u"Дата"_s, u"Устройство"_s, u"Събитие"_s},
+        {u"01.02.2024 10:00"_s, u"Иван Петров"_s, u"Ниска батерия"_s},
+        {u"01.02.2024 11:00"_s, u"Мария"_s, u"Успешен тест"_s},
+        {u"02.02.2024 09:00"_s, u"ИВАН"_s, u"Батерия възстановена"_s},
+        {u"03.02.2024 08:00"_s, u"Георги"_s, u"Неуспешен тест"_s},
     };
     table.setRows(rows.size());
     for (int row = 0; row < rows.size(); ++row)
@@ -60,14 +62,14 @@ void TestTableSearch::walksMatchesInOrderAndWraps_data()
     QTest::addColumn<QList<Position>>("expected");
 
     QTest::newRow("next ignores case, wraps to the top")
-        << u"иван"_qs << true << QList<Position>{{1, 1}, {1, 3}, {1, 1}};
+        << u"иван"_s << true << QList<Position>{{1, 1}, {1, 3}, {1, 1}};
     QTest::newRow("previous wraps to the bottom")
-        << u"тест"_qs << false << QList<Position>{{2, 4}, {2, 2}, {2, 4}};
+        << u"тест"_s << false << QList<Position>{{2, 4}, {2, 2}, {2, 4}};
     QTest::newRow("date column and header row are searched")
-        << u"Дата"_qs << true << QList<Position>{{0, 0}, {0, 0}};
+        << u"Дата"_s << true << QList<Position>{{0, 0}, {0, 0}};
     QTest::newRow("two hits in one row come one by one")
-        << u"02.2024"_qs << true << QList<Position>{{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 1}};
-    QTest::newRow("no match") << u"Стоян"_qs << true << QList<Position>{{}, {}};
+        << u"02.2024"_s << true << QList<Position>{{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 1}};
+    QTest::newRow("no match") << u"Стоян"_s << true << QList<Position>{{}, {}};
     QTest::newRow("empty text finds nothing") << QString() << false << QList<Position>{{}};
 }
 
@@ -83,7 +85,7 @@ void TestTableSearch::walksMatchesInOrderAndWraps()
     for (int step = 0; step < expected.size(); ++step) {
         const Position at = forward ? search.findNext() : search.findPrev();
         QVERIFY2(at == expected[step],
-                 qPrintable(u"step %1: got %2,%3"_qs.arg(step).arg(at.col).arg(at.row)));
+                 qPrintable(u"step %1: got %2,%3"_s.arg(step).arg(at.col).arg(at.row)));
         follow(table, at);
     }
 }
@@ -109,7 +111,7 @@ void TestTableSearch::startsFromTheOperatorsRow()
     Table table(3);
     fillLog(table);
     TableSearch search(&table);
-    search.setText(u"тест"_qs);
+    search.setText(u"тест"_s);
     table.setCurrentRow(1);
     follow(table, search.findPrev()); // an earlier search left its place on row 4...
     table.setCurrentRow(currentRow);  // ...then the operator clicked elsewhere
@@ -121,7 +123,7 @@ void TestTableSearch::headerMatchKeepsItsPlace()
     Table table(3);
     fillLog(table);
     TableSearch search(&table);
-    search.setText(u"Ст"_qs); // header "Устройство", then "тест" in row 2
+    search.setText(u"Ст"_s); // header "Устройство", then "тест" in row 2
     table.setCurrentRow(3);
     QCOMPARE(search.findPrev(), (Position{2, 3}));
     follow(table, search.findPrev());
@@ -139,14 +141,14 @@ void TestTableSearch::resultText_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("before any step") << u"батерия"_qs << 0 << u"(%d of %d)"_qs << u"(0 of 2)"_qs;
-    QTest::newRow("second of two") << u"батерия"_qs << 2 << u"(%d of %d)"_qs << u"(2 of 2)"_qs;
+    QTest::newRow("before any step") << u"батерия"_s << 0 << u"(%d of %d)"_s << u"(0 of 2)"_s;
+    QTest::newRow("second of two") << u"батерия"_s << 2 << u"(%d of %d)"_s << u"(2 of 2)"_s;
     QTest::newRow("wrapped back to first")
-        << u"батерия"_qs << 3 << u"(%d of %d)"_qs << u"(1 of 2)"_qs;
-    QTest::newRow("nothing found") << u"xyz"_qs << 1 << u"(%d of %d)"_qs << u"(0 of 0)"_qs;
-    QTest::newRow("translated format") << u"мария"_qs << 1 << u"%d от %d"_qs << u"1 от 1"_qs;
+        << u"батерия"_s << 3 << u"(%d of %d)"_s << u"(1 of 2)"_s;
+    QTest::newRow("nothing found") << u"xyz"_s << 1 << u"(%d of %d)"_s << u"(0 of 0)"_s;
+    QTest::newRow("translated format") << u"мария"_s << 1 << u"%d от %d"_s << u"1 от 1"_s;
     QTest::newRow("hostile format only fills two")
-        << u"мария"_qs << 1 << u"%d%s%d%n%x%"_qs << u"11%d%n%x%"_qs;
+        << u"мария"_s << 1 << u"%d%s%d%n%x%"_s << u"11%d%n%x%"_s;
 }
 
 void TestTableSearch::resultText()
@@ -169,7 +171,7 @@ void TestTableSearch::survivesTableShrinkingUnderTheLastMatch()
     Table table(3);
     fillLog(table);
     TableSearch search(&table);
-    search.setText(u"тест"_qs);
+    search.setText(u"тест"_s);
     follow(table, search.findNext());
     follow(table, search.findNext());
     QCOMPARE(search.lastMatch(), (Position{2, 4}));
@@ -186,10 +188,10 @@ void TestTableSearch::followsCellsChangedBetweenSteps_data()
     QTest::addColumn<Position>("next");
 
     QTest::newRow("text gains a match") << std::function<void(Table &)>([](Table &t) {
-        t.setCell(1, 3, u"Тест"_qs);
+        t.setCell(1, 3, u"Тест"_s);
     }) << 3 << Position{1, 3};
     QTest::newRow("text loses its match") << std::function<void(Table &)>([](Table &t) {
-        t.setCell(2, 4, u"Ниска батерия"_qs);
+        t.setCell(2, 4, u"Ниска батерия"_s);
     }) << 1 << Position{2, 2};
     QTest::newRow("row removed above") << std::function<void(Table &)>([](Table &t) {
         t.RemoveRows(1, 1);
@@ -199,7 +201,7 @@ void TestTableSearch::followsCellsChangedBetweenSteps_data()
     }) << 0 << Position{};
     QTest::newRow("row added") << std::function<void(Table &)>([](Table &t) {
         t.setRows(6);
-        t.setCell(2, 5, u"Тест на батерия"_qs);
+        t.setCell(2, 5, u"Тест на батерия"_s);
     }) << 3 << Position{2, 4};
 }
 
@@ -212,7 +214,7 @@ void TestTableSearch::followsCellsChangedBetweenSteps()
     Table table(3);
     fillLog(table);
     TableSearch search(&table);
-    search.setText(u"тест"_qs);
+    search.setText(u"тест"_s);
     follow(table, search.findNext());
     QCOMPARE(search.lastMatch(), (Position{2, 2}));
     QCOMPARE(search.matchCount(), 2);

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestUnixTime : public QObject
 {
     Q_OBJECT
@@ -35,12 +37,12 @@ void TestUnixTime::formats_data()
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("expected");
     // 5 March 2024 07:04:09
-    QTest::newRow("table") << QStringLiteral("table") << QStringLiteral("05.03.2024 07:04");
-    QTest::newRow("long") << QStringLiteral("long") << QStringLiteral("05.03.2024 07:04:09");
-    QTest::newRow("trace") << QStringLiteral("trace") << QStringLiteral("05.3.2024 7:04:09");
-    QTest::newRow("archive") << QStringLiteral("archive") << QStringLiteral("20240305_0704");
-    QTest::newRow("month") << QStringLiteral("month") << QStringLiteral("03_24");
-    QTest::newRow("file") << QStringLiteral("file") << QStringLiteral("20240305_070409");
+    QTest::newRow("table") << u"table"_s << u"05.03.2024 07:04"_s;
+    QTest::newRow("long") << u"long"_s << u"05.03.2024 07:04:09"_s;
+    QTest::newRow("trace") << u"trace"_s << u"05.3.2024 7:04:09"_s;
+    QTest::newRow("archive") << u"archive"_s << u"20240305_0704"_s;
+    QTest::newRow("month") << u"month"_s << u"03_24"_s;
+    QTest::newRow("file") << u"file"_s << u"20240305_070409"_s;
 }
 
 void TestUnixTime::formats()
@@ -131,22 +133,22 @@ void TestUnixTime::tableDatesReadBack_data()
     const auto at = [](int y, int mo, int d, int h, int mi) {
         return UnixTime::fromLocal(QDateTime(QDate(y, mo, d), QTime(h, mi)));
     };
-    QTest::newRow("plain") << u"13.12.2026 10:05"_qs
+    QTest::newRow("plain") << u"13.12.2026 10:05"_s
                            << std::optional<qint64>(at(2026, 12, 13, 10, 5));
-    QTest::newRow("leap day") << u"29.02.2028 23:59"_qs
+    QTest::newRow("leap day") << u"29.02.2028 23:59"_s
                               << std::optional<qint64>(at(2028, 2, 29, 23, 59));
-    QTest::newRow("before 1970") << u"01.01.1969 00:00"_qs
+    QTest::newRow("before 1970") << u"01.01.1969 00:00"_s
                                  << std::optional<qint64>(at(1969, 1, 1, 0, 0));
-    QTest::newRow("no such day") << u"29.02.2026 10:00"_qs << std::optional<qint64>();
-    QTest::newRow("month 13") << u"01.13.2026 10:00"_qs << std::optional<qint64>();
-    QTest::newRow("hour 24") << u"01.01.2026 24:00"_qs << std::optional<qint64>();
-    QTest::newRow("minute 60") << u"01.01.2026 10:60"_qs << std::optional<qint64>();
-    QTest::newRow("day 0") << u"00.01.2026 10:00"_qs << std::optional<qint64>();
-    QTest::newRow("unpadded") << u"1.01.2026 10:00"_qs << std::optional<qint64>();
-    QTest::newRow("trailing blank") << u"01.01.2026 10:00 "_qs << std::optional<qint64>();
-    QTest::newRow("other separators") << u"01/01/2026 10:00"_qs << std::optional<qint64>();
-    QTest::newRow("other digits") << u"\u0661\u0662.01.2026 10:00"_qs << std::optional<qint64>();
-    QTest::newRow("with seconds") << u"01.01.2026 10:00:00"_qs << std::optional<qint64>();
+    QTest::newRow("no such day") << u"29.02.2026 10:00"_s << std::optional<qint64>();
+    QTest::newRow("month 13") << u"01.13.2026 10:00"_s << std::optional<qint64>();
+    QTest::newRow("hour 24") << u"01.01.2026 24:00"_s << std::optional<qint64>();
+    QTest::newRow("minute 60") << u"01.01.2026 10:60"_s << std::optional<qint64>();
+    QTest::newRow("day 0") << u"00.01.2026 10:00"_s << std::optional<qint64>();
+    QTest::newRow("unpadded") << u"1.01.2026 10:00"_s << std::optional<qint64>();
+    QTest::newRow("trailing blank") << u"01.01.2026 10:00 "_s << std::optional<qint64>();
+    QTest::newRow("other separators") << u"01/01/2026 10:00"_s << std::optional<qint64>();
+    QTest::newRow("other digits") << u"\u0661\u0662.01.2026 10:00"_s << std::optional<qint64>();
+    QTest::newRow("with seconds") << u"01.01.2026 10:00:00"_s << std::optional<qint64>();
     QTest::newRow("empty") << QString() << std::optional<qint64>();
 }
 

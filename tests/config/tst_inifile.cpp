@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestIniFile : public QObject
 {
     Q_OBJECT
@@ -28,7 +30,7 @@ private:
 
 QString TestIniFile::writeFixture(const QByteArray &content, const QString &name)
 {
-    const QString fileName = m_dir.filePath(name + QStringLiteral(".ini"));
+    const QString fileName = m_dir.filePath(name + u".ini"_s);
     QFile::remove(fileName);
     if (!content.isNull()) {
         QFile file(fileName);
@@ -52,8 +54,8 @@ void TestIniFile::readInteger_data()
     QTest::addColumn<qint32>("defaultValue");
     QTest::addColumn<qint32>("expected");
 
-    const QString port = QStringLiteral("PORT");
-    const QString com = QStringLiteral("COM");
+    const QString port = u"PORT"_s;
+    const QString com = u"COM"_s;
     QTest::newRow("no file") << QByteArray() << port << com << 5 << 5;
     QTest::newRow("lower-case section and key")
         << QByteArray("[port]\r\ncom=4\r\n") << port << com << 0 << 4;
@@ -89,7 +91,7 @@ void TestIniFile::readInteger_data()
         << QByteArray("[Port]\nCOM=1=2\nCOM=3\n") << port << com << 4 << 4;
     QTest::newRow("8-bit section name, other case")
         << QByteArray("[\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8]\nN=3\n")
-        << QStringLiteral("НАСТРОЙКИ") << QStringLiteral("n") << 0 << 3;
+        << u"НАСТРОЙКИ"_s << u"n"_s << 0 << 3;
     QTest::newRow("garbage bytes") << QByteArray("\x00\xFF[\x01]\n=\n\xFE==\n", 12) << port << com
                                    << 11 << 11;
 }
@@ -107,7 +109,7 @@ void TestIniFile::readInteger()
 
 void TestIniFile::readBoolAnyNonZeroIsTrue()
 {
-    const IniFile ini(writeFixture("[S]\nA=0\nB=-3\nC=1\nD=x\n", QStringLiteral("bool")));
+    const IniFile ini(writeFixture("[S]\nA=0\nB=-3\nC=1\nD=x\n", u"bool"_s));
     QCOMPARE(ini.readBool(u"S", u"A", true), false);
     QCOMPARE(ini.readBool(u"S", u"B", false), true);
     QCOMPARE(ini.readBool(u"S", u"C", false), true);
@@ -123,8 +125,8 @@ void TestIniFile::writeInteger_data()
     QTest::addColumn<qint32>("value");
     QTest::addColumn<QByteArray>("after");
 
-    const QString s = QStringLiteral("Settings");
-    const QString k = QStringLiteral("NextAlarm");
+    const QString s = u"Settings"_s;
+    const QString k = u"NextAlarm"_s;
     QTest::newRow("creates the file") << QByteArray() << s << k << 5
                                       << QByteArray("[Settings]\r\nNextAlarm=5\r\n");
     QTest::newRow("empty file") << QByteArray("") << s << k << 5
@@ -171,17 +173,17 @@ void TestIniFile::writeInteger()
 void TestIniFile::writeFailureNamesFullPath()
 {
     // A regular file where the settings file's folder should be: nothing can be created.
-    QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
+    QFile blocker(m_dir.filePath(u"blocker"_s));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QString fileName = m_dir.filePath(QStringLiteral("blocker/Varnel.ini"));
+    const QString fileName = m_dir.filePath(u"blocker/Varnel.ini"_s);
 
     IniFile ini(fileName);
     try {
         ini.writeInteger(u"Port", u"COM", 1);
         QFAIL("write into a missing folder succeeded");
     } catch (const VarnelError &error) {
-        QCOMPARE(error.message(), QStringLiteral("Unable to write to ") + fileName);
+        QCOMPARE(error.message(), u"Unable to write to "_s + fileName);
     }
 }
 

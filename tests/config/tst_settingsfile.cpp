@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qint64 kNow = 1700000000; // 14.11.2023 22:13:20
@@ -44,7 +46,7 @@ private:
 
 void TestSettingsFile::init()
 {
-    m_fileName = m_dir.filePath(QStringLiteral("varnel.ini"));
+    m_fileName = m_dir.filePath(u"varnel.ini"_s);
     QFile::remove(m_fileName);
 }
 
@@ -167,7 +169,7 @@ void TestSettingsFile::testTimes()
     QFETCH(qint64, expectedNext);
     QFETCH(bool, written);
 
-    const QByteArray before = QStringLiteral("[Settings]\r\nLastAlarm=%1\r\nNextAlarm=%2\r\n")
+    const QByteArray before = u"[Settings]\r\nLastAlarm=%1\r\nNextAlarm=%2\r\n"_s
                                   .arg(last)
                                   .arg(next)
                                   .toLatin1();
@@ -180,7 +182,7 @@ void TestSettingsFile::testTimes()
 
     // Only "NextAlarm" is written at once; "LastAlarm" waits for the next full save.
     const QByteArray expectedFile =
-        written ? QStringLiteral("[Settings]\r\nLastAlarm=%1\r\nNextAlarm=%2\r\n")
+        written ? u"[Settings]\r\nLastAlarm=%1\r\nNextAlarm=%2\r\n"_s
                       .arg(last)
                       .arg(expectedNext)
                       .toLatin1()
@@ -199,7 +201,7 @@ void TestSettingsFile::saveWritesNineKeysInOrder()
     settings.setSupervisionTime(25.9);
     settings.lastAlarm = -1;
     settings.nextAlarm = (qint64(1) << 31) + 5; // beyond 32 bits: stored as its 32-bit value
-    settings.setPortList({QStringLiteral("A (COM1)"), QStringLiteral("B (COM3)")});
+    settings.setPortList({u"A (COM1)"_s, u"B (COM3)"_s});
     settings.setComIndex(1);
 
     SettingsFile(m_fileName, m_clock).SaveParams(settings);
@@ -230,10 +232,10 @@ void TestSettingsFile::outOfRangeSpinValueIsSavedAtItsBound()
 
 void TestSettingsFile::unwritableFileStopsWithFullPath()
 {
-    QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
+    QFile blocker(m_dir.filePath(u"blocker"_s));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QString fileName = m_dir.filePath(QStringLiteral("blocker/varnel.ini"));
+    const QString fileName = m_dir.filePath(u"blocker/varnel.ini"_s);
     SettingsFile file(fileName, m_clock);
 
     Settings settings;
@@ -241,7 +243,7 @@ void TestSettingsFile::unwritableFileStopsWithFullPath()
         file.ReadParams(settings);
         QFAIL("the rescheduled test time was written into a missing folder");
     } catch (const VarnelError &error) {
-        QCOMPARE(error.message(), QStringLiteral("Unable to write to ") + fileName);
+        QCOMPARE(error.message(), u"Unable to write to "_s + fileName);
     }
     // The values are in place even though the write failed.
     QCOMPARE(settings.nextAlarm, kNow + 100);
@@ -251,11 +253,11 @@ void TestSettingsFile::unwritableFileStopsWithFullPath()
 
 void TestSettingsFile::fileNameFollowsExecutable()
 {
-    QCOMPARE(SettingsFile::fileNameFor(QStringLiteral("/opt/varnel/"), QStringLiteral("varnel")),
-             QStringLiteral("/opt/varnel/varnel.ini"));
-    QCOMPARE(SettingsFile::fileNameFor(QStringLiteral("/opt/varnel"),
-                                       QStringLiteral("/opt/varnel/Varnel.v2.exe")),
-             QStringLiteral("/opt/varnel/Varnel.v2.ini"));
+    QCOMPARE(SettingsFile::fileNameFor(u"/opt/varnel/"_s, u"varnel"_s),
+             u"/opt/varnel/varnel.ini"_s);
+    QCOMPARE(SettingsFile::fileNameFor(u"/opt/varnel"_s,
+                                       u"/opt/varnel/Varnel.v2.exe"_s),
+             u"/opt/varnel/Varnel.v2.ini"_s);
 }
 
 void TestSettingsFile::fileOverBoundsReadsAsDefaultsAndSaysWhy_data()
@@ -276,7 +278,7 @@ void TestSettingsFile::fileOverBoundsReadsAsDefaultsAndSaysWhy()
         SettingsFile(m_fileName, m_clock).ReadParams(settings);
         QFAIL("an oversized settings file passed unnoticed");
     } catch (const VarnelError &error) {
-        QVERIFY2(error.message().contains(QStringLiteral("too large")), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(u"too large"_s), qPrintable(error.message()));
         QVERIFY(error.message().contains(m_fileName));
     }
     QCOMPARE(settings.comNumber, quint16(0));

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Records what the settings logic asks of the main window, in order.
@@ -28,13 +30,13 @@ public:
     bool portOpen() const override { return open; }
     bool PortPresent(quint16 port) const override
     {
-        calls.append(QStringLiteral("PortPresent %1").arg(port));
+        calls.append(u"PortPresent %1"_s.arg(port));
         return presentPorts.contains(port);
     }
     void PortOpenClose() override
     {
         open = !open;
-        calls.append(open ? QStringLiteral("connect") : QStringLiteral("disconnect"));
+        calls.append(open ? u"connect"_s : u"disconnect"_s);
     }
     qint32 baudRate() const override { return 115200; }
     void setSupervisionTimer(int intervalMs, bool running) override
@@ -43,7 +45,7 @@ public:
         timerRunning = running;
     }
     void setComStatusCaption(const QString &text) override { caption = text; }
-    void showSettingsDialog() override { calls.append(QStringLiteral("dialog")); }
+    void showSettingsDialog() override { calls.append(u"dialog"_s); }
 };
 
 } // namespace
@@ -73,13 +75,13 @@ void TestSettingsPanel::portNumberFromText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("port");
-    QTest::newRow("friendly name") << QStringLiteral("USB Serial Port (COM7)") << 7;
-    QTest::newRow("two digits") << QStringLiteral("Communications Port (COM13)") << 13;
+    QTest::newRow("friendly name") << u"USB Serial Port (COM7)"_s << 7;
+    QTest::newRow("two digits") << u"Communications Port (COM13)"_s << 13;
     QTest::newRow("parenthesis earlier in the name")
-        << QStringLiteral("Intel(R) Active Management Technology - SOL (COM4)") << 4;
+        << u"Intel(R) Active Management Technology - SOL (COM4)"_s << 4;
     QTest::newRow("empty") << QString() << 0;
-    QTest::newRow("no number") << QStringLiteral("Port (COM)") << 0;
-    QTest::newRow("text after the group") << QStringLiteral("Port (COM5) spare") << 0;
+    QTest::newRow("no number") << u"Port (COM)"_s << 0;
+    QTest::newRow("text after the group") << u"Port (COM5) spare"_s << 0;
 }
 
 void TestSettingsPanel::portNumberFromText()
@@ -96,13 +98,13 @@ void TestSettingsPanel::formShowSelectsCurrentPort_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("text");
 
-    const QStringList two{QStringLiteral("Modem (COM13)"), QStringLiteral("Serial (COM3)")};
+    const QStringList two{u"Modem (COM13)"_s, u"Serial (COM3)"_s};
     QTest::newRow("port 3 skips port 13") << two << 3 << 1 << two[1];
     QTest::newRow("port 13") << two << 13 << 0 << two[0];
     QTest::newRow("port 1 does not match port 13") << two << 1 << 0 << two[0];
     QTest::newRow("absent port selects the first") << two << 9 << 0 << two[0];
     QTest::newRow("empty list selects nothing") << QStringList() << 3 << -1
-                                                << QStringLiteral("typed");
+                                                << u"typed"_s;
 }
 
 void TestSettingsPanel::formShowSelectsCurrentPort()
@@ -114,7 +116,7 @@ void TestSettingsPanel::formShowSelectsCurrentPort()
 
     Settings settings;
     settings.comNumber = quint16(port);
-    settings.setPortText(QStringLiteral("typed"));
+    settings.setPortText(u"typed"_s);
     SettingsPanel panel(settings, [entries] { return entries; });
     panel.fillPortList();
     QCOMPARE(settings.portList(), entries);
@@ -127,13 +129,13 @@ void TestSettingsPanel::okTakesPortFromShownText()
     Settings settings;
     settings.comNumber = 9;
     SettingsPanel panel(settings, [] {
-        return QStringList{QStringLiteral("Modem (COM13)"), QStringLiteral("Serial (COM3)")};
+        return QStringList{u"Modem (COM13)"_s, u"Serial (COM3)"_s};
     });
     panel.fillPortList();
     RecordingHost host;
     panel.apply(host);
     QCOMPARE(settings.comNumber, quint16(13));
-    QCOMPARE(host.caption, QStringLiteral("COM13|Baud:115200"));
+    QCOMPARE(host.caption, u"COM13|Baud:115200"_s);
 }
 
 void TestSettingsPanel::okWithEmptyPortBoxGivesPortZero()
@@ -145,7 +147,7 @@ void TestSettingsPanel::okWithEmptyPortBoxGivesPortZero()
     RecordingHost host;
     panel.apply(host);
     QCOMPARE(settings.comNumber, quint16(0));
-    QCOMPARE(host.caption, QStringLiteral("COM0|Baud:115200"));
+    QCOMPARE(host.caption, u"COM0|Baud:115200"_s);
 }
 
 void TestSettingsPanel::okSetsSupervisionTimer_data()
@@ -177,13 +179,13 @@ void TestSettingsPanel::refreshKeepsShownText()
 {
     Settings settings;
     settings.comNumber = 5;
-    QStringList present{QStringLiteral("Serial (COM5)")};
+    QStringList present{u"Serial (COM5)"_s};
     SettingsPanel panel(settings, [&present] { return present; });
     panel.fillPortList();
-    present = {QStringLiteral("Other (COM8)")};
+    present = {u"Other (COM8)"_s};
     panel.EnumerateCOMPorts();
     QCOMPARE(settings.portList(), present);
-    QCOMPARE(settings.portText(), QStringLiteral("Serial (COM5)"));
+    QCOMPARE(settings.portText(), u"Serial (COM5)"_s);
 
     RecordingHost host;
     panel.apply(host);
@@ -193,9 +195,9 @@ void TestSettingsPanel::refreshKeepsShownText()
 void TestSettingsPanel::catalogueFailureLeavesListEmpty()
 {
     Settings settings;
-    settings.setPortList({QStringLiteral("Old (COM1)")});
+    settings.setPortList({u"Old (COM1)"_s});
     SettingsPanel panel(settings, []() -> QStringList {
-        throw VarnelError(QStringLiteral("Access is denied"));
+        throw VarnelError(u"Access is denied"_s);
     });
     QVERIFY_THROWS_EXCEPTION(VarnelError, panel.fillPortList());
     QVERIFY(settings.portList().isEmpty());
@@ -205,9 +207,9 @@ void TestSettingsPanel::listsPortsOfTheCatalogue()
 {
     // The operator's mapping of a port number to a device, as the catalogue reads it.
     QTemporaryDir program;
-    QVERIFY(QDir(program.path()).mkdir(QStringLiteral("ports")));
-    QVERIFY(QFile::link(QStringLiteral("/dev/null"),
-                        program.filePath(QStringLiteral("ports/COM200"))));
+    QVERIFY(QDir(program.path()).mkdir(u"ports"_s));
+    QVERIFY(QFile::link(u"/dev/null"_s,
+                        program.filePath(u"ports/COM200"_s)));
     const PortCatalogue catalogue(QDir(program.path()));
 
     Settings settings;
@@ -215,7 +217,7 @@ void TestSettingsPanel::listsPortsOfTheCatalogue()
     SettingsPanel panel(settings, SettingsPanel::presentPortsOf(catalogue));
     panel.fillPortList();
     QVERIFY(settings.comIndex() >= 0);
-    QVERIFY2(settings.portText().endsWith(QStringLiteral("(COM200)")),
+    QVERIFY2(settings.portText().endsWith(u"(COM200)"_s),
              qPrintable(settings.portText()));
     RecordingHost host;
     panel.apply(host);
@@ -232,15 +234,15 @@ void TestSettingsPanel::settingsCommand_data()
 
     QTest::newRow("connected, cancelled: the port stays closed")
         << true << false << true
-        << QStringList{QStringLiteral("disconnect"), QStringLiteral("dialog")} << false;
+        << QStringList{u"disconnect"_s, u"dialog"_s} << false;
     QTest::newRow("connected, confirmed, port present: reconnects")
         << true << true << true
-        << QStringList{QStringLiteral("disconnect"), QStringLiteral("dialog"),
-                       QStringLiteral("PortPresent 3"), QStringLiteral("connect")}
+        << QStringList{u"disconnect"_s, u"dialog"_s,
+                       u"PortPresent 3"_s, u"connect"_s}
         << true;
     QTest::newRow("disconnected, confirmed, port absent: saved, stays closed")
         << false << true << false
-        << QStringList{QStringLiteral("dialog"), QStringLiteral("PortPresent 3")} << true;
+        << QStringList{u"dialog"_s, u"PortPresent 3"_s} << true;
 }
 
 void TestSettingsPanel::settingsCommand()
@@ -252,7 +254,7 @@ void TestSettingsPanel::settingsCommand()
     QFETCH(bool, saved);
 
     QTemporaryDir dir;
-    const QString fileName = dir.filePath(QStringLiteral("varnel.ini"));
+    const QString fileName = dir.filePath(u"varnel.ini"_s);
     ManualClock clock(1700000000);
     SettingsFile file(fileName, clock);
     Settings settings;
@@ -275,11 +277,11 @@ void TestSettingsPanel::settingsCommand()
 void TestSettingsPanel::failedSaveLeavesPortClosed()
 {
     QTemporaryDir dir;
-    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    QFile blocker(dir.filePath(u"blocker"_s));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     ManualClock clock(1700000000);
-    SettingsFile file(dir.filePath(QStringLiteral("blocker/varnel.ini")), clock);
+    SettingsFile file(dir.filePath(u"blocker/varnel.ini"_s), clock);
     Settings settings;
     settings.comNumber = 3;
     RecordingHost host;
@@ -289,7 +291,7 @@ void TestSettingsPanel::failedSaveLeavesPortClosed()
     SettingsCommand command(host, file, settings);
     command.openSettings();
     QVERIFY_THROWS_EXCEPTION(VarnelError, command.settingsAccepted());
-    QCOMPARE(host.calls, (QStringList{QStringLiteral("disconnect"), QStringLiteral("dialog")}));
+    QCOMPARE(host.calls, (QStringList{u"disconnect"_s, u"dialog"_s}));
     QVERIFY(!host.open);
 }
 

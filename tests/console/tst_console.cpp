@@ -62,7 +62,7 @@ struct ConsoleFixture
 
     void writeSettings(const QByteArray &text)
     {
-        QFile file(programFile(QStringLiteral("varnel.ini")));
+        QFile file(programFile(u"varnel.ini"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(text);
     }
@@ -76,7 +76,7 @@ struct ConsoleFixture
             clients.setCell(1, row, rows[row - 1][0]);
             clients.setCell(2, row, rows[row - 1][1]);
         }
-        GridTableFile::save(clients, programFile(QStringLiteral("clients.dbt")));
+        GridTableFile::save(clients, programFile(u"clients.dbt"_s));
         Table devices(5);
         devices.setRows(int(rows.size()) + 1);
         for (int row = 1; row <= rows.size(); ++row) {
@@ -84,7 +84,7 @@ struct ConsoleFixture
             devices.setCell(1, row, rows[row - 1][0]);
             devices.setCell(2, row, rows[row - 1][1]);
         }
-        GridTableFile::save(devices, workingDir.filePath(QStringLiteral("Devices.bin")));
+        GridTableFile::save(devices, workingDir.filePath(u"Devices.bin"_s));
     }
 
     bool startSimulator(const QStringList &answers)
@@ -95,7 +95,7 @@ struct ConsoleFixture
     void create(Console::Intervals intervals = fastIntervals())
     {
         console = std::make_unique<Console>(
-            Console::Paths{programDir.path(), workingDir.path(), QStringLiteral("varnel")},
+            Console::Paths{programDir.path(), workingDir.path(), u"varnel"_s},
             clock, steady, intervals);
         QObject::connect(console.get(), &Console::errorOccurred, console.get(),
                          [this](const QString &message) { errors << message; });
@@ -146,11 +146,11 @@ void TestConsole::countdownText_data()
 {
     QTest::addColumn<qint64>("secondsToGo");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("three days") << qint64(259200) << QStringLiteral("Време до тест : 3 дена 0:00:00");
-    QTest::newRow("one day") << qint64(90061) << QStringLiteral("Време до тест : 1 ден 1:01:01");
-    QTest::newRow("under a minute") << qint64(59) << QStringLiteral("Време до тест : 0:00:59");
-    QTest::newRow("hours") << qint64(36000 + 5) << QStringLiteral("Време до тест : 10:00:05");
-    QTest::newRow("due, cannot start") << qint64(-125) << QStringLiteral("Време до тест : 0:00:00");
+    QTest::newRow("three days") << qint64(259200) << u"Време до тест : 3 дена 0:00:00"_s;
+    QTest::newRow("one day") << qint64(90061) << u"Време до тест : 1 ден 1:01:01"_s;
+    QTest::newRow("under a minute") << qint64(59) << u"Време до тест : 0:00:59"_s;
+    QTest::newRow("hours") << qint64(36000 + 5) << u"Време до тест : 10:00:05"_s;
+    QTest::newRow("due, cannot start") << qint64(-125) << u"Време до тест : 0:00:00"_s;
 }
 
 void TestConsole::countdownText()
@@ -168,20 +168,20 @@ void TestConsole::fullDayAgainstTheSimulator()
     f.writeSettings("[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm="
                     + QByteArray::number(kNow - 200000) + "\r\nNextAlarm="
                     + QByteArray::number(kNow + 3600) + "\r\n");
-    f.writeClients({{QStringLiteral("Първи"), QStringLiteral("0888000001")},
-                    {QStringLiteral("Втори"), QStringLiteral("0888000002")}});
-    QVERIFY(f.startSimulator({QStringLiteral("0888000001=ok"),
-                              QStringLiteral("0888000002=fail")}));
+    f.writeClients({{u"Първи"_s, u"0888000001"_s},
+                    {u"Втори"_s, u"0888000002"_s}});
+    QVERIFY(f.startSimulator({u"0888000001=ok"_s,
+                              u"0888000002=fail"_s}));
     f.create();
 
     f.console->start();
     QVERIFY2(f.console->link().isOpen(), qPrintable(f.errors.join(u';')));
     QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
     f.console->SystemTimerTimer();
-    QCOMPARE(f.console->display().statusPane, QStringLiteral("Готовност"));
-    QCOMPARE(f.console->display().comPane, QStringLiteral("COM1|Baud:115200"));
-    QCOMPARE(f.console->display().countdown, QStringLiteral("Време до тест : 1:00:00"));
-    QCOMPARE(f.console->display().gsmStatus, QStringLiteral("Статус : GSM модул функционира!"));
+    QCOMPARE(f.console->display().statusPane, u"Готовност"_s);
+    QCOMPARE(f.console->display().comPane, u"COM1|Baud:115200"_s);
+    QCOMPARE(f.console->display().countdown, u"Време до тест : 1:00:00"_s);
+    QCOMPARE(f.console->display().gsmStatus, u"Статус : GSM модул функционира!"_s);
     QVERIFY(!f.console->display().gsmStatusBlinking);
 
     // The test falls due on a tick while the controller is GSM ready.
@@ -198,17 +198,17 @@ void TestConsole::fullDayAgainstTheSimulator()
     f.console->shutDown();
     QVERIFY(!f.console->link().isOpen());
 
-    const auto log = f.readBack(f.programFile(QStringLiteral("Log.dbt")));
+    const auto log = f.readBack(f.programFile(u"Log.dbt"_s));
     QCOMPARE(column(*log, 2),
              QStringList({eventText(u"104"), eventText(u"100"), eventText(u"024"),
                           eventText(u"025"), eventText(u"101"), eventText(u"020"),
                           eventText(u"105")}));
-    const auto devices = f.readBack(f.workingDir.filePath(QStringLiteral("Devices.bin")));
+    const auto devices = f.readBack(f.workingDir.filePath(u"Devices.bin"_s));
     QCOMPARE(column(*devices, 3), QStringList({QString(), QString::number(kNow + 3600)}));
     QCOMPARE(column(*devices, 4), QStringList({QString(), QString::number(kNow + 3600)}));
 
     Settings reread;
-    SettingsFile(f.programFile(QStringLiteral("varnel.ini")), f.clock).ReadParams(reread);
+    SettingsFile(f.programFile(u"varnel.ini"_s), f.clock).ReadParams(reread);
     QCOMPARE(reread.lastAlarm, kNow + 3600);
     QCOMPARE(reread.nextAlarm, kNow + 3600 + 259200);
     QCOMPARE(reread.comNumber, quint16(1));
@@ -224,11 +224,11 @@ void TestConsole::dueTestPostponedWhilePortClosed()
     f.clock.set(kNow + 11);
     f.console->SystemTimerTimer();
     QCOMPARE(f.console->settings().nextAlarm, kNow + 11 + 90);
-    QCOMPARE(f.console->display().countdown, QStringLiteral("Време до тест : 0:01:30"));
+    QCOMPARE(f.console->display().countdown, u"Време до тест : 0:01:30"_s);
     QVERIFY(!f.console->PeriodicTestStarted());
     QVERIFY(f.console->display().comPaneBlinking);
-    QCOMPARE(f.console->display().statusPane, QStringLiteral("Неинициализиран"));
-    QCOMPARE(f.console->display().gsmStatus, QStringLiteral("Статус : GSM модул не е готов!"));
+    QCOMPARE(f.console->display().statusPane, u"Неинициализиран"_s);
+    QCOMPARE(f.console->display().gsmStatus, u"Статус : GSM модул не е готов!"_s);
     QCOMPARE(f.console->SecondsCounter(), qint64(1));
 }
 
@@ -237,7 +237,7 @@ void TestConsole::logSavedSoonAfterEachEntry()
     ConsoleFixture f;
     f.create();
     f.console->start();
-    const QString path = f.programFile(QStringLiteral("Log.dbt"));
+    const QString path = f.programFile(u"Log.dbt"_s);
     f.console->eventLog().AddToLog(u"104");
     f.console->eventLog().AddToLog(u"105");
     // Each entry is on disk at once, in the journal; the next start would read it back.
@@ -263,14 +263,14 @@ void TestConsole::logSavedSoonAfterEachEntry()
 void TestConsole::firstBackupSoonAfterStartThenDaily()
 {
     ConsoleFixture f;
-    f.writeClients({{QStringLiteral("Първи"), QStringLiteral("0888000001")}});
+    f.writeClients({{u"Първи"_s, u"0888000001"_s}});
     Console::Intervals intervals = ConsoleFixture::fastIntervals();
     intervals.firstBackupMs = 50;
     f.create(intervals);
     f.console->start();
     const QString archive = QDir(f.programDir.path())
-                                .filePath(QStringLiteral("Archive/")
-                                          + UnixTime::archiveStamp(kNow) + QStringLiteral(".zip"));
+                                .filePath(u"Archive/"_s
+                                          + UnixTime::archiveStamp(kNow) + u".zip"_s);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(archive), 2000);
     QCOMPARE(f.console->backupTimerInterval(), 86400000);
     QVERIFY(f.console->backupTimerActive());
@@ -279,9 +279,9 @@ void TestConsole::firstBackupSoonAfterStartThenDaily()
 void TestConsole::failedBackupReportsThroughTheErrorChannel()
 {
     ConsoleFixture f;
-    f.writeClients({{QStringLiteral("Първи"), QStringLiteral("0888000001")}});
+    f.writeClients({{u"Първи"_s, u"0888000001"_s}});
     // A file where the archive folder should be: the worker cannot write the archive.
-    QFile blocker(f.programFile(QStringLiteral("Archive")));
+    QFile blocker(f.programFile(u"Archive"_s));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     Console::Intervals intervals = ConsoleFixture::fastIntervals();
@@ -290,52 +290,52 @@ void TestConsole::failedBackupReportsThroughTheErrorChannel()
     f.console->start();
 
     QTRY_COMPARE_WITH_TIMEOUT(f.errors.size(), 1, 5000);
-    QVERIFY2(f.errors.first().contains(QStringLiteral("Archive")), qPrintable(f.errors.first()));
-    QVERIFY(QFileInfo(f.programFile(QStringLiteral("Archive"))).isFile());
+    QVERIFY2(f.errors.first().contains(u"Archive"_s), qPrintable(f.errors.first()));
+    QVERIFY(QFileInfo(f.programFile(u"Archive"_s)).isFile());
 }
 
 void TestConsole::restoreOfReorderedClientsKeepsMarksWithTheirPhones()
 {
     ConsoleFixture f;
-    f.writeClients({{QStringLiteral("Първи"), QStringLiteral("0888000001")},
-                    {QStringLiteral("Втори"), QStringLiteral("0888000002")}});
+    f.writeClients({{u"Първи"_s, u"0888000001"_s},
+                    {u"Втори"_s, u"0888000002"_s}});
     f.create();
     f.console->start();
     Table &devices = f.console->deviceTables().devices();
-    devices.setCell(4, 1, QStringLiteral("1710230000"));
+    devices.setCell(4, 1, u"1710230000"_s);
 
     // An archive whose client list has the two clients the other way round.
     Table reordered(3);
     reordered.setRows(3);
-    reordered.setCell(1, 1, QStringLiteral("Втори"));
-    reordered.setCell(2, 1, QStringLiteral("0888000002"));
-    reordered.setCell(1, 2, QStringLiteral("Първи"));
-    reordered.setCell(2, 2, QStringLiteral("0888000001"));
-    GridTableFile::save(reordered, f.programFile(QStringLiteral("clients.dbt")));
+    reordered.setCell(1, 1, u"Втори"_s);
+    reordered.setCell(2, 1, u"0888000002"_s);
+    reordered.setCell(1, 2, u"Първи"_s);
+    reordered.setCell(2, 2, u"0888000001"_s);
+    GridTableFile::save(reordered, f.programFile(u"clients.dbt"_s));
     const QString archive = QFileInfo(f.console->backup().backUpNow()).fileName();
 
-    QCOMPARE(f.console->backup().restore(archive).contains(QStringLiteral("clients.dbt")), true);
+    QCOMPARE(f.console->backup().restore(archive).contains(u"clients.dbt"_s), true);
 
     QCOMPARE(column(devices, 2),
-             (QStringList{QStringLiteral("0888000002"), QStringLiteral("0888000001")}));
-    QCOMPARE(column(devices, 4), (QStringList{QString(), QStringLiteral("1710230000")}));
-    const QString devicesFile = f.workingDir.filePath(QStringLiteral("Devices.bin"));
+             (QStringList{u"0888000002"_s, u"0888000001"_s}));
+    QCOMPARE(column(devices, 4), (QStringList{QString(), u"1710230000"_s}));
+    const QString devicesFile = f.workingDir.filePath(u"Devices.bin"_s);
     const auto saved = ConsoleFixture::readBack(devicesFile);
-    QCOMPARE(column(*saved, 4), (QStringList{QString(), QStringLiteral("1710230000")}));
+    QCOMPARE(column(*saved, 4), (QStringList{QString(), u"1710230000"_s}));
     QVERIFY(f.errors.isEmpty());
 }
 
 void TestConsole::startsWithoutFilesAndReportsDamagedLog()
 {
     ConsoleFixture f;
-    QFile damaged(f.programFile(QStringLiteral("Log.dbt")));
+    QFile damaged(f.programFile(u"Log.dbt"_s));
     QVERIFY(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a table");
     damaged.close();
     f.create();
     f.console->start();
     const QStringList aside = QDir(f.programDir.path())
-                                  .entryList({QStringLiteral("Log.dbt.damaged-*")});
+                                  .entryList({u"Log.dbt.damaged-*"_s});
     QCOMPARE(aside.size(), 1);
     // The message names the file and where its copy is.
     QCOMPARE(f.errors, QStringList({u"Invalid stream format\n\""_s + damaged.fileName()

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kBinDir = QStringLiteral(VARNEL_BIN_DIR);
@@ -46,7 +48,7 @@ private:
 
 void TestEnglishLng::initTestCase()
 {
-    QFile file(QDir(kBinDir).filePath(u"English.lng"_qs));
+    QFile file(QDir(kBinDir).filePath(u"English.lng"_s));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
     m_bytes = file.readAll();
     m_file = LanguageFile::parse(m_bytes);
@@ -73,7 +75,7 @@ void TestEnglishLng::everyListedPropertyIsTranslated()
         QVERIFY2(m_file->hasValue(p.section, p.id), qPrintable(where));
         const QString value = m_file->value(p.section, p.id);
         QVERIFY2(!value.trimmed().isEmpty(), qPrintable(where));
-        QVERIFY2(!hasCyrillic(value), qPrintable(where + u": "_qs + value));
+        QVERIFY2(!hasCyrillic(value), qPrintable(where + u": "_s + value));
     }
 }
 
@@ -98,18 +100,18 @@ void TestEnglishLng::columnHeaders_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<int>("id");
     QTest::addColumn<QStringList>("headers");
-    QTest::newRow("problems") << u"FormGSM"_qs << 24
-                              << QStringList{u"No."_qs, u"Name"_qs, u"Phone"_qs, u"Date"_qs};
-    QTest::newRow("clients") << u"ClientsForm"_qs << 2
-                             << QStringList{u"No."_qs, u"Name"_qs, u"Phone"_qs};
-    QTest::newRow("devices") << u"DevGridForm"_qs << 2
-                             << QStringList{u"No."_qs, u"Name"_qs, u"Phone"_qs, u"State"_qs,
-                                            u"Battery"_qs};
-    QTest::newRow("log") << u"LogForm"_qs << 2
-                         << QStringList{u"Date"_qs, u"Device"_qs, u"Event"_qs};
-    QTest::newRow("battery") << u"BattForm"_qs << 2
-                             << QStringList{u"No."_qs, u"Name"_qs, u"Phone"_qs, u"Date"_qs};
-    QTest::newRow("archive") << u"ArchiveForm"_qs << 3 << QStringList{u"No."_qs, u"File"_qs};
+    QTest::newRow("problems") << u"FormGSM"_s << 24
+                              << QStringList{u"No."_s, u"Name"_s, u"Phone"_s, u"Date"_s};
+    QTest::newRow("clients") << u"ClientsForm"_s << 2
+                             << QStringList{u"No."_s, u"Name"_s, u"Phone"_s};
+    QTest::newRow("devices") << u"DevGridForm"_s << 2
+                             << QStringList{u"No."_s, u"Name"_s, u"Phone"_s, u"State"_s,
+                                            u"Battery"_s};
+    QTest::newRow("log") << u"LogForm"_s << 2
+                         << QStringList{u"Date"_s, u"Device"_s, u"Event"_s};
+    QTest::newRow("battery") << u"BattForm"_s << 2
+                             << QStringList{u"No."_s, u"Name"_s, u"Phone"_s, u"Date"_s};
+    QTest::newRow("archive") << u"ArchiveForm"_s << 3 << QStringList{u"No."_s, u"File"_s};
 }
 
 void TestEnglishLng::columnHeaders()
@@ -117,9 +119,9 @@ void TestEnglishLng::columnHeaders()
     QFETCH(QString, section);
     QFETCH(int, id);
     QFETCH(QStringList, headers);
-    QCOMPARE(m_file->value(section, id).split(u"\r\n"_qs), headers);
+    QCOMPARE(m_file->value(section, id).split(u"\r\n"_s), headers);
     // The search bar's result format keeps both counters.
-    QCOMPARE(m_file->value(section, id + 17), u"(%d of %d)"_qs);
+    QCOMPARE(m_file->value(section, id + 17), u"(%d of %d)"_s);
 }
 
 void TestEnglishLng::holdersKeepTheirBlanks()
@@ -135,11 +137,11 @@ void TestEnglishLng::holdersKeepTheirBlanks()
         QVERIFY2(h.text.startsWith(u' ') == h.builtIn.startsWith(u' '), qPrintable(h.name));
         QVERIFY2(h.text.endsWith(u' ') == h.builtIn.endsWith(u' '), qPrintable(h.name));
     }
-    QCOMPARE(catalogue.text(u"lblstrPort") + u"3"_qs + catalogue.text(u"lblstrNotFound"),
-             u"Port COM3 not found! Choose a port!"_qs);
-    QCOMPARE(catalogue.text(u"lblstrTimeToTest") + u"3 "_qs + catalogue.text(u"lblstrDays") +
-                 u" 0:00:00"_qs,
-             u"Time to test: 3 days 0:00:00"_qs);
+    QCOMPARE(catalogue.text(u"lblstrPort") + u"3"_s + catalogue.text(u"lblstrNotFound"),
+             u"Port COM3 not found! Choose a port!"_s);
+    QCOMPARE(catalogue.text(u"lblstrTimeToTest") + u"3 "_s + catalogue.text(u"lblstrDays") +
+                 u" 0:00:00"_s,
+             u"Time to test: 3 days 0:00:00"_s);
 }
 
 void TestEnglishLng::chosenAtStartup()
@@ -155,7 +157,7 @@ void TestEnglishLng::chosenAtStartup()
     const LanguageSwitcher::Choice choice = switcher.chooseAtStartup(true);
     QCOMPARE(choice.error, QString());
     QVERIFY(choice.languageFlag);
-    QCOMPARE(catalogue.text(u"lblstrReady"), u"Ready"_qs);
+    QCOMPARE(catalogue.text(u"lblstrReady"), u"Ready"_s);
 }
 
 QTEST_GUILESS_MAIN(TestEnglishLng)

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestLanguageFile : public QObject
 {
     Q_OBJECT
@@ -31,20 +33,20 @@ void TestLanguageFile::unescape_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("line break") << u"A\\nB"_qs << u"A\r\nB"_qs;
-    QTest::newRow("escaped backslash then n") << u"\\\\n"_qs << u"\\n"_qs;
-    QTest::newRow("decimal code") << u"\\65"_qs << u"A"_qs;
-    QTest::newRow("decimal code keeps blank") << u"Test:\\32"_qs << u"Test: "_qs;
-    QTest::newRow("code zero-padded") << u"x\\09y"_qs << u"x\ty"_qs;
-    QTest::newRow("three digits take two") << u"\\655"_qs << u"A5"_qs;
-    QTest::newRow("tab") << u"a\\tb"_qs << u"a\tb"_qs;
-    QTest::newRow("unknown escape stays") << u"a\\xb"_qs << u"a\\xb"_qs;
-    QTest::newRow("backslash at end stays") << u"ab\\"_qs << u"ab\\"_qs;
-    QTest::newRow("one digit at end stays") << u"ab\\6"_qs << u"ab\\6"_qs;
-    QTest::newRow("digit then letter stays") << u"\\6x"_qs << u"\\6x"_qs;
-    QTest::newRow("capital N is not a break") << u"a\\Nb"_qs << u"a\\Nb"_qs;
-    QTest::newRow("escapes in a row") << u"\\\\\\n\\t"_qs << u"\\\r\n\t"_qs;
-    QTest::newRow("plain") << u"Тест"_qs << u"Тест"_qs;
+    QTest::newRow("line break") << u"A\\nB"_s << u"A\r\nB"_s;
+    QTest::newRow("escaped backslash then n") << u"\\\\n"_s << u"\\n"_s;
+    QTest::newRow("decimal code") << u"\\65"_s << u"A"_s;
+    QTest::newRow("decimal code keeps blank") << u"Test:\\32"_s << u"Test: "_s;
+    QTest::newRow("code zero-padded") << u"x\\09y"_s << u"x\ty"_s;
+    QTest::newRow("three digits take two") << u"\\655"_s << u"A5"_s;
+    QTest::newRow("tab") << u"a\\tb"_s << u"a\tb"_s;
+    QTest::newRow("unknown escape stays") << u"a\\xb"_s << u"a\\xb"_s;
+    QTest::newRow("backslash at end stays") << u"ab\\"_s << u"ab\\"_s;
+    QTest::newRow("one digit at end stays") << u"ab\\6"_s << u"ab\\6"_s;
+    QTest::newRow("digit then letter stays") << u"\\6x"_s << u"\\6x"_s;
+    QTest::newRow("capital N is not a break") << u"a\\Nb"_s << u"a\\Nb"_s;
+    QTest::newRow("escapes in a row") << u"\\\\\\n\\t"_s << u"\\\r\n\t"_s;
+    QTest::newRow("plain") << u"Тест"_s << u"Тест"_s;
 }
 
 void TestLanguageFile::unescape()
@@ -58,19 +60,19 @@ void TestLanguageFile::toInt_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expected");
-    QTest::newRow("plain") << u"12"_qs << 12;
-    QTest::newRow("leading zeros") << u"00000012"_qs << 12;
-    QTest::newRow("plus sign") << u"+7"_qs << 7;
-    QTest::newRow("negative") << u"-3"_qs << -3;
+    QTest::newRow("plain") << u"12"_s << 12;
+    QTest::newRow("leading zeros") << u"00000012"_s << 12;
+    QTest::newRow("plus sign") << u"+7"_s << 7;
+    QTest::newRow("negative") << u"-3"_s << -3;
     QTest::newRow("empty") << QString() << 0;
-    QTest::newRow("sign only") << u"-"_qs << 0;
-    QTest::newRow("letters") << u"abc"_qs << 0;
-    QTest::newRow("trailing letter") << u"12a"_qs << 0;
-    QTest::newRow("inner blank") << u"1 2"_qs << 0;
-    QTest::newRow("largest") << u"2147483647"_qs << 2147483647;
-    QTest::newRow("overflow") << u"2147483648"_qs << 0;
-    QTest::newRow("smallest") << u"-2147483648"_qs << int(-2147483647 - 1);
-    QTest::newRow("far overflow") << u"99999999999999999999"_qs << 0;
+    QTest::newRow("sign only") << u"-"_s << 0;
+    QTest::newRow("letters") << u"abc"_s << 0;
+    QTest::newRow("trailing letter") << u"12a"_s << 0;
+    QTest::newRow("inner blank") << u"1 2"_s << 0;
+    QTest::newRow("largest") << u"2147483647"_s << 2147483647;
+    QTest::newRow("overflow") << u"2147483648"_s << 0;
+    QTest::newRow("smallest") << u"-2147483648"_s << int(-2147483647 - 1);
+    QTest::newRow("far overflow") << u"99999999999999999999"_s << 0;
 }
 
 void TestLanguageFile::toInt()
@@ -109,20 +111,20 @@ void TestLanguageFile::structure()
 
     QCOMPARE(file.languageId(), 2057);
     // Parameters are taken as written: no escapes.
-    QCOMPARE(file.parameter(u"Author"), u"Somebody \\n"_qs);
+    QCOMPARE(file.parameter(u"Author"), u"Somebody \\n"_s);
     QCOMPARE(file.parameters().size(), 2);
-    QCOMPARE(file.constants().value(u"sopen"_qs), u"Open\tnow"_qs);
+    QCOMPARE(file.constants().value(u"sopen"_s), u"Open\tnow"_s);
 
-    QCOMPARE(file.value(u"FormGSM", 12), u"Test now"_qs);
-    QCOMPARE(file.value(u"FormGSM", 3), u"Connect"_qs);
-    QCOMPARE(file.value(u"FormGSM", 7), u"a=b"_qs);
+    QCOMPARE(file.value(u"FormGSM", 12), u"Test now"_s);
+    QCOMPARE(file.value(u"FormGSM", 3), u"Connect"_s);
+    QCOMPARE(file.value(u"FormGSM", 7), u"a=b"_s);
     QVERIFY(file.hasValue(u"FormGSM", 8));
     QCOMPARE(file.value(u"FormGSM", 8), QString());
-    QCOMPARE(file.value(u"FormGSM", 9), u"still FormGSM"_qs);
-    QCOMPARE(file.value(u"FormGSM", 10), u"again FormGSM"_qs);
+    QCOMPARE(file.value(u"FormGSM", 9), u"still FormGSM"_s);
+    QCOMPARE(file.value(u"FormGSM", 10), u"again FormGSM"_s);
     QVERIFY(!file.hasValue(u"FormGSM", 0));
     QVERIFY(!file.hasValue(u"FormGSM", 5));
-    QCOMPARE(file.value(u"AdminForm", 12), u"Admin twelve"_qs);
+    QCOMPARE(file.value(u"AdminForm", 12), u"Admin twelve"_s);
     QVERIFY(!file.hasValue(u"AdminForm", 3));
     QVERIFY(!file.hasValue(u"ClientsForm", 12));
 }
@@ -137,13 +139,13 @@ void TestLanguageFile::lineEndsAndTrimming()
                             "\n\r\n";
     const LanguageFile file = LanguageFile::parse(text);
     QCOMPARE(file.languageId(), 5);
-    QCOMPARE(file.value(u"LogForm", 1), u"Log"_qs);
-    QCOMPARE(file.value(u"LogForm", 2), u"two words"_qs);
+    QCOMPARE(file.value(u"LogForm", 1), u"Log"_s);
+    QCOMPARE(file.value(u"LogForm", 2), u"two words"_s);
 }
 
 void TestLanguageFile::encodings_data()
 {
-    const QString text = u"LANGID=1026\r\n[ClientsForm]\r\n1=Клиенти „№“\r\n"_qs;
+    const QString text = u"LANGID=1026\r\n[ClientsForm]\r\n1=Клиенти „№“\r\n"_s;
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("windows-1251 without mark") << QByteArray(
         "LANGID=1026\r\n[ClientsForm]\r\n1=\xCA\xEB\xE8\xE5\xED\xF2\xE8 \x84\xB9\x93\r\n");
@@ -159,7 +161,7 @@ void TestLanguageFile::encodings()
     QFETCH(QByteArray, bytes);
     const LanguageFile file = LanguageFile::parse(bytes);
     QCOMPARE(file.languageId(), 1026);
-    QCOMPARE(file.value(u"ClientsForm", 1), u"Клиенти „№“"_qs);
+    QCOMPARE(file.value(u"ClientsForm", 1), u"Клиенти „№“"_s);
 }
 
 void TestLanguageFile::failures_data()
@@ -168,37 +170,37 @@ void TestLanguageFile::failures_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("duplicate id")
         << QByteArray("LANGID=2\r\n[FormGSM]\r\n3=a\r\n3=b\r\n")
-        << u"Loading translations failed.\nLine 3: Duplicate property value translation ID (3)"_qs;
+        << u"Loading translations failed.\nLine 3: Duplicate property value translation ID (3)"_s;
     QTest::newRow("duplicate through leading zeros")
         << QByteArray("[FormGSM]\r\n12=a\r\n; gap\r\n\r\n0012=b\r\n")
-        << u"Loading translations failed.\nLine 4: Duplicate property value translation ID (12)"_qs;
+        << u"Loading translations failed.\nLine 4: Duplicate property value translation ID (12)"_s;
     QTest::newRow("duplicate across repeated section")
         << QByteArray("[LogForm]\n1=a\n[FormGSM]\n1=b\n[logform]\n1=c\n")
-        << u"Loading translations failed.\nLine 5: Duplicate property value translation ID (1)"_qs;
+        << u"Loading translations failed.\nLine 5: Duplicate property value translation ID (1)"_s;
     QTest::newRow("constant name not an identifier")
         << QByteArray("[$CONSTANTS]\r\nok_1=x\r\n1st=y\r\n")
-        << u"Loading translations failed.\nLine 2: Invalid constant name (1st)"_qs;
+        << u"Loading translations failed.\nLine 2: Invalid constant name (1st)"_s;
     QTest::newRow("constant name with blank")
         << QByteArray("[$constants]\r\nmy name=y\r\n")
-        << u"Loading translations failed.\nLine 1: Invalid constant name (my name)"_qs;
+        << u"Loading translations failed.\nLine 1: Invalid constant name (my name)"_s;
     QTest::newRow("constant repeated")
         << QByteArray("[$Constants]\r\nName=x\r\n[FormGSM]\r\n1=a\r\n[$CONSTANTS]\r\nNAME=y\r\n")
-        << u"Loading translations failed.\nLine 5: Duplicate constant name (NAME)"_qs;
+        << u"Loading translations failed.\nLine 5: Duplicate constant name (NAME)"_s;
     QByteArray sections;
     for (int n = 0; n <= LanguageFile::kMaxSectionLines; ++n)
         sections += "[S" + QByteArray::number(n) + "]\n1=a\n";
     QTest::newRow("too many sections")
         << sections
-        << u"Loading translations failed.\nLine 2048: Too many sections (more than 1024)"_qs;
+        << u"Loading translations failed.\nLine 2048: Too many sections (more than 1024)"_s;
     QByteArray entries("[FormGSM]\n");
     for (int id = 1; id <= LanguageFile::kMaxEntries + 1; ++id)
         entries += QByteArray::number(id) + "=x\n";
     QTest::newRow("too many entries")
         << entries
-        << u"Loading translations failed.\nLine 65537: Too many entries (more than 65536)"_qs;
+        << u"Loading translations failed.\nLine 65537: Too many entries (more than 65536)"_s;
     QTest::newRow("line too long")
         << "[FormGSM]\n1=" + QByteArray(LanguageFile::kMaxLineChars, 'x') + "\n2=y\n"
-        << u"Loading translations failed.\nLine 1: Line too long (more than 65536 characters)"_qs;
+        << u"Loading translations failed.\nLine 1: Line too long (more than 65536 characters)"_s;
 }
 
 void TestLanguageFile::failures()
@@ -249,16 +251,16 @@ void TestLanguageFile::unreadableFiles()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString missing = dir.filePath(u"missing.lng"_qs);
+    const QString missing = dir.filePath(u"missing.lng"_s);
     QVERIFY_THROWS_EXCEPTION(VarnelError, LanguageFile::load(missing));
     try {
         LanguageFile::loadParameters(missing);
         QFAIL("a missing file loaded");
     } catch (const VarnelError &e) {
-        QVERIFY(e.message().startsWith(u"Cannot open file \""_qs + missing + u"\". "_qs));
+        QVERIFY(e.message().startsWith(u"Cannot open file \""_s + missing + u"\". "_s));
     }
 
-    const QString huge = dir.filePath(u"huge.lng"_qs);
+    const QString huge = dir.filePath(u"huge.lng"_s);
     QFile file(huge);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(file.write("LANGID=2\r\n") > 0);

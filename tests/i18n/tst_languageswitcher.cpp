@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray kEnglish = "LANGID=2057\r\n"
@@ -26,8 +28,8 @@ public:
             write(i, files[i]);
         m_errors = languages.registerDirectory(dir.path());
         catalogue.registerHolders(registry);
-        registry.list(u"FormGSM"_qs)
-            .add(23, u"lblComTrouble.Caption"_qs, kComTroubleDesign, [this](const QString &t) {
+        registry.list(u"FormGSM"_s)
+            .add(23, u"lblComTrouble.Caption"_s, kComTroubleDesign, [this](const QString &t) {
                 comTrouble = t;
                 ++applied;
             });
@@ -35,12 +37,12 @@ public:
 
     void write(int index, const QByteArray &content)
     {
-        QFile file(dir.filePath(u"lang"_qs + QString::number(index) + u".lng"_qs));
+        QFile file(dir.filePath(u"lang"_s + QString::number(index) + u".lng"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(content), content.size());
     }
 
-    static inline const QString kComTroubleDesign = u"Статус комуникация - няма проблеми "_qs;
+    static inline const QString kComTroubleDesign = u"Статус комуникация - няма проблеми "_s;
 
     QTemporaryDir dir;
     LanguageList languages;
@@ -90,12 +92,12 @@ void TestLanguageSwitcher::startup()
 
     const LanguageSwitcher::Choice choice = f.switcher.chooseAtStartup(flag);
     QCOMPARE(choice.languageFlag, english);
-    QCOMPARE(choice.buttonCaption, english ? u"Bulgarian"_qs : u"English"_qs);
+    QCOMPARE(choice.buttonCaption, english ? u"Bulgarian"_s : u"English"_s);
     QVERIFY(choice.error.isEmpty());
     QCOMPARE(f.switcher.currentId(), english ? 2057 : LanguageList::kBuiltInId);
     QCOMPARE(f.catalogue.text(u"lblstrComTroubleNo"),
-             english ? u"Communication status - no problems"_qs
-                     : u"Статус комуникация - няма проблеми"_qs);
+             english ? u"Communication status - no problems"_s
+                     : u"Статус комуникация - няма проблеми"_s);
     // The built-in language is already in force at start: nothing is applied for it.
     QCOMPARE(appliedSpy.count(), english ? 1 : 0);
     QCOMPARE(f.applied, english ? 1 : 0);
@@ -109,18 +111,18 @@ void TestLanguageSwitcher::roundTripRestoresBuiltIn()
     LanguageSwitcher::Choice choice = f.switcher.switchLanguage(false);
     QVERIFY(choice.error.isEmpty());
     QVERIFY(choice.languageFlag);
-    QCOMPARE(choice.buttonCaption, u"Bulgarian"_qs);
-    QCOMPARE(f.comTrouble, u"Communication status - no problems"_qs);
+    QCOMPARE(choice.buttonCaption, u"Bulgarian"_s);
+    QCOMPARE(f.comTrouble, u"Communication status - no problems"_s);
 
     // A problem check rewrites the row meanwhile.
-    f.comTrouble = u"Communication status - devices with problems"_qs;
+    f.comTrouble = u"Communication status - devices with problems"_s;
 
     choice = f.switcher.switchLanguage(true);
     QVERIFY(choice.error.isEmpty());
     QVERIFY(!choice.languageFlag);
-    QCOMPARE(choice.buttonCaption, u"English"_qs);
+    QCOMPARE(choice.buttonCaption, u"English"_s);
     QCOMPARE(f.comTrouble, Fixture::kComTroubleDesign);
-    QCOMPARE(f.catalogue.text(u"lblstrComTroubleNo"), u"Статус комуникация - няма проблеми"_qs);
+    QCOMPARE(f.catalogue.text(u"lblstrComTroubleNo"), u"Статус комуникация - няма проблеми"_s);
     QCOMPARE(f.switcher.currentId(), LanguageList::kBuiltInId);
     QCOMPARE(appliedSpy.count(), 2);
     QCOMPARE(appliedSpy.at(0).at(0).toInt(), 2057);
@@ -134,10 +136,10 @@ void TestLanguageSwitcher::pressWithoutLanguageFiles()
     QSignalSpy appliedSpy(&f.switcher, &LanguageSwitcher::languageApplied);
     const LanguageSwitcher::Choice choice = f.switcher.switchLanguage(false);
     QVERIFY(!choice.languageFlag);
-    QCOMPARE(choice.buttonCaption, u"English"_qs);
+    QCOMPARE(choice.buttonCaption, u"English"_s);
     QVERIFY(choice.error.isEmpty());
     QCOMPARE(appliedSpy.count(), 0);
-    QCOMPARE(f.catalogue.text(u"lblstrComTroubleNo"), u"Статус комуникация - няма проблеми"_qs);
+    QCOMPARE(f.catalogue.text(u"lblstrComTroubleNo"), u"Статус комуникация - няма проблеми"_s);
 }
 
 void TestLanguageSwitcher::brokenFileWhenPressed()
@@ -150,18 +152,18 @@ void TestLanguageSwitcher::brokenFileWhenPressed()
     const LanguageSwitcher::Choice choice = f.switcher.switchLanguage(false);
     QCOMPARE(
         choice.error,
-        u"Loading translations failed.\nLine 6: Duplicate property value translation ID (20)"_qs);
+        u"Loading translations failed.\nLine 6: Duplicate property value translation ID (20)"_s);
     QVERIFY(choice.languageFlag);
     QVERIFY(!choice.buttonCaption.has_value());
     QCOMPARE(f.switcher.currentId(), LanguageList::kBuiltInId);
     QCOMPARE(appliedSpy.count(), 0);
     QCOMPARE(f.applied, 0);
-    QCOMPARE(f.catalogue.text(u"lblstrComTroubleNo"), u"Статус комуникация - няма проблеми"_qs);
+    QCOMPARE(f.catalogue.text(u"lblstrComTroubleNo"), u"Статус комуникация - няма проблеми"_s);
 
     // The next press clears the flag again and stays in the built-in language.
     const LanguageSwitcher::Choice back = f.switcher.switchLanguage(choice.languageFlag);
     QVERIFY(!back.languageFlag);
-    QCOMPARE(back.buttonCaption, u"English"_qs);
+    QCOMPARE(back.buttonCaption, u"English"_s);
     QVERIFY(back.error.isEmpty());
 }
 
@@ -171,9 +173,9 @@ void TestLanguageSwitcher::brokenFileAtStartup()
     QVERIFY(f.languages.hasRegisteredFiles());
     const LanguageSwitcher::Choice choice = f.switcher.chooseAtStartup(true);
     QCOMPARE(choice.error,
-             u"Loading translations failed.\nLine 2: Invalid constant name (9lives)"_qs);
+             u"Loading translations failed.\nLine 2: Invalid constant name (9lives)"_s);
     QVERIFY(!choice.languageFlag);
-    QCOMPARE(choice.buttonCaption, u"English"_qs);
+    QCOMPARE(choice.buttonCaption, u"English"_s);
     QCOMPARE(f.switcher.currentId(), LanguageList::kBuiltInId);
 }
 
@@ -182,10 +184,10 @@ void TestLanguageSwitcher::reselectingReappliesNothing()
     Fixture f({kEnglish});
     f.switcher.selectLanguage(1);
     QCOMPARE(f.applied, 1);
-    f.comTrouble = u"rewritten by code"_qs;
+    f.comTrouble = u"rewritten by code"_s;
     f.switcher.selectLanguage(1);
     QCOMPARE(f.applied, 1);
-    QCOMPARE(f.comTrouble, u"rewritten by code"_qs);
+    QCOMPARE(f.comTrouble, u"rewritten by code"_s);
 
     // An index past the list means the built-in language.
     f.switcher.selectLanguage(5);
@@ -197,7 +199,7 @@ void TestLanguageSwitcher::reselectingReappliesNothing()
     // Each selection reads the file afresh.
     f.write(0, "LANGID=2057\r\n[FormGSM]\r\n23=Edited\r\n");
     f.switcher.selectLanguage(1);
-    QCOMPARE(f.comTrouble, u"Edited"_qs);
+    QCOMPARE(f.comTrouble, u"Edited"_s);
 }
 
 QTEST_GUILESS_MAIN(TestLanguageSwitcher)

@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestMessageCatalogue : public QObject
 {
     Q_OBJECT
@@ -22,18 +24,18 @@ void TestMessageCatalogue::builtInText_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("trailing blank") << u"lblstrTimeToTest"_qs << u"Време до тест : "_qs;
-    QTest::newRow("leading blank") << u"lblstrNotFound"_qs << u" не е намерен! Изберете порт!"_qs;
-    QTest::newRow("test progress") << u"lblstrTest"_qs << u"Тест : "_qs;
-    QTest::newRow("four dots") << u"lblstrTestGo"_qs << u"Тест...."_qs;
-    QTest::newRow("capital S") << u"lblStrYes"_qs << u"да"_qs;
-    QTest::newRow("misspelt name") << u"lblstrDissconnect"_qs << u"Прекъсване"_qs;
-    QTest::newRow("port") << u"lblstrPort"_qs << u"Порт COM"_qs;
+    QTest::newRow("trailing blank") << u"lblstrTimeToTest"_s << u"Време до тест : "_s;
+    QTest::newRow("leading blank") << u"lblstrNotFound"_s << u" не е намерен! Изберете порт!"_s;
+    QTest::newRow("test progress") << u"lblstrTest"_s << u"Тест : "_s;
+    QTest::newRow("four dots") << u"lblstrTestGo"_s << u"Тест...."_s;
+    QTest::newRow("capital S") << u"lblStrYes"_s << u"да"_s;
+    QTest::newRow("misspelt name") << u"lblstrDissconnect"_s << u"Прекъсване"_s;
+    QTest::newRow("port") << u"lblstrPort"_s << u"Порт COM"_s;
     QTest::newRow("no trailing blank")
-        << u"lblstrComTroubleNo"_qs << u"Статус комуникация - няма проблеми"_qs;
-    QTest::newRow("client window") << u"lblPortNotOpen"_qs << u"Няма връзка с модема!"_qs;
-    QTest::newRow("client name") << u"lblNameFail"_qs << u"Името не може да бъде празно!"_qs;
-    QTest::newRow("registration") << u"lblRegFail"_qs << u"Неуспешна регистрация!"_qs;
+        << u"lblstrComTroubleNo"_s << u"Статус комуникация - няма проблеми"_s;
+    QTest::newRow("client window") << u"lblPortNotOpen"_s << u"Няма връзка с модема!"_s;
+    QTest::newRow("client name") << u"lblNameFail"_s << u"Името не може да бъде празно!"_s;
+    QTest::newRow("registration") << u"lblRegFail"_s << u"Неуспешна регистрация!"_s;
 }
 
 void TestMessageCatalogue::builtInText()
@@ -48,9 +50,9 @@ void TestMessageCatalogue::unknownNameIsEmpty_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("empty") << QString();
-    QTest::newRow("other letter case") << u"lblstryes"_qs;
-    QTest::newRow("control, not holder") << u"lblComTrouble"_qs;
-    QTest::newRow("id gap 37") << u"37"_qs;
+    QTest::newRow("other letter case") << u"lblstryes"_s;
+    QTest::newRow("control, not holder") << u"lblComTrouble"_s;
+    QTest::newRow("id gap 37") << u"37"_s;
 }
 
 void TestMessageCatalogue::unknownNameIsEmpty()
@@ -66,18 +68,18 @@ void TestMessageCatalogue::replaceBySectionAndId()
     QSignalSpy changed(&catalogue, &MessageCatalogue::textsChanged);
 
     // ID 29 exists in both sections; each names a different holder.
-    QVERIFY(catalogue.setText(u"adminform", 29, u"Phone"_qs));
-    QCOMPARE(catalogue.text(u"lblstrPhone1"), u"Phone"_qs);
-    QCOMPARE(catalogue.text(u"lblNameFail"), u"Името не може да бъде празно!"_qs);
+    QVERIFY(catalogue.setText(u"adminform", 29, u"Phone"_s));
+    QCOMPARE(catalogue.text(u"lblstrPhone1"), u"Phone"_s);
+    QCOMPARE(catalogue.text(u"lblNameFail"), u"Името не може да бъде празно!"_s);
     QCOMPARE(changed.count(), 1);
 
-    QVERIFY(catalogue.setText(u"ClientsForm", 29, u"Name cannot be empty!"_qs));
-    QCOMPARE(catalogue.text(u"lblNameFail"), u"Name cannot be empty!"_qs);
-    QCOMPARE(catalogue.text(u"lblstrPhone1"), u"Phone"_qs);
+    QVERIFY(catalogue.setText(u"ClientsForm", 29, u"Name cannot be empty!"_s));
+    QCOMPARE(catalogue.text(u"lblNameFail"), u"Name cannot be empty!"_s);
+    QCOMPARE(catalogue.text(u"lblstrPhone1"), u"Phone"_s);
     QCOMPARE(changed.count(), 2);
 
     // Setting the same text again is no change.
-    QVERIFY(catalogue.setText(u"ClientsForm", 29, u"Name cannot be empty!"_qs));
+    QVERIFY(catalogue.setText(u"ClientsForm", 29, u"Name cannot be empty!"_s));
     QCOMPARE(changed.count(), 2);
 }
 
@@ -85,10 +87,10 @@ void TestMessageCatalogue::replaceUnknownPlaceChangesNothing_data()
 {
     QTest::addColumn<QString>("section");
     QTest::addColumn<int>("id");
-    QTest::newRow("gap in holder ids") << u"AdminForm"_qs << 37;
-    QTest::newRow("window property, not holder") << u"AdminForm"_qs << 14;
-    QTest::newRow("other window") << u"FormGSM"_qs << 29;
-    QTest::newRow("client id past holders") << u"ClientsForm"_qs << 33;
+    QTest::newRow("gap in holder ids") << u"AdminForm"_s << 37;
+    QTest::newRow("window property, not holder") << u"AdminForm"_s << 14;
+    QTest::newRow("other window") << u"FormGSM"_s << 29;
+    QTest::newRow("client id past holders") << u"ClientsForm"_s << 33;
 }
 
 void TestMessageCatalogue::replaceUnknownPlaceChangesNothing()
@@ -97,7 +99,7 @@ void TestMessageCatalogue::replaceUnknownPlaceChangesNothing()
     QFETCH(int, id);
     MessageCatalogue catalogue;
     QSignalSpy changed(&catalogue, &MessageCatalogue::textsChanged);
-    QVERIFY(!catalogue.setText(section, id, u"X"_qs));
+    QVERIFY(!catalogue.setText(section, id, u"X"_s));
     QCOMPARE(changed.count(), 0);
     for (const MessageCatalogue::Holder &h : catalogue.holders())
         QCOMPARE(h.text, h.builtIn);
@@ -106,14 +108,14 @@ void TestMessageCatalogue::replaceUnknownPlaceChangesNothing()
 void TestMessageCatalogue::restoreBuiltIn()
 {
     MessageCatalogue catalogue;
-    QVERIFY(catalogue.setText(u"AdminForm", 23, u"Time to test: "_qs));
-    QVERIFY(catalogue.setText(u"ClientsForm", 32, u"No connection to the modem!"_qs));
+    QVERIFY(catalogue.setText(u"AdminForm", 23, u"Time to test: "_s));
+    QVERIFY(catalogue.setText(u"ClientsForm", 32, u"No connection to the modem!"_s));
     QSignalSpy changed(&catalogue, &MessageCatalogue::textsChanged);
 
     catalogue.restoreBuiltIn();
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(catalogue.text(u"lblstrTimeToTest"), u"Време до тест : "_qs);
-    QCOMPARE(catalogue.text(u"lblPortNotOpen"), u"Няма връзка с модема!"_qs);
+    QCOMPARE(catalogue.text(u"lblstrTimeToTest"), u"Време до тест : "_s);
+    QCOMPARE(catalogue.text(u"lblPortNotOpen"), u"Няма връзка с модема!"_s);
 
     catalogue.restoreBuiltIn();
     QCOMPARE(changed.count(), 1);

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A text of Qt's own, as a file dialog's or a progress window's button shows it.
@@ -31,18 +33,18 @@ private slots:
 void TestQtOwnTexts::followsTheLanguageInForce()
 {
     const QString file = QDir(QtOwnTexts::defaultDir()).filePath(QtOwnTexts::kBulgarianFile
-                                                                 + u".qm"_qs);
+                                                                 + u".qm"_s);
     QVERIFY2(QFile::exists(file), "Qt's translations are missing: install qt6-translations-l10n");
     QtOwnTexts texts;
-    QCOMPARE(qtCancel(), u"Cancel"_qs);
+    QCOMPARE(qtCancel(), u"Cancel"_s);
     texts.follow(LanguageList::kBuiltInId);
     QVERIFY(texts.isInstalled());
-    QCOMPARE(qtCancel(), u"Отказ"_qs);
+    QCOMPARE(qtCancel(), u"Отказ"_s);
     texts.follow(kEnglishFileId);
     QVERIFY(!texts.isInstalled());
-    QCOMPARE(qtCancel(), u"Cancel"_qs);
+    QCOMPARE(qtCancel(), u"Cancel"_s);
     texts.follow(LanguageList::kBuiltInId);
-    QCOMPARE(qtCancel(), u"Отказ"_qs);
+    QCOMPARE(qtCancel(), u"Отказ"_s);
 }
 
 void TestQtOwnTexts::missingTranslationsLeaveEnglish()
@@ -51,9 +53,9 @@ void TestQtOwnTexts::missingTranslationsLeaveEnglish()
     QtOwnTexts texts(empty.path());
     texts.follow(LanguageList::kBuiltInId);
     QVERIFY(!texts.isInstalled());
-    QCOMPARE(qtCancel(), u"Cancel"_qs);
+    QCOMPARE(qtCancel(), u"Cancel"_s);
     texts.follow(kEnglishFileId);
-    QCOMPARE(qtCancel(), u"Cancel"_qs);
+    QCOMPARE(qtCancel(), u"Cancel"_s);
 }
 
 QTEST_GUILESS_MAIN(TestQtOwnTexts)

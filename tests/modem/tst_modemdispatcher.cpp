@@ -33,16 +33,16 @@ void TestModemDispatcher::hexField_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<quint32>("value");
-    QTest::newRow("two digits") << QStringLiteral("17") << 0x17u;
-    QTest::newRow("single digit") << QStringLiteral("1") << 1u;
-    QTest::newRow("mixed case") << QStringLiteral("aF") << 0xAFu;
+    QTest::newRow("two digits") << u"17"_s << 0x17u;
+    QTest::newRow("single digit") << u"1"_s << 1u;
+    QTest::newRow("mixed case") << u"aF"_s << 0xAFu;
     QTest::newRow("empty") << QString() << 0u;
-    QTest::newRow("prefix-like") << QStringLiteral("0x") << 0u;
-    QTest::newRow("one bad char") << QStringLiteral("1G") << 0u;
-    QTest::newRow("blank") << QStringLiteral(" 1") << 0u;
-    QTest::newRow("full 32 bits") << QStringLiteral("FFFFFFFF") << 0xFFFFFFFFu;
-    QTest::newRow("leading zeros") << QStringLiteral("0000000001") << 1u;
-    QTest::newRow("beyond 32 bits") << QStringLiteral("100000000") << 0u;
+    QTest::newRow("prefix-like") << u"0x"_s << 0u;
+    QTest::newRow("one bad char") << u"1G"_s << 0u;
+    QTest::newRow("blank") << u" 1"_s << 0u;
+    QTest::newRow("full 32 bits") << u"FFFFFFFF"_s << 0xFFFFFFFFu;
+    QTest::newRow("leading zeros") << u"0000000001"_s << 1u;
+    QTest::newRow("beyond 32 bits") << u"100000000"_s << 0u;
 }
 
 void TestModemDispatcher::hexField()
@@ -159,14 +159,14 @@ void TestModemDispatcher::versions()
     RecordingHost host;
     ModemState state;
     ModemDispatcher dispatcher(state, host.roles(), host, host);
-    QCOMPARE(state.gsmVersion(), QStringLiteral("GSM:"));
-    QCOMPARE(state.modemVersion(), QStringLiteral("Модем:"));
+    QCOMPARE(state.gsmVersion(), u"GSM:"_s);
+    QCOMPARE(state.modemVersion(), u"Модем:"_s);
     dispatcher.GSMDataPacketStringPacket("VSIM900");
     dispatcher.GSMDataPacketStringPacket("VSIM800");
     dispatcher.GSMDataPacketStringPacket("M2.1");
-    QCOMPARE(state.gsmVersion(), QStringLiteral("GSM:SIM800"));
-    QCOMPARE(state.modemVersion(), QStringLiteral("Модем:2.1"));
-    QCOMPARE(host.calls.count(QStringLiteral("send M")), 2);
+    QCOMPARE(state.gsmVersion(), u"GSM:SIM800"_s);
+    QCOMPARE(state.modemVersion(), u"Модем:2.1"_s);
+    QCOMPARE(host.calls.count(u"send M"_s), 2);
 }
 
 void TestModemDispatcher::shownValuesFollowPackets_data()

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // 14.03.2024 09:05:00.
 constexpr qint64 kNow = 1710407100;
@@ -67,40 +69,40 @@ void TestTraceFile::rotationThreshold()
 {
     QFETCH(qint64, size);
     QFETCH(bool, rotated);
-    makeFile(path(QStringLiteral("trace.txt")), size);
+    makeFile(path(u"trace.txt"_s), size);
     TraceFile trace(QDir(m_dir->path()), m_clock);
     trace.open();
-    trace.TraceWrite(QStringLiteral("new"));
+    trace.TraceWrite(u"new"_s);
     trace.close();
-    const QString rotatedName = path(QStringLiteral("trace_03_24.txt"));
+    const QString rotatedName = path(u"trace_03_24.txt"_s);
     QCOMPARE(QFileInfo::exists(rotatedName), rotated);
     const qint64 expected = rotated ? 5 : size + 5;
-    QCOMPARE(QFileInfo(path(QStringLiteral("trace.txt"))).size(), expected);
+    QCOMPARE(QFileInfo(path(u"trace.txt"_s)).size(), expected);
     if (rotated)
         QCOMPARE(QFileInfo(rotatedName).size(), size);
 }
 
 void TestTraceFile::secondRotationKeepsFirst()
 {
-    makeFile(path(QStringLiteral("trace_03_24.txt")), 1);
-    makeFile(path(QStringLiteral("trace_03_24_2.txt")), 2);
-    makeFile(path(QStringLiteral("trace.txt")), 10000128);
+    makeFile(path(u"trace_03_24.txt"_s), 1);
+    makeFile(path(u"trace_03_24_2.txt"_s), 2);
+    makeFile(path(u"trace.txt"_s), 10000128);
     TraceFile trace(QDir(m_dir->path()), m_clock);
     trace.open();
     trace.close();
-    QCOMPARE(QFileInfo(path(QStringLiteral("trace_03_24.txt"))).size(), 1);
-    QCOMPARE(QFileInfo(path(QStringLiteral("trace_03_24_2.txt"))).size(), 2);
-    QCOMPARE(QFileInfo(path(QStringLiteral("trace_03_24_3.txt"))).size(), 10000128);
-    QCOMPARE(QFileInfo(path(QStringLiteral("trace.txt"))).size(), 0);
+    QCOMPARE(QFileInfo(path(u"trace_03_24.txt"_s)).size(), 1);
+    QCOMPARE(QFileInfo(path(u"trace_03_24_2.txt"_s)).size(), 2);
+    QCOMPARE(QFileInfo(path(u"trace_03_24_3.txt"_s)).size(), 10000128);
+    QCOMPARE(QFileInfo(path(u"trace.txt"_s)).size(), 0);
 }
 
 void TestTraceFile::linesReachDiskOnFlushOrFullBuffer()
 {
     TraceFile trace(QDir(m_dir->path()), m_clock);
     trace.open();
-    const QString file = path(QStringLiteral("trace.txt"));
-    trace.TraceWrite(QStringLiteral("14.3.2024 9:05:00 one"));
-    trace.TraceWrite(QStringLiteral("@@:X0888123456#020"));
+    const QString file = path(u"trace.txt"_s);
+    trace.TraceWrite(u"14.3.2024 9:05:00 one"_s);
+    trace.TraceWrite(u"@@:X0888123456#020"_s);
     QCOMPARE(readAll(file), QByteArray());
     trace.flush();
     const QByteArray flushed("14.3.2024 9:05:00 one\r\n@@:X0888123456#020\r\n");
@@ -109,7 +111,7 @@ void TestTraceFile::linesReachDiskOnFlushOrFullBuffer()
     // A full 128-byte block goes out without a flush; the remainder waits.
     trace.TraceWrite(QString(130, u'a'));
     QCOMPARE(readAll(file).size(), flushed.size() + 128);
-    trace.TraceWrite(QStringLiteral("Тест"));
+    trace.TraceWrite(u"Тест"_s);
     trace.close();
     QCOMPARE(readAll(file).right(8), QByteArray("\r\n\xD2\xE5\xF1\xF2\r\n"));
 }
@@ -118,17 +120,17 @@ void TestTraceFile::memoStampsAndTrims()
 {
     TraceFile trace(QDir(m_dir->path()), m_clock);
     QSignalSpy trimmed(&trace, &TraceFile::memoTrimmed);
-    trace.TraceWrite(QStringLiteral("@@:Modem RESET"));
-    QCOMPARE(trace.memo().first(), QStringLiteral("14.03.2024 09:05 @@:Modem RESET"));
+    trace.TraceWrite(u"@@:Modem RESET"_s);
+    QCOMPARE(trace.memo().first(), u"14.03.2024 09:05 @@:Modem RESET"_s);
     for (int i = 2; i <= 5000; ++i)
         trace.TraceWrite(QString::number(i));
     QCOMPARE(trimmed.size(), 0);
-    trace.TraceWrite(QStringLiteral("5001"));
+    trace.TraceWrite(u"5001"_s);
     QCOMPARE(trimmed.size(), 1);
     QCOMPARE(trace.memo().size(), 4951);
     QCOMPARE(trace.TraceMemoLines(), 4951);
-    QCOMPARE(trace.memo().first(), QStringLiteral("14.03.2024 09:05 51"));
-    QCOMPARE(trace.memo().last(), QStringLiteral("14.03.2024 09:05 5001"));
+    QCOMPARE(trace.memo().first(), u"14.03.2024 09:05 51"_s);
+    QCOMPARE(trace.memo().last(), u"14.03.2024 09:05 5001"_s);
 }
 
 void TestTraceFile::memoIsBoundedInCharacters()
@@ -140,7 +142,7 @@ void TestTraceFile::memoIsBoundedInCharacters()
     for (int i = 0; i < 20; ++i)
         trace.TraceWrite(huge);
     QCOMPARE(trace.memo().size(), 20);
-    QCOMPARE(trace.memo().last(), QStringLiteral("14.03.2024 09:05 ") + huge.left(4096) + u'…');
+    QCOMPARE(trace.memo().last(), u"14.03.2024 09:05 "_s + huge.left(4096) + u'…');
 
     // Lines under the line bound, past the character bound: the oldest go, the newest stays.
     const QString wide(4000, u'x');
@@ -159,22 +161,22 @@ void TestTraceFile::memoIsBoundedInCharacters()
     QVERIFY(trace.memo().last().endsWith(u"x599"));
     trace.close();
     // The file keeps every line whole.
-    QVERIFY(QFileInfo(path(QStringLiteral("trace.txt"))).size() > 20 * huge.size());
+    QVERIFY(QFileInfo(path(u"trace.txt"_s)).size() > 20 * huge.size());
 }
 
 void TestTraceFile::missingFileIsCreated()
 {
     TraceFile trace(QDir(m_dir->path()), m_clock);
     trace.open();
-    QVERIFY(QFileInfo::exists(path(QStringLiteral("trace.txt"))));
+    QVERIFY(QFileInfo::exists(path(u"trace.txt"_s)));
 }
 
 void TestTraceFile::unwritableDirectoryIsReported()
 {
-    TraceFile trace(QDir(m_dir->filePath(QStringLiteral("missing"))), m_clock);
+    TraceFile trace(QDir(m_dir->filePath(u"missing"_s)), m_clock);
     QVERIFY_THROWS_EXCEPTION(VarnelError, trace.open());
     // Lines still reach the memo.
-    trace.TraceWrite(QStringLiteral("x"));
+    trace.TraceWrite(u"x"_s);
     QCOMPARE(trace.memo().size(), 1);
 }
 

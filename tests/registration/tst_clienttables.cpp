@@ -8,9 +8,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAna = QStringLiteral("0881111111");
-const QString kBob = QStringLiteral("0882222222");
-const QString kCvet = QStringLiteral("0883333333");
+const QString kAna = u"0881111111"_s;
+const QString kBob = u"0882222222"_s;
+const QString kCvet = u"0883333333"_s;
 
 QString row(const QStringList &cells)
 {
@@ -51,7 +51,7 @@ void TestClientTables::addToDevices_data()
     QTest::addColumn<QStringList>("clients");
     QTest::addColumn<QStringList>("expected");
 
-    const QString kDan = QStringLiteral("0884444444");
+    const QString kDan = u"0884444444"_s;
     QTest::newRow("one row per client, marks by phone")
         << QStringList{row({u"1"_s, u"Ana"_s, kAna}), row({u"2"_s, u"Bob"_s, kBob})}
         << QStringList{row({u"1"_s, u"Ana"_s, kAna, u"1700000004"_s, u"1700000005"_s}),

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const qint64 kMorning = UnixTime::fromLocal(QDateTime(QDate(2023, 10, 15), QTime(9, 30, 5)));
@@ -83,7 +85,7 @@ QStringList namesOf(const QList<Entry> &entries)
 QByteArray table(const QString &marker)
 {
     Table t(1);
-    t.setCell(0, 0, QStringLiteral("header"));
+    t.setCell(0, 0, u"header"_s);
     t.setCell(0, 1, marker);
     return GridTableFile::toBytes(t);
 }
@@ -126,7 +128,7 @@ private:
     QString path(const QString &name) const { return m_program->filePath(name); }
     QString archivePath(const QString &name) const
     {
-        return m_program->filePath(QStringLiteral("Archive/") + name);
+        return m_program->filePath(u"Archive/"_s + name);
     }
     void put(const QString &name, const QByteArray &bytes) const;
     QByteArray get(const QString &name) const;
@@ -139,8 +141,8 @@ private:
 void TestBackup::init()
 {
     m_root = std::make_unique<QTemporaryDir>();
-    QVERIFY(QDir(m_root->path()).mkdir(QStringLiteral("program")));
-    m_program = std::make_unique<QDir>(m_root->filePath(QStringLiteral("program")));
+    QVERIFY(QDir(m_root->path()).mkdir(u"program"_s));
+    m_program = std::make_unique<QDir>(m_root->filePath(u"program"_s));
     m_clock.set(kMorning);
 }
 
@@ -159,36 +161,36 @@ QByteArray TestBackup::get(const QString &name) const
 
 void TestBackup::firstBackupHoldsExistingDataFilesByBareName()
 {
-    put(QStringLiteral("clients.dbt"), "clients");
-    put(QStringLiteral("Log.dbt"), "log");
-    put(QStringLiteral("Devices.bin"), "devices");
+    put(u"clients.dbt"_s, "clients");
+    put(u"Log.dbt"_s, "log");
+    put(u"Devices.bin"_s, "devices");
 
     const QString archive = Backup(m_program->path(), m_clock).backUpNow();
-    QCOMPARE(archive, archivePath(QStringLiteral("20231015_0930.zip")));
+    QCOMPARE(archive, archivePath(u"20231015_0930.zip"_s));
     const QList<Entry> entries = readArchive(archive);
-    QCOMPARE(namesOf(entries), (QStringList{QStringLiteral("clients.dbt"), QStringLiteral("Log.dbt")}));
+    QCOMPARE(namesOf(entries), (QStringList{u"clients.dbt"_s, u"Log.dbt"_s}));
     QCOMPARE(entries[0].bytes, QByteArray("clients"));
     QCOMPARE(entries[1].bytes, QByteArray("log"));
 }
 
 void TestBackup::sameMinuteKeepsFirstBackup()
 {
-    put(QStringLiteral("clients.dbt"), "first");
+    put(u"clients.dbt"_s, "first");
     Backup backup(m_program->path(), m_clock);
     const QString archive = backup.backUpNow();
 
-    put(QStringLiteral("clients.dbt"), "second");
-    put(QStringLiteral("ClientLog.dbt"), "client log");
+    put(u"clients.dbt"_s, "second");
+    put(u"ClientLog.dbt"_s, "client log");
     m_clock.advance(50);
     QCOMPARE(backup.backUpNow(), archive);
     QList<Entry> entries = readArchive(archive);
     QCOMPARE(namesOf(entries),
-             (QStringList{QStringLiteral("clients.dbt"), QStringLiteral("ClientLog.dbt")}));
+             (QStringList{u"clients.dbt"_s, u"ClientLog.dbt"_s}));
     QCOMPARE(entries[0].bytes, QByteArray("first"));
 
     m_clock.advance(10);
     const QString next = backup.backUpNow();
-    QCOMPARE(next, archivePath(QStringLiteral("20231015_0931.zip")));
+    QCOMPARE(next, archivePath(u"20231015_0931.zip"_s));
     QCOMPARE(readArchive(next).value(0).bytes, QByteArray("second"));
     QCOMPARE(QDir(backup.archiveFolder()).entryList(QDir::Files).size(), 2);
 }
@@ -207,7 +209,7 @@ void TestBackup::storesWhatDeflateWouldEnlarge()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, method);
-    put(QStringLiteral("Log.dbt"), bytes);
+    put(u"Log.dbt"_s, bytes);
     const QList<Entry> entries = readArchive(Backup(m_program->path(), m_clock).backUpNow());
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].method, method);
@@ -216,90 +218,90 @@ void TestBackup::storesWhatDeflateWouldEnlarge()
 
 void TestBackup::automaticBackupCanBeSwitchedOff()
 {
-    put(QStringLiteral("Log.dbt"), "log");
+    put(u"Log.dbt"_s, "log");
     Backup backup(m_program->path(), m_clock);
     QVERIFY(!backup.BackupTimerTimer(false).has_value());
     const std::optional<Backup::Snapshot> snapshot = backup.BackupTimerTimer(true);
     QVERIFY(snapshot.has_value());
     // What the snapshot read is archived, whatever the file holds by the time it is written.
-    put(QStringLiteral("Log.dbt"), "log saved later");
+    put(u"Log.dbt"_s, "log saved later");
     Backup::write(*snapshot);
     QCOMPARE(readArchive(snapshot->archive).first().bytes, QByteArray("log"));
-    QCOMPARE(namesOf(readArchive(archivePath(QStringLiteral("20231015_0930.zip")))),
-             QStringList{QStringLiteral("Log.dbt")});
+    QCOMPARE(namesOf(readArchive(archivePath(u"20231015_0930.zip"_s))),
+             QStringList{u"Log.dbt"_s});
 }
 
 void TestBackup::backupErrors_data()
 {
     QTest::addColumn<QString>("blocker"); // a file that stands in the archive's way
-    QTest::newRow("archive folder is a file") << QStringLiteral("Archive");
-    QTest::newRow("same-minute archive is not a ZIP") << QStringLiteral("Archive/20231015_0930.zip");
+    QTest::newRow("archive folder is a file") << u"Archive"_s;
+    QTest::newRow("same-minute archive is not a ZIP") << u"Archive/20231015_0930.zip"_s;
 }
 
 void TestBackup::backupErrors()
 {
     QFETCH(QString, blocker);
-    put(QStringLiteral("clients.dbt"), "clients");
-    m_program->mkpath(QStringLiteral("Archive"));
-    if (blocker == QStringLiteral("Archive"))
-        QVERIFY(m_program->rmdir(QStringLiteral("Archive")));
+    put(u"clients.dbt"_s, "clients");
+    m_program->mkpath(u"Archive"_s);
+    if (blocker == u"Archive"_s)
+        QVERIFY(m_program->rmdir(u"Archive"_s));
     put(blocker, "not a zip");
 
     QVERIFY_THROWS_EXCEPTION(VarnelError, Backup(m_program->path(), m_clock).backUpNow());
     QCOMPARE(get(blocker), QByteArray("not a zip"));
-    QCOMPARE(get(QStringLiteral("clients.dbt")), QByteArray("clients"));
+    QCOMPARE(get(u"clients.dbt"_s), QByteArray("clients"));
 }
 
 void TestBackup::restoreReplacesDataFilesAndReloads()
 {
-    put(QStringLiteral("clients.dbt"), table(QStringLiteral("archived clients")));
-    put(QStringLiteral("Log.dbt"), table(QStringLiteral("archived log")));
+    put(u"clients.dbt"_s, table(u"archived clients"_s));
+    put(u"Log.dbt"_s, table(u"archived log"_s));
     Backup backup(m_program->path(), m_clock);
     backup.backUpNow();
-    put(QStringLiteral("clients.dbt"), table(QStringLiteral("newer clients")));
-    put(QStringLiteral("Log.dbt"), "newer log");
-    put(QStringLiteral("Devices.bin"), "devices");
+    put(u"clients.dbt"_s, table(u"newer clients"_s));
+    put(u"Log.dbt"_s, "newer log");
+    put(u"Devices.bin"_s, "devices");
 
     QStringList steps;
     backup.setSaveFirst([&] {
-        QCOMPARE(get(QStringLiteral("clients.dbt")), table(QStringLiteral("newer clients")));
-        steps << QStringLiteral("save");
+        QCOMPARE(get(u"clients.dbt"_s), table(u"newer clients"_s));
+        steps << u"save"_s;
     });
     backup.setAfterRestore([&](const QStringList &restored) {
         // The files are already in place when the tables are reloaded.
-        QCOMPARE(get(QStringLiteral("clients.dbt")), table(QStringLiteral("archived clients")));
+        QCOMPARE(get(u"clients.dbt"_s), table(u"archived clients"_s));
         steps << restored;
     });
-    backup.restore(QStringLiteral("20231015_0930.zip"));
-    QCOMPARE(get(QStringLiteral("clients.dbt")), table(QStringLiteral("archived clients")));
-    QCOMPARE(get(QStringLiteral("Log.dbt")), table(QStringLiteral("archived log")));
-    QCOMPARE(get(QStringLiteral("Devices.bin")), QByteArray("devices"));
-    QCOMPARE(steps, (QStringList{QStringLiteral("save"), QStringLiteral("clients.dbt"),
-                                 QStringLiteral("Log.dbt")}));
+    backup.restore(u"20231015_0930.zip"_s);
+    QCOMPARE(get(u"clients.dbt"_s), table(u"archived clients"_s));
+    QCOMPARE(get(u"Log.dbt"_s), table(u"archived log"_s));
+    QCOMPARE(get(u"Devices.bin"_s), QByteArray("devices"));
+    QCOMPARE(steps, (QStringList{u"save"_s, u"clients.dbt"_s,
+                                 u"Log.dbt"_s}));
     QCOMPARE(m_program->entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             (QStringList{QStringLiteral("Archive"), QStringLiteral("clients.dbt"),
-                          QStringLiteral("Devices.bin"), QStringLiteral("Log.dbt")}));
+             (QStringList{u"Archive"_s, u"clients.dbt"_s,
+                          u"Devices.bin"_s, u"Log.dbt"_s}));
 }
 
 void TestBackup::restoreWritesOnlyTheThreeDataFiles()
 {
-    put(QStringLiteral("varnel.ini"), "[Port]\r\nCOM=3\r\n");
-    put(QStringLiteral("varnel"), "program");
-    m_program->mkpath(QStringLiteral("Archive"));
-    writeArchive(archivePath(QStringLiteral("other.zip")),
-                 {{QStringLiteral("varnel.ini"), "[Port]\r\nCOM=9\r\n"},
-                  {QStringLiteral("varnel"), "replaced program"},
-                  {QStringLiteral("English.lng"), "language"},
-                  {QStringLiteral("sub/CLIENTLOG.DBT"), table(QStringLiteral("client log"))}});
+    put(u"varnel.ini"_s, "[Port]\r\nCOM=3\r\n");
+    put(u"varnel"_s, "program");
+    m_program->mkpath(u"Archive"_s);
+    writeArchive(archivePath(u"other.zip"_s),
+                 {{u"varnel.ini"_s, "[Port]\r\nCOM=9\r\n"},
+                  {u"varnel"_s, "replaced program"},
+                  {u"English.lng"_s, "language"},
+                  {u"sub/CLIENTLOG.DBT"_s, table(u"client log"_s)}});
 
-    const QStringList restored = Backup(m_program->path(), m_clock).restore(QStringLiteral("other.zip"));
+    const QStringList restored = Backup(m_program->path(), m_clock).restore(u"other.zip"_s);
 
-    QCOMPARE(restored, QStringList{QStringLiteral("ClientLog.dbt")});
-    QCOMPARE(get(QStringLiteral("ClientLog.dbt")), table(QStringLiteral("client log")));
-    QCOMPARE(get(QStringLiteral("varnel.ini")), QByteArray("[Port]\r\nCOM=3\r\n"));
-    QCOMPARE(get(QStringLiteral("varnel")), QByteArray("program"));
-    QVERIFY(!QFile::exists(path(QStringLiteral("English.lng"))));
-    QVERIFY(!QFile::exists(path(QStringLiteral("sub"))));
+    QCOMPARE(restored, QStringList{u"ClientLog.dbt"_s});
+    QCOMPARE(get(u"ClientLog.dbt"_s), table(u"client log"_s));
+    QCOMPARE(get(u"varnel.ini"_s), QByteArray("[Port]\r\nCOM=3\r\n"));
+    QCOMPARE(get(u"varnel"_s), QByteArray("program"));
+    QVERIFY(!QFile::exists(path(u"English.lng"_s)));
+    QVERIFY(!QFile::exists(path(u"sub"_s)));
 }
 
 void TestBackup::refusedArchiveChangesNothing_data()
@@ -308,40 +310,40 @@ void TestBackup::refusedArchiveChangesNothing_data()
     QTest::addColumn<bool>("corrupt"); // flip a byte inside the stored random entry
     QTest::addColumn<QString>("message");
 
-    const QByteArray good = table(QStringLiteral("archived"));
+    const QByteArray good = table(u"archived"_s);
     const QByteArray random = randomBytes(2000);
-    const Entry goodClients{QStringLiteral("clients.dbt"), good};
+    const Entry goodClients{u"clients.dbt"_s, good};
     QTest::newRow("garbage")
-        << QList<Entry>{goodClients, {QStringLiteral("Log.dbt"), "garbage, not a table"}} << false
-        << QStringLiteral("Archive entry \"Log.dbt\" refused: not a table file");
+        << QList<Entry>{goodClients, {u"Log.dbt"_s, "garbage, not a table"}} << false
+        << u"Archive entry \"Log.dbt\" refused: not a table file"_s;
     QTest::newRow("truncated table")
-        << QList<Entry>{goodClients, {QStringLiteral("Log.dbt"), good.left(good.size() / 2)}}
-        << false << QStringLiteral("Archive entry \"Log.dbt\" refused: not a table file");
+        << QList<Entry>{goodClients, {u"Log.dbt"_s, good.left(good.size() / 2)}}
+        << false << u"Archive entry \"Log.dbt\" refused: not a table file"_s;
     QTest::newRow("damaged data")
-        << QList<Entry>{goodClients, {QStringLiteral("Log.dbt"), random}} << true
-        << QStringLiteral("Archive entry \"Log.dbt\" refused: it cannot be read whole");
+        << QList<Entry>{goodClients, {u"Log.dbt"_s, random}} << true
+        << u"Archive entry \"Log.dbt\" refused: it cannot be read whole"_s;
     QTest::newRow("symbolic link")
         << QList<Entry>{goodClients,
-                        {QStringLiteral("Log.dbt"), "/etc/passwd", ZIP_CM_STORE, true}}
-        << false << QStringLiteral("Archive entry \"Log.dbt\" refused: it is a symbolic link");
+                        {u"Log.dbt"_s, "/etc/passwd", ZIP_CM_STORE, true}}
+        << false << u"Archive entry \"Log.dbt\" refused: it is a symbolic link"_s;
     QTest::newRow("second entry of a name")
-        << QList<Entry>{goodClients, {QStringLiteral("Log.dbt"), good},
-                        {QStringLiteral("sub/LOG.DBT"), good}}
-        << false << QStringLiteral("Archive entry \"sub/LOG.DBT\" refused: a second entry");
+        << QList<Entry>{goodClients, {u"Log.dbt"_s, good},
+                        {u"sub/LOG.DBT"_s, good}}
+        << false << u"Archive entry \"sub/LOG.DBT\" refused: a second entry"_s;
     QTest::newRow("climbing name")
-        << QList<Entry>{goodClients, {QStringLiteral("../x"), good}} << false
-        << QStringLiteral("Archive entry \"../x\" refused: its name leads out");
+        << QList<Entry>{goodClients, {u"../x"_s, good}} << false
+        << u"Archive entry \"../x\" refused: its name leads out"_s;
     QTest::newRow("climbing data file, backslash")
-        << QList<Entry>{goodClients, {QStringLiteral("..\\Log.dbt"), good}} << false
-        << QStringLiteral("Archive entry \"..\\Log.dbt\" refused: its name leads out");
+        << QList<Entry>{goodClients, {u"..\\Log.dbt"_s, good}} << false
+        << u"Archive entry \"..\\Log.dbt\" refused: its name leads out"_s;
     QTest::newRow("absolute name")
-        << QList<Entry>{{QStringLiteral("/tmp/clients.dbt"), good}} << false
-        << QStringLiteral("Archive entry \"/tmp/clients.dbt\" refused: its name leads out");
+        << QList<Entry>{{u"/tmp/clients.dbt"_s, good}} << false
+        << u"Archive entry \"/tmp/clients.dbt\" refused: its name leads out"_s;
     QTest::newRow("over the size bound")
         << QList<Entry>{goodClients,
-                        {QStringLiteral("Log.dbt"),
+                        {u"Log.dbt"_s,
                          QByteArray(RestoreStaging::kMaxEntryBytes + 1, '\0'), ZIP_CM_DEFLATE}}
-        << false << QStringLiteral("Archive entry \"Log.dbt\" refused: larger than 64 MiB");
+        << false << u"Archive entry \"Log.dbt\" refused: larger than 64 MiB"_s;
 }
 
 void TestBackup::refusedArchiveChangesNothing()
@@ -350,12 +352,12 @@ void TestBackup::refusedArchiveChangesNothing()
     QFETCH(bool, corrupt);
     QFETCH(QString, message);
 
-    const QByteArray clients = table(QStringLiteral("current clients"));
-    const QByteArray log = table(QStringLiteral("current log"));
-    put(QStringLiteral("clients.dbt"), clients);
-    put(QStringLiteral("Log.dbt"), log);
-    m_program->mkpath(QStringLiteral("Archive"));
-    const QString archive = archivePath(QStringLiteral("crafted.zip"));
+    const QByteArray clients = table(u"current clients"_s);
+    const QByteArray log = table(u"current log"_s);
+    put(u"clients.dbt"_s, clients);
+    put(u"Log.dbt"_s, log);
+    m_program->mkpath(u"Archive"_s);
+    const QString archive = archivePath(u"crafted.zip"_s);
     writeArchive(archive, entries);
     if (corrupt) {
         // One byte of the stored random data flipped: its checksum no longer matches.
@@ -371,75 +373,75 @@ void TestBackup::refusedArchiveChangesNothing()
     backup.setSaveFirst([&] { touched = true; });
     backup.setAfterRestore([&](const QStringList &) { touched = true; });
     try {
-        backup.restore(QStringLiteral("crafted.zip"));
+        backup.restore(u"crafted.zip"_s);
         QFAIL("a crafted archive was restored");
     } catch (const VarnelError &error) {
         QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
     }
     QVERIFY(!touched);
-    QCOMPARE(get(QStringLiteral("clients.dbt")), clients);
-    QCOMPARE(get(QStringLiteral("Log.dbt")), log);
+    QCOMPARE(get(u"clients.dbt"_s), clients);
+    QCOMPARE(get(u"Log.dbt"_s), log);
     QCOMPARE(m_program->entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             (QStringList{QStringLiteral("Archive"), QStringLiteral("clients.dbt"),
-                          QStringLiteral("Log.dbt")}));
+             (QStringList{u"Archive"_s, u"clients.dbt"_s,
+                          u"Log.dbt"_s}));
     QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("program")});
+             QStringList{u"program"_s});
 }
 
 void TestBackup::restoreFailingPartWayReloadsWhatItReplaced()
 {
-    put(QStringLiteral("clients.dbt"), table(QStringLiteral("current clients")));
-    m_program->mkpath(QStringLiteral("Archive"));
-    writeArchive(archivePath(QStringLiteral("two.zip")),
-                 {{QStringLiteral("clients.dbt"), table(QStringLiteral("archived clients"))},
-                  {QStringLiteral("Log.dbt"), table(QStringLiteral("archived log"))}});
+    put(u"clients.dbt"_s, table(u"current clients"_s));
+    m_program->mkpath(u"Archive"_s);
+    writeArchive(archivePath(u"two.zip"_s),
+                 {{u"clients.dbt"_s, table(u"archived clients"_s)},
+                  {u"Log.dbt"_s, table(u"archived log"_s)}});
     // A folder where "Log.dbt" should be: that file cannot be replaced.
-    QVERIFY(m_program->mkdir(QStringLiteral("Log.dbt")));
+    QVERIFY(m_program->mkdir(u"Log.dbt"_s));
 
     QStringList reloaded;
     Backup backup(m_program->path(), m_clock);
     backup.setAfterRestore([&](const QStringList &restored) { reloaded = restored; });
     try {
-        backup.restore(QStringLiteral("two.zip"));
+        backup.restore(u"two.zip"_s);
         QFAIL("a file was written over a folder");
     } catch (const VarnelError &error) {
-        QVERIFY2(error.message().startsWith(QStringLiteral("Cannot create file \"%1\". ")
-                                                .arg(path(QStringLiteral("Log.dbt")))),
+        QVERIFY2(error.message().startsWith(u"Cannot create file \"%1\". "_s
+                                                .arg(path(u"Log.dbt"_s))),
                  qPrintable(error.message()));
     }
-    QCOMPARE(get(QStringLiteral("clients.dbt")), table(QStringLiteral("archived clients")));
-    QCOMPARE(reloaded, QStringList{QStringLiteral("clients.dbt")});
+    QCOMPARE(get(u"clients.dbt"_s), table(u"archived clients"_s));
+    QCOMPARE(reloaded, QStringList{u"clients.dbt"_s});
 }
 
 void TestBackup::restoreOfNonArchiveChangesNothing()
 {
-    put(QStringLiteral("clients.dbt"), "current clients");
-    m_program->mkpath(QStringLiteral("Archive"));
-    put(archivePath(QStringLiteral("notes.txt")), "clients.dbt is important");
+    put(u"clients.dbt"_s, "current clients");
+    m_program->mkpath(u"Archive"_s);
+    put(archivePath(u"notes.txt"_s), "clients.dbt is important");
 
     bool reloaded = false;
     Backup backup(m_program->path(), m_clock);
     backup.setAfterRestore([&](const QStringList &) { reloaded = true; });
     try {
-        backup.restore(QStringLiteral("notes.txt"));
+        backup.restore(u"notes.txt"_s);
         QFAIL("a text file restored as an archive");
     } catch (const VarnelError &error) {
-        QVERIFY(error.message().startsWith(archivePath(QStringLiteral("notes.txt"))));
+        QVERIFY(error.message().startsWith(archivePath(u"notes.txt"_s)));
     }
-    QCOMPARE(get(QStringLiteral("clients.dbt")), QByteArray("current clients"));
+    QCOMPARE(get(u"clients.dbt"_s), QByteArray("current clients"));
     QVERIFY(!reloaded);
 }
 
 void TestBackup::restoreStaysInArchiveFolder()
 {
-    put(QStringLiteral("clients.dbt"), "current clients");
-    m_program->mkpath(QStringLiteral("Archive"));
-    writeArchive(m_root->filePath(QStringLiteral("outside.zip")),
-                 {{QStringLiteral("clients.dbt"), "outside clients"}});
+    put(u"clients.dbt"_s, "current clients");
+    m_program->mkpath(u"Archive"_s);
+    writeArchive(m_root->filePath(u"outside.zip"_s),
+                 {{u"clients.dbt"_s, "outside clients"}});
 
     QVERIFY_THROWS_EXCEPTION(VarnelError, Backup(m_program->path(), m_clock)
-                                              .restore(QStringLiteral("../../outside.zip")));
-    QCOMPARE(get(QStringLiteral("clients.dbt")), QByteArray("current clients"));
+                                              .restore(u"../../outside.zip"_s));
+    QCOMPARE(get(u"clients.dbt"_s), QByteArray("current clients"));
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Rows = QList<QStringList>;
@@ -38,17 +40,17 @@ public:
     Table &clientTable() override { return clients; }
     void SetClientHeaders() override
     {
-        calls.append(QStringLiteral("SetClientHeaders"));
+        calls.append(u"SetClientHeaders"_s);
         tables.SetClientHeaders();
     }
     void SaveClients() override
     {
-        calls.append(QStringLiteral("SaveClients"));
+        calls.append(u"SaveClients"_s);
         tables.SaveClients();
     }
     void LoadClient() override
     {
-        calls.append(QStringLiteral("LoadClient"));
+        calls.append(u"LoadClient"_s);
         tables.LoadClient();
     }
     void SaveStatusTable() override {}
@@ -93,8 +95,8 @@ void fillEarlierClients(Table &clients)
     clients.setRows(4);
     for (int row = 1; row < 4; ++row) {
         clients.setInt(0, row, row);
-        clients.setCell(1, row, QStringLiteral("Old %1").arg(row));
-        clients.setCell(2, row, QStringLiteral("08990000%1").arg(row, 2, 10, QLatin1Char('0')));
+        clients.setCell(1, row, u"Old %1"_s.arg(row));
+        clients.setCell(2, row, u"08990000%1"_s.arg(row, 2, 10, QLatin1Char('0')));
     }
 }
 
@@ -127,10 +129,10 @@ private:
 void TestContactImport::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_database = m_dir->filePath(QStringLiteral("contacts.db"));
-    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("program"))));
-    m_clientsFile = m_dir->filePath(QStringLiteral("program/clients.dbt"));
-    m_workingDir = m_dir->filePath(QStringLiteral("work"));
+    m_database = m_dir->filePath(u"contacts.db"_s);
+    QVERIFY(QDir().mkpath(m_dir->filePath(u"program"_s)));
+    m_clientsFile = m_dir->filePath(u"program/clients.dbt"_s);
+    m_workingDir = m_dir->filePath(u"work"_s);
     QVERIFY(QDir().mkpath(m_workingDir));
 }
 
@@ -150,62 +152,62 @@ void TestContactImport::importsContacts_data()
     QTest::addColumn<QStringList>("devicePhones");
 
     const QString create3 =
-        QStringLiteral("CREATE TABLE contacts(id INTEGER, name TEXT, phone TEXT)");
+        u"CREATE TABLE contacts(id INTEGER, name TEXT, phone TEXT)"_s;
     QTest::newRow("two contacts")
         << QStringList{create3,
-                       QStringLiteral("INSERT INTO contacts VALUES(7, 'Ivan', '0888111222'),"
-                                      "(9, 'Мария', '0888333444')")}
-        << Rows{{QStringLiteral("1"), QStringLiteral("Ivan"), QStringLiteral("0888111222")},
-                {QStringLiteral("2"), QStringLiteral("Мария"), QStringLiteral("0888333444")}}
-        << QStringList{QStringLiteral("0888111222"), QStringLiteral("0888333444")};
+                       u"INSERT INTO contacts VALUES(7, 'Ivan', '0888111222'),"
+                                      "(9, 'Мария', '0888333444')"_s}
+        << Rows{{u"1"_s, u"Ivan"_s, u"0888111222"_s},
+                {u"2"_s, u"Мария"_s, u"0888333444"_s}}
+        << QStringList{u"0888111222"_s, u"0888333444"_s};
     QTest::newRow("comma, quotes and line breaks in names")
         << QStringList{create3,
-                       QStringLiteral("INSERT INTO contacts VALUES(1, 'Petrov, \"Sons\"', '0888000001'),"
+                       u"INSERT INTO contacts VALUES(1, 'Petrov, \"Sons\"', '0888000001'),"
                                       "(2, 'first line' || char(13, 10) || 'second', '0888000002'),"
-                                      "(3, 'bare' || char(10) || 'feed', '0888000003')")}
-        << Rows{{QStringLiteral("1"), QStringLiteral("Petrov, \"Sons\""), QStringLiteral("0888000001")},
-                {QStringLiteral("2"), QStringLiteral("first line\r\nsecond"),
-                 QStringLiteral("0888000002")},
-                {QStringLiteral("3"), QStringLiteral("bare\r\nfeed"), QStringLiteral("0888000003")}}
-        << QStringList{QStringLiteral("0888000001"), QStringLiteral("0888000002"),
-                       QStringLiteral("0888000003")};
+                                      "(3, 'bare' || char(10) || 'feed', '0888000003')"_s}
+        << Rows{{u"1"_s, u"Petrov, \"Sons\""_s, u"0888000001"_s},
+                {u"2"_s, u"first line\r\nsecond"_s,
+                 u"0888000002"_s},
+                {u"3"_s, u"bare\r\nfeed"_s, u"0888000003"_s}}
+        << QStringList{u"0888000001"_s, u"0888000002"_s,
+                       u"0888000003"_s};
     QTest::newRow("contact without phone gets no device")
         << QStringList{create3,
-                       QStringLiteral("INSERT INTO contacts VALUES(1, 'Ivan', '0888111222'),"
-                                      "(2, 'No Phone', '')")}
-        << Rows{{QStringLiteral("1"), QStringLiteral("Ivan"), QStringLiteral("0888111222")},
-                {QStringLiteral("2"), QStringLiteral("No Phone"), QString()}}
-        << QStringList{QStringLiteral("0888111222")};
+                       u"INSERT INTO contacts VALUES(1, 'Ivan', '0888111222'),"
+                                      "(2, 'No Phone', '')"_s}
+        << Rows{{u"1"_s, u"Ivan"_s, u"0888111222"_s},
+                {u"2"_s, u"No Phone"_s, QString()}}
+        << QStringList{u"0888111222"_s};
     QTest::newRow("fourth column is dropped")
-        << QStringList{QStringLiteral("CREATE TABLE contacts(id, name, phone, email)"),
-                       QStringLiteral("INSERT INTO contacts VALUES(1, 'Ivan', '0888111222', 'i@x.bg')")}
-        << Rows{{QStringLiteral("1"), QStringLiteral("Ivan"), QStringLiteral("0888111222")}}
-        << QStringList{QStringLiteral("0888111222")};
+        << QStringList{u"CREATE TABLE contacts(id, name, phone, email)"_s,
+                       u"INSERT INTO contacts VALUES(1, 'Ivan', '0888111222', 'i@x.bg')"_s}
+        << Rows{{u"1"_s, u"Ivan"_s, u"0888111222"_s}}
+        << QStringList{u"0888111222"_s};
     QTest::newRow("values of other kinds as text")
-        << QStringList{QStringLiteral("CREATE TABLE contacts(id, name, phone)"),
-                       QStringLiteral("INSERT INTO contacts VALUES(NULL, 42, NULL), (-3, 1.5, 888)")}
-        << Rows{{QStringLiteral("1"), QStringLiteral("42"), QString()},
-                {QStringLiteral("2"), QStringLiteral("1.5"), QStringLiteral("888")}}
-        << QStringList{QStringLiteral("888")};
+        << QStringList{u"CREATE TABLE contacts(id, name, phone)"_s,
+                       u"INSERT INTO contacts VALUES(NULL, 42, NULL), (-3, 1.5, 888)"_s}
+        << Rows{{u"1"_s, u"42"_s, QString()},
+                {u"2"_s, u"1.5"_s, u"888"_s}}
+        << QStringList{u"888"_s};
     QTest::newRow("two columns leave no earlier phones")
-        << QStringList{QStringLiteral("CREATE TABLE contacts(id, name)"),
-                       QStringLiteral("INSERT INTO contacts VALUES(1, 'Ivan'), (2, 'Maria')")}
-        << Rows{{QStringLiteral("1"), QStringLiteral("Ivan"), QString()},
-                {QStringLiteral("2"), QStringLiteral("Maria"), QString()}}
+        << QStringList{u"CREATE TABLE contacts(id, name)"_s,
+                       u"INSERT INTO contacts VALUES(1, 'Ivan'), (2, 'Maria')"_s}
+        << Rows{{u"1"_s, u"Ivan"_s, QString()},
+                {u"2"_s, u"Maria"_s, QString()}}
         << QStringList();
     QTest::newRow("one column is not split on a dash")
-        << QStringList{QStringLiteral("CREATE TABLE contacts(name)"),
-                       QStringLiteral("INSERT INTO contacts VALUES('Ivan-Petrov'), ('Anna-Maria')")}
-        << Rows{{QStringLiteral("1"), QString(), QString()},
-                {QStringLiteral("2"), QString(), QString()}}
+        << QStringList{u"CREATE TABLE contacts(name)"_s,
+                       u"INSERT INTO contacts VALUES('Ivan-Petrov'), ('Anna-Maria')"_s}
+        << Rows{{u"1"_s, QString(), QString()},
+                {u"2"_s, QString(), QString()}}
         << QStringList();
     QTest::newRow("WAL-mode database")
-        << QStringList{QStringLiteral("PRAGMA journal_mode=WAL"), create3,
-                       QStringLiteral("INSERT INTO contacts VALUES(1, 'Ivan', '0888111222')")}
-        << Rows{{QStringLiteral("1"), QStringLiteral("Ivan"), QStringLiteral("0888111222")}}
-        << QStringList{QStringLiteral("0888111222")};
+        << QStringList{u"PRAGMA journal_mode=WAL"_s, create3,
+                       u"INSERT INTO contacts VALUES(1, 'Ivan', '0888111222')"_s}
+        << Rows{{u"1"_s, u"Ivan"_s, u"0888111222"_s}}
+        << QStringList{u"0888111222"_s};
     QTest::newRow("empty contacts")
-        << QStringList{create3} << Rows{{QStringLiteral("1"), QString(), QString()}}
+        << QStringList{create3} << Rows{{u"1"_s, QString(), QString()}}
         << QStringList();
 }
 
@@ -222,11 +224,11 @@ void TestContactImport::importsContacts()
     target.tables.LoadClient();
     ContactImport(m_workingDir, target).importContacts(m_database);
 
-    QCOMPARE(target.calls, (QStringList{QStringLiteral("SetClientHeaders"),
-                                        QStringLiteral("SaveClients"),
-                                        QStringLiteral("LoadClient")}));
+    QCOMPARE(target.calls, (QStringList{u"SetClientHeaders"_s,
+                                        u"SaveClients"_s,
+                                        u"LoadClient"_s}));
     QCOMPARE(ImportTarget::rowsOf(target.clients, 0).first(),
-             (QStringList{QStringLiteral("Ном."), QStringLiteral("Име"), QStringLiteral("Телефон")}));
+             (QStringList{u"Ном."_s, u"Име"_s, u"Телефон"_s}));
     QCOMPARE(ImportTarget::rowsOf(target.clients, 1), clients);
     const Rows saved = savedClients();
     QCOMPARE(saved.size(), clients.size() + 1);
@@ -240,50 +242,50 @@ void TestContactImport::importsContacts()
     }
     QCOMPARE(phones, devicePhones);
 
-    QVERIFY(contents(QDir(m_workingDir).filePath(QStringLiteral("imptemp.csv")))
+    QVERIFY(contents(QDir(m_workingDir).filePath(u"imptemp.csv"_s))
                 .startsWith("\xEF\xBB\xBF"));
     // Opened read-only: the operator's database is as it was, with nothing beside it.
     QCOMPARE(contents(m_database), database);
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("contacts.db")});
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"contacts.db"_s});
 }
 
 void TestContactImport::reorderingImportKeepsMarksWithTheirPhones()
 {
     execute(m_database,
-            {QStringLiteral("CREATE TABLE contacts(id, name, phone)"),
-             QStringLiteral("INSERT INTO contacts VALUES(1, 'New', '0888000009'),"
-                            "(2, 'Third', '0899000003'), (3, 'First', '0899000001')")});
+            {u"CREATE TABLE contacts(id, name, phone)"_s,
+             u"INSERT INTO contacts VALUES(1, 'New', '0888000009'),"
+                            "(2, 'Third', '0899000003'), (3, 'First', '0899000001')"_s});
     ImportTarget target(m_clientsFile);
     fillEarlierClients(target.clients);
     target.tables.LoadClient();
     // A low battery on the first lamp, a failed test on the third.
-    target.devices.setCell(4, 1, QStringLiteral("1700000001"));
-    target.devices.setCell(3, 3, QStringLiteral("1700000003"));
+    target.devices.setCell(4, 1, u"1700000001"_s);
+    target.devices.setCell(3, 3, u"1700000003"_s);
 
     ContactImport(m_workingDir, target).importContacts(m_database);
 
     const Rows devices = ImportTarget::rowsOf(target.devices, 1);
     QCOMPARE(devices,
-             (Rows{{QStringLiteral("1"), QStringLiteral("New"), QStringLiteral("0888000009"),
+             (Rows{{u"1"_s, u"New"_s, u"0888000009"_s,
                     QString(), QString()},
-                   {QStringLiteral("2"), QStringLiteral("Third"), QStringLiteral("0899000003"),
-                    QStringLiteral("1700000003"), QString()},
-                   {QStringLiteral("3"), QStringLiteral("First"), QStringLiteral("0899000001"),
-                    QString(), QStringLiteral("1700000001")}}));
+                   {u"2"_s, u"Third"_s, u"0899000003"_s,
+                    u"1700000003"_s, QString()},
+                   {u"3"_s, u"First"_s, u"0899000001"_s,
+                    QString(), u"1700000001"_s}}));
 }
 
 void TestContactImport::clientsAreSavedBeforeRenumbering()
 {
     execute(m_database,
-            {QStringLiteral("CREATE TABLE contacts(id, name, phone)"),
-             QStringLiteral("INSERT INTO contacts VALUES(70, 'Ivan', '0888111222'), "
-                            "('A-9', 'Maria', '0888333444')")});
+            {u"CREATE TABLE contacts(id, name, phone)"_s,
+             u"INSERT INTO contacts VALUES(70, 'Ivan', '0888111222'), "
+                            "('A-9', 'Maria', '0888333444')"_s});
     ImportTarget target(m_clientsFile);
     ContactImport(m_workingDir, target).importContacts(m_database);
     const Rows saved = savedClients();
-    QCOMPARE(saved.value(1).value(0), QStringLiteral("70"));
-    QCOMPARE(saved.value(2).value(0), QStringLiteral("A-9"));
-    QCOMPARE(target.clients.cell(0, 2), QStringLiteral("2"));
+    QCOMPARE(saved.value(1).value(0), u"70"_s);
+    QCOMPARE(saved.value(2).value(0), u"A-9"_s);
+    QCOMPARE(target.clients.cell(0, 2), u"2"_s);
 }
 
 void TestContactImport::failureChangesNothing_data()
@@ -293,14 +295,14 @@ void TestContactImport::failureChangesNothing_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("missing file") << QStringList() << QByteArray()
-                                  << QStringLiteral("unable to open database file");
+                                  << u"unable to open database file"_s;
     QTest::newRow("no contacts table")
-        << QStringList{QStringLiteral("CREATE TABLE people(id, name, phone)")} << QByteArray()
-        << QStringLiteral("no such table: contacts");
+        << QStringList{u"CREATE TABLE people(id, name, phone)"_s} << QByteArray()
+        << u"no such table: contacts"_s;
     QTest::newRow("not a database") << QStringList()
                                     << QByteArray("id,name,phone\r\n1,Ivan,0888111222\r\n")
                                           .repeated(40)
-                                    << QStringLiteral("file is not a database");
+                                    << u"file is not a database"_s;
 }
 
 void TestContactImport::failureChangesNothing()
@@ -329,19 +331,19 @@ void TestContactImport::failureChangesNothing()
     QCOMPARE(ImportTarget::rowsOf(target.clients, 0), before);
     QVERIFY(target.calls.isEmpty());
     QVERIFY(!QFile::exists(m_clientsFile));
-    QVERIFY(!QFile::exists(QDir(m_workingDir).filePath(QStringLiteral("imptemp.csv"))));
+    QVERIFY(!QFile::exists(QDir(m_workingDir).filePath(u"imptemp.csv"_s)));
     QCOMPARE(QFile::exists(m_database), existed);
 }
 
 void TestContactImport::unwritableWorkingDirectory()
 {
-    execute(m_database, {QStringLiteral("CREATE TABLE contacts(id, name, phone)"),
-                         QStringLiteral("INSERT INTO contacts VALUES(1, 'Ivan', '0888111222')")});
+    execute(m_database, {u"CREATE TABLE contacts(id, name, phone)"_s,
+                         u"INSERT INTO contacts VALUES(1, 'Ivan', '0888111222')"_s});
     // A regular file where the working directory should be: nothing can be created in it.
-    QFile blocker(m_dir->filePath(QStringLiteral("blocker")));
+    QFile blocker(m_dir->filePath(u"blocker"_s));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QString workingDir = m_dir->filePath(QStringLiteral("blocker"));
+    const QString workingDir = m_dir->filePath(u"blocker"_s);
 
     ImportTarget target(m_clientsFile);
     fillEarlierClients(target.clients);
@@ -350,9 +352,9 @@ void TestContactImport::unwritableWorkingDirectory()
         ContactImport(workingDir, target).importContacts(m_database);
         QFAIL("the import wrote into a missing directory");
     } catch (const VarnelError &error) {
-        QVERIFY2(error.message().startsWith(QStringLiteral("Cannot create file \"%1\". ")
+        QVERIFY2(error.message().startsWith(u"Cannot create file \"%1\". "_s
                                                 .arg(QDir(workingDir).filePath(
-                                                    QStringLiteral("imptemp.csv")))),
+                                                    u"imptemp.csv"_s))),
                  qPrintable(error.message()));
     }
     QCOMPARE(ImportTarget::rowsOf(target.clients, 0), before);

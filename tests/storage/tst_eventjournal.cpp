@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QtEndian>
 
+using namespace Qt::StringLiterals;
+
 class TestEventJournal : public QObject
 {
     Q_OBJECT
@@ -18,10 +20,10 @@ private slots:
 namespace {
 
 const QByteArray kBase = EventJournal::digestOf("Log.dbt bytes");
-const QStringList kFirst{QStringLiteral("12.03.2024 10:00"), QStringLiteral("Иван"),
-                         QStringLiteral("Ниско батерийно захранване")};
-const QStringList kSecond{QStringLiteral("12.03.2024 10:01"), QString(),
-                          QStringLiteral("GSM disconnected")};
+const QStringList kFirst{u"12.03.2024 10:00"_s, u"Иван"_s,
+                         u"Ниско батерийно захранване"_s};
+const QStringList kSecond{u"12.03.2024 10:01"_s, QString(),
+                          u"GSM disconnected"_s};
 
 QByteArray header()
 {
@@ -83,7 +85,7 @@ void TestEventJournal::readerStopsAtFirstBadRecord()
 void TestEventJournal::overlongCellIsCutAtCharacterBoundary()
 {
     const QString name(EventJournal::kMaxRecordBytes, QChar(u'Ж')); // two UTF-8 bytes each
-    const QByteArray record = EventJournal::recordOf({QStringLiteral("d"), name, QStringLiteral("e")});
+    const QByteArray record = EventJournal::recordOf({u"d"_s, name, u"e"_s});
     QVERIFY(record.size() <= EventJournal::kMaxRecordBytes + 8);
 
     const EventJournal::Contents contents = EventJournal::parse(header() + record);
@@ -91,13 +93,13 @@ void TestEventJournal::overlongCellIsCutAtCharacterBoundary()
     const QString cut = contents.entries.first().at(1);
     QVERIFY(!cut.isEmpty());
     QVERIFY(name.startsWith(cut));
-    QCOMPARE(contents.entries.first().at(2), QStringLiteral("e"));
+    QCOMPARE(contents.entries.first().at(2), u"e"_s);
 }
 
 void TestEventJournal::openKeepsOwnBaseAndStartsOverOnAnother()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Log.jnl"));
+    const QString path = dir.filePath(u"Log.jnl"_s);
     {
         EventJournal journal(path);
         journal.open(kBase);

@@ -74,17 +74,17 @@ void TestGridValues::strings_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("ten ASCII digits")
-        << QStringLiteral("0123456789") << QByteArray::fromHex("060a30313233343536373839");
+        << u"0123456789"_s << QByteArray::fromHex("060a30313233343536373839");
     QTest::newRow("four Cyrillic letters: UTF-16")
-        << QStringLiteral("Иван") << QByteArray::fromHex("12040000001804320430043d04");
+        << u"Иван"_s << QByteArray::fromHex("12040000001804320430043d04");
     QTest::newRow("Cyrillic, blank and digit: UTF-8")
-        << QStringLiteral("Иван 5") << QByteArray::fromHex("140a000000d098d0b2d0b0d0bd2035");
+        << u"Иван 5"_s << QByteArray::fromHex("140a000000d098d0b2d0b0d0bd2035");
     QTest::newRow("256 ASCII: long string")
         << QString(256, u'7') << QByteArray::fromHex("0c00010000") + QByteArray(256, '7');
     QTest::newRow("255 ASCII: short string")
         << QString(255, u'7') << QByteArray::fromHex("06ff") + QByteArray(255, '7');
     QTest::newRow("Latin accent: UTF-8")
-        << QStringLiteral("caf\u00e9s") << QByteArray::fromHex("1406000000636166c3a973");
+        << u"caf\u00e9s"_s << QByteArray::fromHex("1406000000636166c3a973");
 }
 
 void TestGridValues::strings()
@@ -141,9 +141,9 @@ void TestGridValues::readerAcceptsEveryForm_data()
     QTest::newRow("int in 4 bytes") << QByteArray::fromHex("0405000000") << Kind::Integer << u"5"_s;
     QTest::newRow("int in 2 bytes") << QByteArray::fromHex("03fbff") << Kind::Integer << u"-5"_s;
     QTest::newRow("8-bit string in the code page")
-        << QByteArray::fromHex("0603c8e2e0") << Kind::String << QStringLiteral("Ива");
+        << QByteArray::fromHex("0603c8e2e0") << Kind::String << u"Ива"_s;
     QTest::newRow("long 8-bit string")
-        << QByteArray::fromHex("0c02000000c8e2") << Kind::String << QStringLiteral("Ив");
+        << QByteArray::fromHex("0c02000000c8e2") << Kind::String << u"Ив"_s;
     QTest::newRow("UTF-16 string with odd alignment ASCII")
         << QByteArray::fromHex("120200000041004200") << Kind::String << u"AB"_s;
     QTest::newRow("True tag as boolean") << QByteArray::fromHex("09") << Kind::Boolean << u"true"_s;
@@ -170,7 +170,7 @@ void TestGridValues::readerAcceptsEveryForm()
     else if (kind == Kind::String)
         got = reader.readString();
     else if (kind == Kind::Boolean)
-        got = reader.readBoolean() ? QStringLiteral("true") : QStringLiteral("false");
+        got = reader.readBoolean() ? u"true"_s : u"false"_s;
     else if (kind == Kind::Color)
         got = QString::number(reader.readColor());
     else

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestDeviceTables : public QObject
 {
     Q_OBJECT
@@ -34,9 +36,9 @@ void TestDeviceTables::newDeviceTableHasInitialHeaders()
     QStringList headers;
     for (int col = 0; col < 5; ++col)
         headers << devices.cell(col, 0);
-    QCOMPARE(headers, QStringList({QStringLiteral("Ном."), QStringLiteral("Име"),
-                                   QStringLiteral("Телефон"), QStringLiteral("Състояние"),
-                                   QStringLiteral("Батерия")}));
+    QCOMPARE(headers, QStringList({u"Ном."_s, u"Име"_s,
+                                   u"Телефон"_s, u"Състояние"_s,
+                                   u"Батерия"_s}));
 }
 
 void TestDeviceTables::findPhone_data()
@@ -60,11 +62,11 @@ void TestDeviceTables::findPhone()
     QFETCH(int, index);
 
     SupervisionFixture f;
-    f.setDevices({{QStringLiteral("A"), QStringLiteral("0888111111"), {}, {}},
-                  {QStringLiteral("B"), QStringLiteral("0888222222"), {}, {}},
-                  {QStringLiteral("C"), QStringLiteral("0888222222"), {}, {}},
-                  {QStringLiteral("D"), QString(), {}, {}},
-                  {QStringLiteral("E"), QStringLiteral("0888333333"), {}, {}}});
+    f.setDevices({{u"A"_s, u"0888111111"_s, {}, {}},
+                  {u"B"_s, u"0888222222"_s, {}, {}},
+                  {u"C"_s, u"0888222222"_s, {}, {}},
+                  {u"D"_s, QString(), {}, {}},
+                  {u"E"_s, u"0888333333"_s, {}, {}}});
     int at = -1;
     QCOMPARE(f.tables.FindPhone(phone, at), found);
     QCOMPARE(at, index);
@@ -75,16 +77,16 @@ void TestDeviceTables::getDevice()
     SupervisionFixture f;
     Table &clients = f.tables.clients();
     clients.setRows(3);
-    clients.setCell(1, 1, QStringLiteral("Иван"));
-    clients.setCell(2, 1, QStringLiteral("0888111111"));
-    clients.setCell(1, 2, QStringLiteral("Мария"));
-    clients.setCell(2, 2, QStringLiteral("0888222222"));
+    clients.setCell(1, 1, u"Иван"_s);
+    clients.setCell(2, 1, u"0888111111"_s);
+    clients.setCell(1, 2, u"Мария"_s);
+    clients.setCell(2, 2, u"0888222222"_s);
 
-    QCOMPARE(f.tables.GetDevice(QStringLiteral("0888222222")), QStringLiteral("Мария"));
-    QCOMPARE(f.tables.GetDevice(QStringLiteral("0888333333")), QString());
+    QCOMPARE(f.tables.GetDevice(u"0888222222"_s), u"Мария"_s);
+    QCOMPARE(f.tables.GetDevice(u"0888333333"_s), QString());
     // The lookup is on the Client table, not the Device table.
-    f.setDevices({{QStringLiteral("Other"), QStringLiteral("0888333333"), {}, {}}});
-    QCOMPARE(f.tables.GetDevice(QStringLiteral("0888333333")), QString());
+    f.setDevices({{u"Other"_s, u"0888333333"_s, {}, {}}});
+    QCOMPARE(f.tables.GetDevice(u"0888333333"_s), QString());
 }
 
 void TestDeviceTables::acitvePhones()
@@ -92,31 +94,31 @@ void TestDeviceTables::acitvePhones()
     SupervisionFixture f;
     QVERIFY(!f.tables.AcitvePhones());
     int at = -1;
-    QVERIFY(!f.tables.FindPhone(QStringLiteral("0888111111"), at));
+    QVERIFY(!f.tables.FindPhone(u"0888111111"_s, at));
 
-    f.setDevices({{QStringLiteral("A"), QString(), {}, {}},
-                  {QStringLiteral("B"), QString(), {}, {}}});
+    f.setDevices({{u"A"_s, QString(), {}, {}},
+                  {u"B"_s, QString(), {}, {}}});
     QVERIFY(!f.tables.AcitvePhones());
-    f.tables.devices().setCell(DeviceTables::kDevicePhone, 2, QStringLiteral("0888111111"));
+    f.tables.devices().setCell(DeviceTables::kDevicePhone, 2, u"0888111111"_s);
     QVERIFY(f.tables.AcitvePhones());
 }
 
 void TestDeviceTables::saveStatusTableWritesWorkingDirOnly()
 {
     SupervisionFixture f;
-    f.setDevices({{QStringLiteral("A"), QStringLiteral("0888111111"), QStringLiteral("1710000000"),
+    f.setDevices({{u"A"_s, u"0888111111"_s, u"1710000000"_s,
                    {}},
-                  {QStringLiteral("B"), QStringLiteral("0888222222"), {},
-                   QStringLiteral("1710200000")}});
+                  {u"B"_s, u"0888222222"_s, {},
+                   u"1710200000"_s}});
     f.tables.SaveStatusTable();
 
-    QVERIFY(!QFile::exists(f.programDir.filePath(QStringLiteral("Devices.bin"))));
+    QVERIFY(!QFile::exists(f.programDir.filePath(u"Devices.bin"_s)));
     Table read(1);
-    GridTableFile::load(read, f.workingDir.filePath(QStringLiteral("Devices.bin")));
+    GridTableFile::load(read, f.workingDir.filePath(u"Devices.bin"_s));
     QCOMPARE(read.cols(), 5);
     QCOMPARE(SupervisionFixture::dataRows(read),
              SupervisionFixture::dataRows(f.tables.devices()));
-    QCOMPARE(read.cell(3, 0), QStringLiteral("Състояние"));
+    QCOMPARE(read.cell(3, 0), u"Състояние"_s);
 }
 
 void TestDeviceTables::loadsOnlyWhenFilesExist()
@@ -124,8 +126,8 @@ void TestDeviceTables::loadsOnlyWhenFilesExist()
     SupervisionFixture f;
     // A Devices.bin beside the program is not the working directory's.
     Table elsewhere(5);
-    elsewhere.setCell(1, 1, QStringLiteral("Elsewhere"));
-    GridTableFile::save(elsewhere, f.programDir.filePath(QStringLiteral("Devices.bin")));
+    elsewhere.setCell(1, 1, u"Elsewhere"_s);
+    GridTableFile::save(elsewhere, f.programDir.filePath(u"Devices.bin"_s));
 
     f.tables.loadClients();
     f.tables.loadDevices();
@@ -134,11 +136,11 @@ void TestDeviceTables::loadsOnlyWhenFilesExist()
 
     Table saved(5);
     saved.setRows(3);
-    saved.setCell(1, 2, QStringLiteral("Saved"));
-    GridTableFile::save(saved, f.workingDir.filePath(QStringLiteral("Devices.bin")));
+    saved.setCell(1, 2, u"Saved"_s);
+    GridTableFile::save(saved, f.workingDir.filePath(u"Devices.bin"_s));
     f.tables.loadDevices();
     QCOMPARE(f.tables.devices().rows(), 3);
-    QCOMPARE(f.tables.devices().cell(1, 2), QStringLiteral("Saved"));
+    QCOMPARE(f.tables.devices().cell(1, 2), u"Saved"_s);
 }
 
 void TestDeviceTables::narrowFileGetsStatusAndBatteryColumns_data()
@@ -153,32 +155,32 @@ void TestDeviceTables::narrowFileGetsStatusAndBatteryColumns()
     QFETCH(int, cols);
     SupervisionFixture f;
     Table narrow(cols);
-    narrow.setCell(DeviceTables::kDevicePhone, 1, QStringLiteral("0888111111"));
-    GridTableFile::save(narrow, f.workingDir.filePath(QStringLiteral("Devices.bin")));
+    narrow.setCell(DeviceTables::kDevicePhone, 1, u"0888111111"_s);
+    GridTableFile::save(narrow, f.workingDir.filePath(u"Devices.bin"_s));
 
     f.tables.loadDevices();
     QCOMPARE(f.tables.devices().cols(), 5);
-    QCOMPARE(f.tables.devices().cell(DeviceTables::kDeviceBattery, 0), QStringLiteral("Батерия"));
-    f.tables.devices().setCell(DeviceTables::kDeviceBattery, 1, QStringLiteral("1710237600"));
+    QCOMPARE(f.tables.devices().cell(DeviceTables::kDeviceBattery, 0), u"Батерия"_s);
+    f.tables.devices().setCell(DeviceTables::kDeviceBattery, 1, u"1710237600"_s);
     f.tables.SaveStatusTable();
     f.tables.loadDevices();
     QCOMPARE(f.tables.devices().cell(DeviceTables::kDeviceBattery, 1),
-             QStringLiteral("1710237600"));
-    QCOMPARE(f.tables.devices().cell(DeviceTables::kDevicePhone, 1), QStringLiteral("0888111111"));
+             u"1710237600"_s);
+    QCOMPARE(f.tables.devices().cell(DeviceTables::kDevicePhone, 1), u"0888111111"_s);
 }
 
 void TestDeviceTables::clientsTakeThreeColumnsAfterLoad()
 {
     SupervisionFixture f;
     Table saved(5);
-    saved.setCell(1, 1, QStringLiteral("Иван"));
-    saved.setCell(2, 1, QStringLiteral("0888111111"));
-    saved.setCell(3, 1, QStringLiteral("extra"));
-    GridTableFile::save(saved, f.programDir.filePath(QStringLiteral("clients.dbt")));
+    saved.setCell(1, 1, u"Иван"_s);
+    saved.setCell(2, 1, u"0888111111"_s);
+    saved.setCell(3, 1, u"extra"_s);
+    GridTableFile::save(saved, f.programDir.filePath(u"clients.dbt"_s));
 
     f.tables.loadClients();
     QCOMPARE(f.tables.clients().cols(), 3);
-    QCOMPARE(f.tables.GetDevice(QStringLiteral("0888111111")), QStringLiteral("Иван"));
+    QCOMPARE(f.tables.GetDevice(u"0888111111"_s), u"Иван"_s);
 }
 
 void TestDeviceTables::damagedFileIsSetAside_data()
@@ -193,11 +195,11 @@ void TestDeviceTables::damagedFileIsSetAside()
     QFETCH(bool, devicesFile);
 
     SupervisionFixture f;
-    const QString path = devicesFile ? f.workingDir.filePath(QStringLiteral("Devices.bin"))
-                                     : f.programDir.filePath(QStringLiteral("clients.dbt"));
+    const QString path = devicesFile ? f.workingDir.filePath(u"Devices.bin"_s)
+                                     : f.programDir.filePath(u"clients.dbt"_s);
     Table saved(5);
     saved.setRows(4);
-    saved.setCell(2, 3, QStringLiteral("0888111111"));
+    saved.setCell(2, 3, u"0888111111"_s);
     GridTableFile::save(saved, path);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
@@ -210,7 +212,7 @@ void TestDeviceTables::damagedFileIsSetAside()
     QVERIFY_THROWS_EXCEPTION(VarnelError,
                              devicesFile ? f.tables.loadDevices() : f.tables.loadClients());
 
-    QFile copy(path + QStringLiteral(".damaged-20240312_100000"));
+    QFile copy(path + u".damaged-20240312_100000"_s);
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), cut);
     const Table &table = devicesFile ? f.tables.devices() : f.tables.clients();
@@ -219,7 +221,7 @@ void TestDeviceTables::damagedFileIsSetAside()
     QCOMPARE(table.cell(2, 1), QString());
     QCOMPARE(table.cell(2, 3), QString());
     if (devicesFile)
-        QCOMPARE(table.cell(3, 0), QStringLiteral("Състояние"));
+        QCOMPARE(table.cell(3, 0), u"Състояние"_s);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceTables)

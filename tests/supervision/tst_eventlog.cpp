@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestEventLog : public QObject
 {
     Q_OBJECT
@@ -36,23 +38,23 @@ void TestEventLog::addToLog_data()
     QTest::addColumn<QString>("event");
 
     QTest::newRow("low battery, Bulgarian")
-        << "020" << false << "A" << true << "A" << QStringLiteral("Ниско батерийно захранване");
+        << "020" << false << "A" << true << "A" << u"Ниско батерийно захранване"_s;
     QTest::newRow("restore keeps its double blank")
         << "021" << false << "A" << true << "A"
-        << QStringLiteral("Възстановяване на  батерийно захранване");
+        << u"Възстановяване на  батерийно захранване"_s;
     QTest::newRow("de-registration keeps its blank")
         << "029" << false << "A" << true << "A"
-        << QStringLiteral("Устройството де- регистрирано успешно");
+        << u"Устройството де- регистрирано успешно"_s;
     QTest::newRow("test start has no device")
-        << "100" << false << "A" << true << "" << QStringLiteral("Периодичен тест стартиран");
+        << "100" << false << "A" << true << "" << u"Периодичен тест стартиран"_s;
     QTest::newRow("English text")
-        << "027" << true << "Ivan" << true << "Ivan" << QStringLiteral("Devices registered");
+        << "027" << true << "Ivan" << true << "Ivan" << u"Devices registered"_s;
     QTest::newRow("English mode, Bulgarian-only entry")
-        << "102" << true << "A" << true << "" << QStringLiteral("Сървис стартиран");
+        << "102" << true << "A" << true << "" << u"Сървис стартиран"_s;
     QTest::newRow("registration code") << "!!!R" << true << "0888123456" << true << "0888123456"
-                                       << QStringLiteral("Device registered");
+                                       << u"Device registered"_s;
     QTest::newRow("last code of the table")
-        << "110" << false << "" << true << "" << QStringLiteral("Тест прекъснат");
+        << "110" << false << "" << true << "" << u"Тест прекъснат"_s;
     QTest::newRow("two characters") << "20" << false << "A" << false << "" << "";
     QTest::newRow("trailing blank") << "020 " << false << "A" << false << "" << "";
     QTest::newRow("lower case") << "!!!r" << false << "A" << false << "" << "";
@@ -80,7 +82,7 @@ void TestEventLog::addToLog()
         return;
     }
     QCOMPARE(table.rows(), 3);
-    QCOMPARE(table.cell(0, 2), QStringLiteral("12.03.2024 10:00"));
+    QCOMPARE(table.cell(0, 2), u"12.03.2024 10:00"_s);
     QCOMPARE(table.cell(1, 2), device);
     QCOMPARE(table.cell(2, 2), event);
     QCOMPARE(table.currentRow(), 2);
@@ -115,12 +117,12 @@ void TestEventLog::trimKeepsNewestEntries()
     QCOMPARE(f.log.LogCount(), rowsAfter);
     QCOMPARE(table.cell(1, rowsAfter - 1), QString::number(newest));
     QCOMPARE(table.cell(1, 1), QString::number(newest - (rowsAfter - 2)));
-    QCOMPARE(table.cell(2, 0), QStringLiteral("Събитие"));
+    QCOMPARE(table.cell(2, 0), u"Събитие"_s);
 
-    f.log.AddToLog(u"021", QStringLiteral("next"));
+    f.log.AddToLog(u"021", u"next"_s);
     QCOMPARE(table.rows(), nextRow + 1);
     QCOMPARE(f.log.LogCount(), nextRow + 1);
-    QCOMPARE(table.cell(1, nextRow), QStringLiteral("next"));
+    QCOMPARE(table.cell(1, nextRow), u"next"_s);
     QCOMPARE(table.currentRow(), nextRow);
 }
 
@@ -132,33 +134,33 @@ void TestEventLog::languageSwitchAffectsOnlyLaterEntries()
     f.log.AddToLog(u"105");
     f.log.setCheckLanguage(false);
     QCOMPARE(f.logEvents(),
-             QStringList({QStringLiteral("GSM модул разкачен"), QStringLiteral("GSM disconnected")}));
+             QStringList({u"GSM модул разкачен"_s, u"GSM disconnected"_s}));
 }
 
 void TestEventLog::savedLogLoadsBackAndContinues()
 {
     SupervisionFixture f;
     f.log.AddToLog(u"104");
-    f.log.AddToLog(u"020", QStringLiteral("Иван Петров"));
+    f.log.AddToLog(u"020", u"Иван Петров"_s);
     f.clock.advance(3600);
     f.log.AddToLog(u"105");
     f.log.SaveLog();
 
     Table read(1);
-    GridTableFile::load(read, f.programDir.filePath(QStringLiteral("Log.dbt")));
+    GridTableFile::load(read, f.programDir.filePath(u"Log.dbt"_s));
     QCOMPARE(SupervisionFixture::dataRows(read), SupervisionFixture::dataRows(f.log.table()));
-    QCOMPARE(read.cell(1, 0), QStringLiteral("Устройство"));
+    QCOMPARE(read.cell(1, 0), u"Устройство"_s);
 
     EventLog again(f.clock, f.programDir.path());
     again.LoadLog();
     QCOMPARE(again.LogCount(), 4);
     QCOMPARE(SupervisionFixture::dataRows(again.table()),
-             QStringList({QStringLiteral("12.03.2024 10:00||Връзка с GSM модул"),
-                          QStringLiteral("12.03.2024 10:00|Иван Петров|Ниско батерийно захранване"),
-                          QStringLiteral("12.03.2024 11:00||GSM модул разкачен")}));
+             QStringList({u"12.03.2024 10:00||Връзка с GSM модул"_s,
+                          u"12.03.2024 10:00|Иван Петров|Ниско батерийно захранване"_s,
+                          u"12.03.2024 11:00||GSM модул разкачен"_s}));
     again.AddToLog(u"100");
     QCOMPARE(again.table().rows(), 5);
-    QCOMPARE(again.table().cell(2, 4), QStringLiteral("Периодичен тест стартиран"));
+    QCOMPARE(again.table().cell(2, 4), u"Периодичен тест стартиран"_s);
 }
 
 void TestEventLog::missingFileLeavesLogEmpty()
@@ -168,13 +170,13 @@ void TestEventLog::missingFileLeavesLogEmpty()
     QCOMPARE(f.log.LogCount(), 1);
     f.log.AddToLog(u"104");
     QCOMPARE(f.log.table().rows(), 2);
-    QCOMPARE(f.log.table().cell(2, 1), QStringLiteral("Връзка с GSM модул"));
+    QCOMPARE(f.log.table().cell(2, 1), u"Връзка с GSM модул"_s);
 }
 
 void TestEventLog::damagedFileIsSetAsideAndLogStartsEmpty()
 {
     SupervisionFixture f;
-    const QString path = f.programDir.filePath(QStringLiteral("Log.dbt"));
+    const QString path = f.programDir.filePath(u"Log.dbt"_s);
     const QByteArray damaged("TPX0 not a table");
     {
         QFile file(path);
@@ -185,17 +187,17 @@ void TestEventLog::damagedFileIsSetAsideAndLogStartsEmpty()
 
     QVERIFY_THROWS_EXCEPTION(VarnelError, f.log.LoadLog());
 
-    QFile copy(path + QStringLiteral(".damaged-20240312_100000"));
+    QFile copy(path + u".damaged-20240312_100000"_s);
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), damaged);
     QCOMPARE(f.log.LogCount(), 1);
     QCOMPARE(f.log.table().rows(), 2);
     QCOMPARE(f.log.table().cell(2, 1), QString());
-    QCOMPARE(f.log.table().cell(0, 0), QStringLiteral("Дата"));
+    QCOMPARE(f.log.table().cell(0, 0), u"Дата"_s);
 
     // A second failure in the same second keeps the first copy.
     QVERIFY_THROWS_EXCEPTION(VarnelError, f.log.LoadLog());
-    QVERIFY(QFile::exists(path + QStringLiteral(".damaged-20240312_100000-2")));
+    QVERIFY(QFile::exists(path + u".damaged-20240312_100000-2"_s));
 }
 
 void TestEventLog::journalReplaysEntriesNotYetInFile_data()
@@ -226,7 +228,7 @@ void TestEventLog::journalReplaysEntriesNotYetInFile()
     f.log.LoadLog();
     const auto record = [&f](int i) {
         f.clock.advance(60);
-        f.log.AddToLog(i % 2 ? u"020" : u"104", QStringLiteral("Лампа %1").arg(i));
+        f.log.AddToLog(i % 2 ? u"020" : u"104", u"Лампа %1"_s.arg(i));
     };
     for (int i = 0; i < saved; ++i)
         record(i);
@@ -239,10 +241,10 @@ void TestEventLog::journalReplaysEntriesNotYetInFile()
 
     const QString journal = f.log.journalPath();
     if (staleJournal) {
-        QVERIFY(QFile::copy(journal, journal + QStringLiteral(".old")));
+        QVERIFY(QFile::copy(journal, journal + u".old"_s));
         f.log.SaveLog();
         QVERIFY(QFile::remove(journal));
-        QVERIFY(QFile::rename(journal + QStringLiteral(".old"), journal));
+        QVERIFY(QFile::rename(journal + u".old"_s, journal));
     }
     if (tornBytes > 0) {
         QFile file(journal);
@@ -260,7 +262,7 @@ void TestEventLog::journalReplaysEntriesNotYetInFile()
     EventLog third(f.clock, f.programDir.path());
     third.LoadLog();
     QCOMPARE(third.LogCount(), expected + 2);
-    QCOMPARE(third.table().cell(2, expected + 1), QStringLiteral("GSM модул разкачен"));
+    QCOMPARE(third.table().cell(2, expected + 1), u"GSM модул разкачен"_s);
 }
 
 void TestEventLog::trimIsReplayedAndSaved()
@@ -270,9 +272,9 @@ void TestEventLog::trimIsReplayedAndSaved()
     for (int i = 1; i <= 29998; ++i)
         f.log.AddToLog(u"020", QString::number(i));
     f.log.SaveLog();
-    f.log.AddToLog(u"020", QStringLiteral("29999"));
-    f.log.AddToLog(u"020", QStringLiteral("30000")); // trims
-    f.log.AddToLog(u"021", QStringLiteral("30001"));
+    f.log.AddToLog(u"020", u"29999"_s);
+    f.log.AddToLog(u"020", u"30000"_s); // trims
+    f.log.AddToLog(u"021", u"30001"_s);
     const QStringList rows = SupervisionFixture::dataRows(f.log.table());
     QCOMPARE(rows.size(), 25001);
 
@@ -308,7 +310,7 @@ void TestEventLog::unwritableJournalFallsBackToWholeFileSaves()
 {
     SupervisionFixture f;
     // A folder where the journal should be: it can be neither written nor replaced.
-    QVERIFY(QDir(f.programDir.path()).mkpath(QStringLiteral("Log.jnl")));
+    QVERIFY(QDir(f.programDir.path()).mkpath(u"Log.jnl"_s));
     f.log.LoadLog();
     f.log.AddToLog(u"104");
     QVERIFY_THROWS_EXCEPTION(VarnelError, f.log.flushEntries()); // said once

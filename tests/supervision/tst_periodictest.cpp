@@ -6,15 +6,17 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kPollMs = 5;
 constexpr int kCallWaitMs = 150;
 
-const QString kStart = QStringLiteral("Периодичен тест стартиран");
-const QString kEnd = QStringLiteral("Периодичен тест завършен");
-const QString kPass = QStringLiteral("Устройството в изправност");
-const QString kFail = QStringLiteral("Неизправно устройство");
+const QString kStart = u"Периодичен тест стартиран"_s;
+const QString kEnd = u"Периодичен тест завършен"_s;
+const QString kPass = u"Устройството в изправност"_s;
+const QString kFail = u"Неизправно устройство"_s;
 
 // The supervision objects, a fake controller and schedule, and the test under way on them.
 struct TestBench : SupervisionFixture
@@ -73,28 +75,28 @@ void TestPeriodicTest::threeDevicesPassFailAndSilent()
 {
     TestBench b;
     const qint64 start = SupervisionFixture::kNow;
-    b.setDevices({{QStringLiteral("Първи"), QStringLiteral("0888000001"), QStringLiteral("1700000000"), {}},
-                  {QStringLiteral("Втори"), QStringLiteral("0888000002"), {}, {}},
-                  {QStringLiteral("Трети"), QStringLiteral("0888000003"), {}, {}}});
-    b.controller.answers = {{QStringLiteral("0888000001"), QStringLiteral("F1")},
-                            {QStringLiteral("0888000002"), QStringLiteral("F0")}};
+    b.setDevices({{u"Първи"_s, u"0888000001"_s, u"1700000000"_s, {}},
+                  {u"Втори"_s, u"0888000002"_s, {}, {}},
+                  {u"Трети"_s, u"0888000003"_s, {}, {}}});
+    b.controller.answers = {{u"0888000001"_s, u"F1"_s},
+                            {u"0888000002"_s, u"F0"_s}};
 
     QVERIFY(b.run());
 
-    QCOMPARE(b.controller.sent, QStringList({QStringLiteral("D0888000001"),
-                                             QStringLiteral("D0888000002"),
-                                             QStringLiteral("D0888000003")}));
+    QCOMPARE(b.controller.sent, QStringList({u"D0888000001"_s,
+                                             u"D0888000002"_s,
+                                             u"D0888000003"_s}));
     const Table &devices = b.tables.devices();
     QCOMPARE(devices.cell(DeviceTables::kDeviceStatus, 1), QString());
     QCOMPARE(devices.cell(DeviceTables::kDeviceStatus, 2), QString::number(start + 120));
     QCOMPARE(devices.cell(DeviceTables::kDeviceStatus, 3), QString::number(start + 180));
     QCOMPARE(b.logEntries(),
-             QStringList({u'|' + kStart, QStringLiteral("Първи|") + kPass,
-                          QStringLiteral("Втори|") + kFail, QStringLiteral("Трети|") + kFail,
+             QStringList({u'|' + kStart, u"Първи|"_s + kPass,
+                          u"Втори|"_s + kFail, u"Трети|"_s + kFail,
                           u'|' + kEnd}));
     QCOMPARE(SupervisionFixture::dataRows(b.problems.table()),
-             QStringList({QStringLiteral("1|Втори|0888000002|12.03.2024 10:02"),
-                          QStringLiteral("2|Трети|0888000003|12.03.2024 10:03")}));
+             QStringList({u"1|Втори|0888000002|12.03.2024 10:02"_s,
+                          u"2|Трети|0888000003|12.03.2024 10:03"_s}));
     QCOMPARE(b.problems.TroubleDevices(), 2);
 
     // The next test is due three days after this one started, however long it took.
@@ -105,11 +107,11 @@ void TestPeriodicTest::threeDevicesPassFailAndSilent()
     QVERIFY(!b.test.callTimerActive());
 
     Table savedDevices(1);
-    GridTableFile::load(savedDevices, b.workingDir.filePath(QStringLiteral("Devices.bin")));
+    GridTableFile::load(savedDevices, b.workingDir.filePath(u"Devices.bin"_s));
     QCOMPARE(SupervisionFixture::dataRows(savedDevices), SupervisionFixture::dataRows(devices));
     // The log is saved before the end entry; that one reaches the file with the next save.
     Table savedLog(1);
-    GridTableFile::load(savedLog, b.programDir.filePath(QStringLiteral("Log.dbt")));
+    GridTableFile::load(savedLog, b.programDir.filePath(u"Log.dbt"_s));
     QCOMPARE(savedLog.rows(), 5);
     QCOMPARE(savedLog.cell(2, 4), kFail);
 }
@@ -119,14 +121,14 @@ void TestPeriodicTest::progressCountsEveryRow_data()
     QTest::addColumn<QStringList>("phones");
     QTest::addColumn<QStringList>("infos");
 
-    const QString info = QStringLiteral("Тест : Dev%1");
+    const QString info = u"Тест : Dev%1"_s;
     QTest::newRow("four devices")
-        << QStringList({QStringLiteral("0888000001"), QStringLiteral("0888000002"),
-                        QStringLiteral("0888000003"), QStringLiteral("0888000004")})
+        << QStringList({u"0888000001"_s, u"0888000002"_s,
+                        u"0888000003"_s, u"0888000004"_s})
         << QStringList({info.arg(1), info.arg(2), info.arg(3), info.arg(4)});
     QTest::newRow("row without phone counts too")
-        << QStringList({QStringLiteral("0888000001"), QString(), QStringLiteral("0888000003"),
-                        QStringLiteral("0888000004")})
+        << QStringList({u"0888000001"_s, QString(), u"0888000003"_s,
+                        u"0888000004"_s})
         << QStringList({info.arg(1), info.arg(1), info.arg(3), info.arg(4)});
 }
 
@@ -139,9 +141,9 @@ void TestPeriodicTest::progressCountsEveryRow()
     Table &devices = b.tables.devices();
     devices.setRows(phones.size() + 1);
     for (int i = 0; i < phones.size(); ++i) {
-        devices.setCell(DeviceTables::kDeviceName, i + 1, QStringLiteral("Dev%1").arg(i + 1));
+        devices.setCell(DeviceTables::kDeviceName, i + 1, u"Dev%1"_s.arg(i + 1));
         devices.setCell(DeviceTables::kDevicePhone, i + 1, phones[i]);
-        b.controller.answers.insert(phones[i], QStringLiteral("F1"));
+        b.controller.answers.insert(phones[i], u"F1"_s);
     }
     QSignalSpy started(&b.test, &PeriodicTest::started);
     QSignalSpy progress(&b.test, &PeriodicTest::progressChanged);
@@ -149,7 +151,7 @@ void TestPeriodicTest::progressCountsEveryRow()
     QVERIFY(b.run());
 
     QCOMPARE(started.count(), 1);
-    QCOMPARE(started.first().first().toString(), QStringLiteral("Тест...."));
+    QCOMPARE(started.first().first().toString(), u"Тест...."_s);
     QList<int> percents;
     QStringList texts;
     for (const QList<QVariant> &signal : progress) {
@@ -177,8 +179,8 @@ void TestPeriodicTest::startsOnlyWhenGsmReady()
     QFETCH(bool, starts);
 
     TestBench b;
-    b.setDevices({{QStringLiteral("A"), QStringLiteral("0888000001"), {}, {}}});
-    b.controller.answers.insert(QStringLiteral("0888000001"), QStringLiteral("F1"));
+    b.setDevices({{u"A"_s, u"0888000001"_s, {}, {}}});
+    b.controller.answers.insert(u"0888000001"_s, u"F1"_s);
     b.controller.status = status;
 
     QCOMPARE(b.run(), starts);
@@ -190,7 +192,7 @@ void TestPeriodicTest::startsOnlyWhenGsmReady()
 void TestPeriodicTest::neverTwoAtOnce()
 {
     TestBench b;
-    b.setDevices({{QStringLiteral("A"), QStringLiteral("0888000001"), {}, {}}});
+    b.setDevices({{u"A"_s, u"0888000001"_s, {}, {}}});
     QSignalSpy finished(&b.test, &PeriodicTest::finished);
 
     QVERIFY(b.test.startTest());
@@ -215,18 +217,18 @@ void TestPeriodicTest::tableWithoutPhonesStillCompletes()
 void TestPeriodicTest::answerBeforeCallDoesNotCount()
 {
     TestBench b;
-    b.setDevices({{QStringLiteral("A"), QStringLiteral("0888000001"), {}, {}}});
+    b.setDevices({{u"A"_s, u"0888000001"_s, {}, {}}});
     // An answer with no call pending is cleared before the next call goes out.
     b.test.setTestOk();
     QVERIFY(b.run());
-    QCOMPARE(b.logEntries().at(1), QStringLiteral("A|") + kFail);
+    QCOMPARE(b.logEntries().at(1), u"A|"_s + kFail);
 }
 
 void TestPeriodicTest::flagsCheckedBeforeFirstWait()
 {
     TestBench b;
-    b.setDevices({{QStringLiteral("A"), QStringLiteral("0888000001"), {}, {}},
-                  {QStringLiteral("B"), QStringLiteral("0888000002"), {}, {}}});
+    b.setDevices({{u"A"_s, u"0888000001"_s, {}, {}},
+                  {u"B"_s, u"0888000002"_s, {}, {}}});
     // An answer already there when the call has gone out ends the wait without a poll.
     b.controller.onCall = [&b](const QString &) { b.test.setTestOk(); };
     QSignalSpy finished(&b.test, &PeriodicTest::finished);
@@ -234,14 +236,14 @@ void TestPeriodicTest::flagsCheckedBeforeFirstWait()
     QVERIFY(b.test.startTest());
 
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(b.logEntries(), QStringList({u'|' + kStart, QStringLiteral("A|") + kPass,
-                                          QStringLiteral("B|") + kPass, u'|' + kEnd}));
+    QCOMPARE(b.logEntries(), QStringList({u'|' + kStart, u"A|"_s + kPass,
+                                          u"B|"_s + kPass, u'|' + kEnd}));
 }
 
 void TestPeriodicTest::passWinsOverExpiryInSameCheck()
 {
     TestBench b;
-    b.setDevices({{QStringLiteral("A"), QStringLiteral("0888000001"), QStringLiteral("1700000000"), {}}});
+    b.setDevices({{u"A"_s, u"0888000001"_s, u"1700000000"_s, {}}});
     b.controller.onCall = [&b](const QString &) {
         QTimer::singleShot(0, &b.test, [&b] {
             b.test.CallTimerTimer();
@@ -250,7 +252,7 @@ void TestPeriodicTest::passWinsOverExpiryInSameCheck()
         });
     };
     QVERIFY(b.run());
-    QCOMPARE(b.logEntries().at(1), QStringLiteral("A|") + kPass);
+    QCOMPARE(b.logEntries().at(1), u"A|"_s + kPass);
     QCOMPARE(b.tables.devices().cell(DeviceTables::kDeviceStatus, 1), QString());
     QCOMPARE(b.problems.TroubleDevices(), 0);
 }
@@ -262,14 +264,14 @@ void TestPeriodicTest::rebuildDuringTest_data()
     QTest::addColumn<QStringList>("log");
 
     QTest::newRow("rows gone are skipped")
-        << true << QStringList({QStringLiteral("D0888000001")})
-        << QStringList({u'|' + kStart, QStringLiteral("A|") + kPass, u'|' + kEnd});
+        << true << QStringList({u"D0888000001"_s})
+        << QStringList({u'|' + kStart, u"A|"_s + kPass, u'|' + kEnd});
     QTest::newRow("a changed row is tested under its new phone")
         << false
-        << QStringList({QStringLiteral("D0888000001"), QStringLiteral("D0888000009"),
-                        QStringLiteral("D0888000003")})
-        << QStringList({u'|' + kStart, QStringLiteral("A|") + kPass, QStringLiteral("New|") + kPass,
-                        QStringLiteral("C|") + kPass, u'|' + kEnd});
+        << QStringList({u"D0888000001"_s, u"D0888000009"_s,
+                        u"D0888000003"_s})
+        << QStringList({u'|' + kStart, u"A|"_s + kPass, u"New|"_s + kPass,
+                        u"C|"_s + kPass, u'|' + kEnd});
 }
 
 void TestPeriodicTest::rebuildDuringTest()
@@ -279,11 +281,11 @@ void TestPeriodicTest::rebuildDuringTest()
     QFETCH(QStringList, log);
 
     TestBench b;
-    b.setDevices({{QStringLiteral("A"), QStringLiteral("0888000001"), {}, {}},
-                  {QStringLiteral("B"), QStringLiteral("0888000002"), {}, {}},
-                  {QStringLiteral("C"), QStringLiteral("0888000003"), {}, {}}});
+    b.setDevices({{u"A"_s, u"0888000001"_s, {}, {}},
+                  {u"B"_s, u"0888000002"_s, {}, {}},
+                  {u"C"_s, u"0888000003"_s, {}, {}}});
     for (const char *phone : {"0888000001", "0888000002", "0888000003", "0888000009"})
-        b.controller.answers.insert(QString::fromLatin1(phone), QStringLiteral("F1"));
+        b.controller.answers.insert(QString::fromLatin1(phone), u"F1"_s);
     Table &devices = b.tables.devices();
     b.controller.onCall = [&](const QString &phone) {
         if (phone != u"0888000001")
@@ -291,8 +293,8 @@ void TestPeriodicTest::rebuildDuringTest()
         if (shrink) {
             devices.setRows(2);
         } else {
-            devices.setCell(DeviceTables::kDeviceName, 2, QStringLiteral("New"));
-            devices.setCell(DeviceTables::kDevicePhone, 2, QStringLiteral("0888000009"));
+            devices.setCell(DeviceTables::kDeviceName, 2, u"New"_s);
+            devices.setCell(DeviceTables::kDevicePhone, 2, u"0888000009"_s);
         }
     };
 
@@ -304,7 +306,7 @@ void TestPeriodicTest::rebuildDuringTest()
 void TestPeriodicTest::failedSaveIsReportedAndTestEnds()
 {
     TestBench b;
-    b.setDevices({{QStringLiteral("A"), QStringLiteral("0888000001"), {}, {}}});
+    b.setDevices({{u"A"_s, u"0888000001"_s, {}, {}}});
     b.schedule.failSave = true;
     QSignalSpy errors(&b.test, &PeriodicTest::errorOccurred);
 
@@ -312,11 +314,11 @@ void TestPeriodicTest::failedSaveIsReportedAndTestEnds()
 
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.first().first().toString(),
-             QStringLiteral("Cannot create file \"Varnel.ini\". Disk full"));
+             u"Cannot create file \"Varnel.ini\". Disk full"_s);
     QVERIFY(!b.test.PeriodicTestStarted());
     QCOMPARE(b.logEntries().last(), u'|' + kEnd);
-    QVERIFY(QFile::exists(b.workingDir.filePath(QStringLiteral("Devices.bin"))));
-    QVERIFY(QFile::exists(b.programDir.filePath(QStringLiteral("Log.dbt"))));
+    QVERIFY(QFile::exists(b.workingDir.filePath(u"Devices.bin"_s)));
+    QVERIFY(QFile::exists(b.programDir.filePath(u"Log.dbt"_s)));
 }
 
 void TestPeriodicTest::scanDiff_data()

@@ -6,11 +6,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // 2024-03-12 08:30:00 and 2024-03-11 22:05:00 as Unix time.
-const QString kMorning = QStringLiteral("1710232200");
-const QString kEvening = QStringLiteral("1710194700");
+const QString kMorning = u"1710232200"_s;
+const QString kEvening = u"1710194700"_s;
 
 } // namespace
 
@@ -38,15 +40,15 @@ void TestProblems::commProblemsFollowStatusColumn_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("label");
 
-    const QString yes = QStringLiteral("Статус комуникация - устройства с проблеми");
-    const QString no = QStringLiteral("Статус комуникация - няма проблеми");
+    const QString yes = u"Статус комуникация - устройства с проблеми"_s;
+    const QString no = u"Статус комуникация - няма проблеми"_s;
     // With no problems the only row is empty but for the number CheckProblems gives it.
-    QTest::newRow("no status at all") << QStringList(12) << QStringList({QStringLiteral("1|||")})
+    QTest::newRow("no status at all") << QStringList(12) << QStringList({u"1|||"_s})
                                       << 0 << no;
     QTest::newRow("zero, negative and text are no problem")
-        << QStringList({QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("abc"),
-                        QStringLiteral("12.03.2024 10:00")})
-        << QStringList({QStringLiteral("1|||")}) << 0 << no;
+        << QStringList({u"0"_s, u"-5"_s, u"abc"_s,
+                        u"12.03.2024 10:00"_s})
+        << QStringList({u"1|||"_s}) << 0 << no;
 
     QStringList rows2and7and9(12);
     rows2and7and9[1] = kMorning;
@@ -54,9 +56,9 @@ void TestProblems::commProblemsFollowStatusColumn_data()
     rows2and7and9[8] = kMorning;
     QTest::newRow("rows 2, 7 and 9 of 12")
         << rows2and7and9
-        << QStringList({QStringLiteral("1|Dev2|0888000002|12.03.2024 08:30"),
-                        QStringLiteral("2|Dev7|0888000007|11.03.2024 22:05"),
-                        QStringLiteral("3|Dev9|0888000009|12.03.2024 08:30")})
+        << QStringList({u"1|Dev2|0888000002|12.03.2024 08:30"_s,
+                        u"2|Dev7|0888000007|11.03.2024 22:05"_s,
+                        u"3|Dev9|0888000009|12.03.2024 08:30"_s})
         << 3 << yes;
 }
 
@@ -72,14 +74,14 @@ void TestProblems::commProblemsFollowStatusColumn()
     devices.setRows(statuses.size() + 1);
     for (int i = 0; i < statuses.size(); ++i) {
         const int row = i + 1;
-        devices.setCell(DeviceTables::kDeviceName, row, QStringLiteral("Dev%1").arg(row));
+        devices.setCell(DeviceTables::kDeviceName, row, u"Dev%1"_s.arg(row));
         devices.setCell(DeviceTables::kDevicePhone, row,
-                        QStringLiteral("08880000%1").arg(row, 2, 10, QLatin1Char('0')));
+                        u"08880000%1"_s.arg(row, 2, 10, QLatin1Char('0')));
         devices.setCell(DeviceTables::kDeviceStatus, row, statuses[i]);
     }
     // A rebuild must not keep rows of an earlier, longer list.
     f.problems.table().setRows(20);
-    f.problems.table().setCell(1, 15, QStringLiteral("stale"));
+    f.problems.table().setCell(1, 15, u"stale"_s);
 
     QSignalSpy status(&f.problems, &CommProblems::statusChanged);
     f.problems.AddDeviceToProblems();
@@ -95,26 +97,26 @@ void TestProblems::commProblemsFollowStatusColumn()
 void TestProblems::commProblemsClearedWhenDevicePasses()
 {
     SupervisionFixture f;
-    f.setDevices({{QStringLiteral("A"), QStringLiteral("0888111111"), kMorning, {}},
-                  {QStringLiteral("B"), QStringLiteral("0888222222"), kEvening, {}}});
+    f.setDevices({{u"A"_s, u"0888111111"_s, kMorning, {}},
+                  {u"B"_s, u"0888222222"_s, kEvening, {}}});
     f.problems.AddDeviceToProblems();
     QCOMPARE(f.problems.TroubleDevices(), 2);
 
     f.tables.devices().setCell(DeviceTables::kDeviceStatus, 1, QString());
     f.problems.AddDeviceToProblems();
     QCOMPARE(SupervisionFixture::dataRows(f.problems.table()),
-             QStringList({QStringLiteral("1|B|0888222222|11.03.2024 22:05")}));
+             QStringList({u"1|B|0888222222|11.03.2024 22:05"_s}));
 }
 
 void TestProblems::prepareEmptiesListOnlyWithoutDevices()
 {
     SupervisionFixture f;
     Table &list = f.problems.table();
-    list.setCell(1, 1, QStringLiteral("left over"));
+    list.setCell(1, 1, u"left over"_s);
 
-    f.setDevices({{QStringLiteral("A"), QStringLiteral("0888111111"), kMorning, {}}});
+    f.setDevices({{u"A"_s, u"0888111111"_s, kMorning, {}}});
     f.problems.prepare();
-    QCOMPARE(list.cell(1, 1), QStringLiteral("left over"));
+    QCOMPARE(list.cell(1, 1), u"left over"_s);
 
     f.tables.devices().setRows(2);
     f.tables.devices().setCell(DeviceTables::kDevicePhone, 1, QString());
@@ -128,15 +130,15 @@ void TestProblems::prepareEmptiesListOnlyWithoutDevices()
 void TestProblems::isPhoneInTroubles()
 {
     SupervisionFixture f;
-    f.setDevices({{QStringLiteral("A"), QStringLiteral("0888111111"), {}, {}},
-                  {QStringLiteral("B"), QStringLiteral("0888222222"), kMorning, {}},
-                  {QStringLiteral("C"), QStringLiteral("0888333333"), kEvening, {}}});
+    f.setDevices({{u"A"_s, u"0888111111"_s, {}, {}},
+                  {u"B"_s, u"0888222222"_s, kMorning, {}},
+                  {u"C"_s, u"0888333333"_s, kEvening, {}}});
     f.problems.AddDeviceToProblems();
 
     int num = -1;
-    QVERIFY(f.problems.IsPhoneInTroubles(QStringLiteral("0888333333"), num));
+    QVERIFY(f.problems.IsPhoneInTroubles(u"0888333333"_s, num));
     QCOMPARE(num, 2);
-    QVERIFY(!f.problems.IsPhoneInTroubles(QStringLiteral("0888111111"), num));
+    QVERIFY(!f.problems.IsPhoneInTroubles(u"0888111111"_s, num));
     QCOMPARE(num, 0);
 }
 
@@ -146,23 +148,23 @@ void TestProblems::battProblemsFollowBatteryColumn_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<bool>("blinking");
 
-    QTest::newRow("none") << QStringList(6) << QStringList({QStringLiteral("|||")}) << false;
+    QTest::newRow("none") << QStringList(6) << QStringList({u"|||"_s}) << false;
     QTest::newRow("text and zero are no problem")
-        << QStringList({QStringLiteral("abc"), QStringLiteral("0"), QString()})
-        << QStringList({QStringLiteral("|||")}) << false;
+        << QStringList({u"abc"_s, u"0"_s, QString()})
+        << QStringList({u"|||"_s}) << false;
 
     QStringList rows2and5(6);
     rows2and5[4] = kEvening;
     rows2and5[1] = kMorning;
     QTest::newRow("rows 5 and 2 in table order")
         << rows2and5
-        << QStringList({QStringLiteral("1|Dev2|0888000002|12.03.2024 08:30"),
-                        QStringLiteral("2|Dev5|0888000005|11.03.2024 22:05")})
+        << QStringList({u"1|Dev2|0888000002|12.03.2024 08:30"_s,
+                        u"2|Dev5|0888000005|11.03.2024 22:05"_s})
         << true;
     // Unlike Status, any value that is not 0 is a battery problem.
     QTest::newRow("negative value")
-        << QStringList({QStringLiteral("-60")})
-        << QStringList({QStringLiteral("1|Dev1|0888000001|31.12.1969 23:59")}) << true;
+        << QStringList({u"-60"_s})
+        << QStringList({u"1|Dev1|0888000001|31.12.1969 23:59"_s}) << true;
 }
 
 void TestProblems::battProblemsFollowBatteryColumn()
@@ -176,13 +178,13 @@ void TestProblems::battProblemsFollowBatteryColumn()
     devices.setRows(batteries.size() + 1);
     for (int i = 0; i < batteries.size(); ++i) {
         const int row = i + 1;
-        devices.setCell(DeviceTables::kDeviceName, row, QStringLiteral("Dev%1").arg(row));
+        devices.setCell(DeviceTables::kDeviceName, row, u"Dev%1"_s.arg(row));
         devices.setCell(DeviceTables::kDevicePhone, row,
-                        QStringLiteral("08880000%1").arg(row, 2, 10, QLatin1Char('0')));
+                        u"08880000%1"_s.arg(row, 2, 10, QLatin1Char('0')));
         devices.setCell(DeviceTables::kDeviceBattery, row, batteries[i]);
     }
     f.battery.table().setRows(9);
-    f.battery.table().setCell(0, 1, QStringLiteral("7"));
+    f.battery.table().setCell(0, 1, u"7"_s);
 
     QSignalSpy status(&f.battery, &BattProblems::statusChanged);
     f.battery.CheckBattProblems();
@@ -190,8 +192,8 @@ void TestProblems::battProblemsFollowBatteryColumn()
     QCOMPARE(SupervisionFixture::dataRows(f.battery.table()), expected);
     QCOMPARE(f.battery.BatteryProblemsCount(), blinking ? int(expected.size()) : 0);
     QCOMPARE(f.battery.blinking(), blinking);
-    QCOMPARE(f.battery.statusText(), blinking ? QStringLiteral("Статус батерия - проблеми")
-                                              : QStringLiteral("Статус батерия - няма проблеми"));
+    QCOMPARE(f.battery.statusText(), blinking ? u"Статус батерия - проблеми"_s
+                                              : u"Статус батерия - няма проблеми"_s);
     QCOMPARE(status.count(), 1);
     QCOMPARE(status.first().at(1).toBool(), blinking);
 }
@@ -199,12 +201,12 @@ void TestProblems::battProblemsFollowBatteryColumn()
 void TestProblems::statusTextsFollowLanguage()
 {
     SupervisionFixture f;
-    QVERIFY(f.messages.setText(u"AdminForm", 28, QStringLiteral("Battery status - no problems")));
-    QVERIFY(f.messages.setText(u"AdminForm", 20, QStringLiteral("Communication - no problems")));
+    QVERIFY(f.messages.setText(u"AdminForm", 28, u"Battery status - no problems"_s));
+    QVERIFY(f.messages.setText(u"AdminForm", 20, u"Communication - no problems"_s));
     f.battery.CheckBattProblems();
     f.problems.AddDeviceToProblems();
-    QCOMPARE(f.battery.statusText(), QStringLiteral("Battery status - no problems"));
-    QCOMPARE(f.problems.statusText(), QStringLiteral("Communication - no problems"));
+    QCOMPARE(f.battery.statusText(), u"Battery status - no problems"_s);
+    QCOMPARE(f.problems.statusText(), u"Communication - no problems"_s);
 }
 
 void TestProblems::deleteBatteryProblem_data()
@@ -216,14 +218,14 @@ void TestProblems::deleteBatteryProblem_data()
     QTest::addColumn<bool>("saved");
 
     QTest::newRow("second problem")
-        << true << 2 << false << QStringList({QStringLiteral("1|A|0888111111|12.03.2024 08:30")})
+        << true << 2 << false << QStringList({u"1|A|0888111111|12.03.2024 08:30"_s})
         << true;
     QTest::newRow("empty row of an empty list")
-        << false << 1 << false << QStringList({QStringLiteral("|||")}) << false;
+        << false << 1 << false << QStringList({u"|||"_s}) << false;
     QTest::newRow("device gone from the Device table")
         << true << 2 << true
-        << QStringList({QStringLiteral("1|A|0888111111|12.03.2024 08:30"),
-                        QStringLiteral("2|B|0888222222|11.03.2024 22:05")})
+        << QStringList({u"1|A|0888111111|12.03.2024 08:30"_s,
+                        u"2|B|0888222222|11.03.2024 22:05"_s})
         << false;
 }
 
@@ -236,8 +238,8 @@ void TestProblems::deleteBatteryProblem()
     QFETCH(bool, saved);
 
     SupervisionFixture f;
-    f.setDevices({{QStringLiteral("A"), QStringLiteral("0888111111"), {}, kMorning},
-                  {QStringLiteral("B"), QStringLiteral("0888222222"), {}, kEvening}});
+    f.setDevices({{u"A"_s, u"0888111111"_s, {}, kMorning},
+                  {u"B"_s, u"0888222222"_s, {}, kEvening}});
     if (!withProblems) {
         f.tables.devices().setCell(DeviceTables::kDeviceBattery, 1, QString());
         f.tables.devices().setCell(DeviceTables::kDeviceBattery, 2, QString());
@@ -250,7 +252,7 @@ void TestProblems::deleteBatteryProblem()
     f.battery.deleteCurrentProblem();
 
     QCOMPARE(SupervisionFixture::dataRows(f.battery.table()), listAfter);
-    const QString path = f.workingDir.filePath(QStringLiteral("Devices.bin"));
+    const QString path = f.workingDir.filePath(u"Devices.bin"_s);
     QCOMPARE(QFile::exists(path), saved);
     if (saved) {
         Table read(1);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Accepts registrations when told to; an accepted number joins the Device table, as the
@@ -23,9 +25,9 @@ public:
             return false;
         Table &devices = m_tables.devices();
         devices.setRows(devices.rows() + 1);
-        devices.setCell(DeviceTables::kDeviceName, devices.rows() - 1, QStringLiteral("Петър"));
+        devices.setCell(DeviceTables::kDeviceName, devices.rows() - 1, u"Петър"_s);
         devices.setCell(DeviceTables::kDevicePhone, devices.rows() - 1, phone);
-        name = QStringLiteral("Петър");
+        name = u"Петър"_s;
         return true;
     }
 
@@ -37,8 +39,8 @@ private:
 };
 
 const QString kNowText = QString::number(SupervisionFixture::kNow);
-const QString kLow = QStringLiteral("Ниско батерийно захранване");
-const QString kRestore = QStringLiteral("Възстановяване на  батерийно захранване");
+const QString kLow = u"Ниско батерийно захранване"_s;
+const QString kRestore = u"Възстановяване на  батерийно захранване"_s;
 
 } // namespace
 
@@ -64,10 +66,10 @@ void TestSmsEvents::parseSMS_data()
     QTest::addColumn<QString>("battery"); // of the known device, which starts with "1710000000"
     QTest::addColumn<bool>("saved");
 
-    const QString old = QStringLiteral("1710000000");
-    const QString intl = QStringLiteral("+359888123456");
-    const QString low = QStringLiteral("Иван|") + kLow;
-    const QString restore = QStringLiteral("Иван|") + kRestore;
+    const QString old = u"1710000000"_s;
+    const QString intl = u"+359888123456"_s;
+    const QString low = u"Иван|"_s + kLow;
+    const QString restore = u"Иван|"_s + kRestore;
 
     QTest::newRow("low battery") << intl << "020" << false << true << QStringList()
                                  << QStringList({low}) << kNowText << true;
@@ -91,20 +93,20 @@ void TestSmsEvents::parseSMS_data()
     QTest::newRow("other content") << intl << "022" << false << false << QStringList()
                                    << QStringList() << old << false;
     QTest::newRow("registration refused")
-        << "+359888999999" << "!!!R" << false << true << QStringList({QStringLiteral("0888999999")})
+        << "+359888999999" << "!!!R" << false << true << QStringList({u"0888999999"_s})
         << QStringList() << old << false;
     QTest::newRow("registration accepted")
-        << "+359888999999" << "!!!R" << true << true << QStringList({QStringLiteral("0888999999")})
-        << QStringList({QStringLiteral("Петър|Устройството регистрирано успешно")}) << old
+        << "+359888999999" << "!!!R" << true << true << QStringList({u"0888999999"_s})
+        << QStringList({u"Петър|Устройството регистрирано успешно"_s}) << old
         << false;
     QTest::newRow("registration text in lower case")
         << "+359888999999" << "!!!r" << true << false << QStringList() << QStringList() << old
         << false;
     QTest::newRow("registration then battery of the new device")
         << "+359888999999" << "!!!R020" << true << true
-        << QStringList({QStringLiteral("0888999999")})
-        << QStringList({QStringLiteral("Петър|Устройството регистрирано успешно"),
-                        QStringLiteral("Петър|") + kLow})
+        << QStringList({u"0888999999"_s})
+        << QStringList({u"Петър|Устройството регистрирано успешно"_s,
+                        u"Петър|"_s + kLow})
         << old << true;
 }
 
@@ -120,9 +122,9 @@ void TestSmsEvents::parseSMS()
     QFETCH(bool, saved);
 
     SupervisionFixture f;
-    f.setDevices({{QStringLiteral("Мария"), QStringLiteral("0888000000"), {}, {}},
-                  {QStringLiteral("Иван"), QStringLiteral("0888123456"), {},
-                   QStringLiteral("1710000000")}});
+    f.setDevices({{u"Мария"_s, u"0888000000"_s, {}, {}},
+                  {u"Иван"_s, u"0888123456"_s, {},
+                   u"1710000000"_s}});
     f.battery.CheckBattProblems();
     FakeRegistrar registrar(f.tables);
     registrar.accept = accept;
@@ -143,7 +145,7 @@ void TestSmsEvents::parseSMS()
                                        || f.tables.devices().intAt(DeviceTables::kDeviceBattery,
                                                                    3) != 0);
 
-    const QString path = f.workingDir.filePath(QStringLiteral("Devices.bin"));
+    const QString path = f.workingDir.filePath(u"Devices.bin"_s);
     QCOMPARE(QFile::exists(path), saved);
     if (saved) {
         Table read(1);

@@ -23,6 +23,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kPollMs = 50;
@@ -59,12 +61,12 @@ struct EndToEnd : SupervisionFixture
     NoTrace trace;
     ModemState state;
     // No real UART of this machine may stand in for the simulator's line.
-    PortCatalogue ports{QDir(programDir.path()), programDir.filePath(QStringLiteral("sys"))};
+    PortCatalogue ports{QDir(programDir.path()), programDir.filePath(u"sys"_s)};
     SteadyClock steady;
     ModemLink link{state,  ModemRoles{log, sms, test, poll}, messages, trace, ports, clock,
                    steady, QDir(workingDir.path())};
     Settings settings;
-    SettingsFile settingsFile{programDir.filePath(QStringLiteral("varnel.ini")), clock};
+    SettingsFile settingsFile{programDir.filePath(u"varnel.ini"_s), clock};
     SettingsTestSchedule schedule{settings, settingsFile};
     NoRegistration registrar;
     SmsEvents sms{clock, tables, log, battery, registrar};
@@ -92,21 +94,21 @@ struct EndToEnd : SupervisionFixture
     bool connectTo(const QStringList &answers)
     {
         const QString bin = qEnvironmentVariable("VARNEL_BIN_DIR");
-        QDir(programDir.path()).mkpath(QStringLiteral("ports"));
-        const QString linkPath = programDir.filePath(QStringLiteral("ports/COM1"));
-        QStringList args{QStringLiteral("--link"), linkPath, QStringLiteral("--delay"),
-                         QStringLiteral("20")};
+        QDir(programDir.path()).mkpath(u"ports"_s);
+        const QString linkPath = programDir.filePath(u"ports/COM1"_s);
+        QStringList args{u"--link"_s, linkPath, u"--delay"_s,
+                         u"20"_s};
         for (const QString &answer : answers)
-            args << QStringLiteral("--answer") << answer;
-        simulator.start(bin + QStringLiteral("/varnel-modem-sim"), args);
+            args << u"--answer"_s << answer;
+        simulator.start(bin + u"/varnel-modem-sim"_s, args);
         if (!simulator.waitForStarted(5000))
-            return fail(QStringLiteral("simulator did not start"));
+            return fail(u"simulator did not start"_s);
         if (!QTest::qWaitFor([&] { return ports.PortPresent(1); }, 5000))
-            return fail(QStringLiteral("the simulator's line did not appear"));
+            return fail(u"the simulator's line did not appear"_s);
         link.setComNumber(1);
         link.PortOpenClose();
         if (!QTest::qWaitFor([&] { return state.GSMStatus() == 1; }, 5000))
-            return fail(QStringLiteral("not GSM ready: ") + state.StatusMsg() + u' '
+            return fail(u"not GSM ready: "_s + state.StatusMsg() + u' '
                         + errors.join(u';'));
         return true;
     }
@@ -137,11 +139,11 @@ private slots:
 void TestSupervisionEndToEnd::periodicTestOfThreeDevices()
 {
     EndToEnd e;
-    e.setDevices({{QStringLiteral("Първи"), QStringLiteral("0888000001"), {}, {}},
-                  {QStringLiteral("Втори"), QStringLiteral("0888000002"), {}, {}},
-                  {QStringLiteral("Трети"), QStringLiteral("0888000003"), {}, {}}});
-    QVERIFY(e.connectTo({QStringLiteral("0888000001=ok"), QStringLiteral("0888000002=fail"),
-                         QStringLiteral("0888000003=silent")}));
+    e.setDevices({{u"Първи"_s, u"0888000001"_s, {}, {}},
+                  {u"Втори"_s, u"0888000002"_s, {}, {}},
+                  {u"Трети"_s, u"0888000003"_s, {}, {}}});
+    QVERIFY(e.connectTo({u"0888000001=ok"_s, u"0888000002=fail"_s,
+                         u"0888000003=silent"_s}));
     QSignalSpy finished(&e.test, &PeriodicTest::finished);
 
     QVERIFY(e.test.startTest());
@@ -153,16 +155,16 @@ void TestSupervisionEndToEnd::periodicTestOfThreeDevices()
     QCOMPARE(devices.cell(DeviceTables::kDeviceStatus, 2), now);
     QCOMPARE(devices.cell(DeviceTables::kDeviceStatus, 3), now);
     QCOMPARE(e.logEvents(),
-             QStringList({QStringLiteral("Връзка с GSM модул"),
-                          QStringLiteral("Периодичен тест стартиран"),
-                          QStringLiteral("Устройството в изправност"),
-                          QStringLiteral("Неизправно устройство"),
-                          QStringLiteral("Неизправно устройство"),
-                          QStringLiteral("Периодичен тест завършен")}));
+             QStringList({u"Връзка с GSM модул"_s,
+                          u"Периодичен тест стартиран"_s,
+                          u"Устройството в изправност"_s,
+                          u"Неизправно устройство"_s,
+                          u"Неизправно устройство"_s,
+                          u"Периодичен тест завършен"_s}));
     QCOMPARE(SupervisionFixture::dataRows(e.problems.table()),
-             QStringList({QStringLiteral("1|Втори|0888000002|12.03.2024 10:00"),
-                          QStringLiteral("2|Трети|0888000003|12.03.2024 10:00")}));
-    QCOMPARE(e.problems.statusText(), QStringLiteral("Статус комуникация - устройства с проблеми"));
+             QStringList({u"1|Втори|0888000002|12.03.2024 10:00"_s,
+                          u"2|Трети|0888000003|12.03.2024 10:00"_s}));
+    QCOMPARE(e.problems.statusText(), u"Статус комуникация - устройства с проблеми"_s);
 
     // The schedule reaches the settings file.
     Settings reread;
@@ -171,40 +173,40 @@ void TestSupervisionEndToEnd::periodicTestOfThreeDevices()
     QCOMPARE(reread.nextAlarm, SupervisionFixture::kNow + 259200);
 
     Table savedDevices(1);
-    GridTableFile::load(savedDevices, e.workingDir.filePath(QStringLiteral("Devices.bin")));
+    GridTableFile::load(savedDevices, e.workingDir.filePath(u"Devices.bin"_s));
     QCOMPARE(SupervisionFixture::dataRows(savedDevices), SupervisionFixture::dataRows(devices));
     Table savedLog(1);
-    GridTableFile::load(savedLog, e.programDir.filePath(QStringLiteral("Log.dbt")));
+    GridTableFile::load(savedLog, e.programDir.filePath(u"Log.dbt"_s));
     QCOMPARE(savedLog.rows(), e.log.table().rows() - 1);
-    QCOMPARE(savedLog.cell(2, savedLog.rows() - 1), QStringLiteral("Неизправно устройство"));
+    QCOMPARE(savedLog.cell(2, savedLog.rows() - 1), u"Неизправно устройство"_s);
     QVERIFY2(e.errors.isEmpty(), qPrintable(e.errors.join(u'\n')));
 }
 
 void TestSupervisionEndToEnd::batterySmsRoundTrip()
 {
     EndToEnd e;
-    e.setDevices({{QStringLiteral("Мария"), QStringLiteral("0888000001"), {}, {}},
-                  {QStringLiteral("Иван"), QStringLiteral("0888123456"), {}, {}}});
+    e.setDevices({{u"Мария"_s, u"0888000001"_s, {}, {}},
+                  {u"Иван"_s, u"0888123456"_s, {}, {}}});
     QVERIFY(e.connectTo({}));
-    const QString devicesPath = e.workingDir.filePath(QStringLiteral("Devices.bin"));
+    const QString devicesPath = e.workingDir.filePath(u"Devices.bin"_s);
 
-    e.inject(QStringLiteral("sms +359888123456 020"));
+    e.inject(u"sms +359888123456 020"_s);
     QTRY_VERIFY_WITH_TIMEOUT(e.battery.blinking(), 5000);
     Table saved(1);
     GridTableFile::load(saved, devicesPath);
     QCOMPARE(saved.cell(DeviceTables::kDeviceBattery, 2),
              QString::number(SupervisionFixture::kNow));
     QCOMPARE(SupervisionFixture::dataRows(e.battery.table()),
-             QStringList({QStringLiteral("1|Иван|0888123456|12.03.2024 10:00")}));
+             QStringList({u"1|Иван|0888123456|12.03.2024 10:00"_s}));
 
-    e.inject(QStringLiteral("sms +359888123456 021"));
+    e.inject(u"sms +359888123456 021"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!e.battery.blinking(), 5000);
     GridTableFile::load(saved, devicesPath);
     QCOMPARE(saved.cell(DeviceTables::kDeviceBattery, 2), QString());
-    QCOMPARE(e.battery.statusText(), QStringLiteral("Статус батерия - няма проблеми"));
+    QCOMPARE(e.battery.statusText(), u"Статус батерия - няма проблеми"_s);
     QCOMPARE(e.logEvents().mid(1),
-             QStringList({QStringLiteral("Ниско батерийно захранване"),
-                          QStringLiteral("Възстановяване на  батерийно захранване")}));
+             QStringList({u"Ниско батерийно захранване"_s,
+                          u"Възстановяване на  батерийно захранване"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestSupervisionEndToEnd)

@@ -6,24 +6,26 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
-const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
-const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+const QString kAccessible = u"org.a11y.atspi.Accessible"_s;
+const QString kRegistry = u"org.a11y.atspi.Registry"_s;
+const QString kRootPath = u"/org/a11y/atspi/accessible/root"_s;
 constexpr int kCallTimeoutMs = 5000;
 
 QDBusConnection connectToAccessibilityBus(QString &error)
 {
     QDBusMessage request = QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+        u"org.a11y.Bus"_s, u"/org/a11y/bus"_s,
+        u"org.a11y.Bus"_s, u"GetAddress"_s);
     const QDBusReply<QString> address = QDBusConnection::sessionBus().call(request);
     if (!address.isValid()) {
         error = address.error().message();
-        return QDBusConnection(QStringLiteral("no accessibility bus"));
+        return QDBusConnection(u"no accessibility bus"_s);
     }
-    return QDBusConnection::connectToBus(address.value(), QStringLiteral("accessibility bus"));
+    return QDBusConnection::connectToBus(address.value(), u"accessibility bus"_s);
 }
 
 } // namespace
@@ -62,8 +64,8 @@ std::optional<AccessibleRef> AccessibilityBus::applicationOf(qint64 pid)
 {
     for (const AccessibleRef &application : children({kRegistry, QDBusObjectPath(kRootPath)})) {
         QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+            u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+            u"org.freedesktop.DBus"_s, u"GetConnectionUnixProcessID"_s);
         call << application.service;
         const QDBusReply<uint> owner = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
         if (owner.isValid() && owner.value() == pid)
@@ -91,7 +93,7 @@ void AccessibilityBus::collect(const AccessibleRef &ref, int depthLeft, QList<Ac
 QList<AccessibleRef> AccessibilityBus::children(const AccessibleRef &ref)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(ref.service, ref.path.path(), kAccessible,
-                                                       QStringLiteral("GetChildren"));
+                                                       u"GetChildren"_s);
     const QDBusReply<QList<AccessibleRef>> reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (!reply.isValid()) {
         m_lastError = reply.error().message();
@@ -103,9 +105,9 @@ QList<AccessibleRef> AccessibilityBus::children(const AccessibleRef &ref)
 QString AccessibilityBus::name(const AccessibleRef &ref)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
-        ref.service, ref.path.path(), QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"));
-    call << kAccessible << QStringLiteral("Name");
+        ref.service, ref.path.path(), u"org.freedesktop.DBus.Properties"_s,
+        u"Get"_s);
+    call << kAccessible << u"Name"_s;
     const QDBusReply<QDBusVariant> reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
     return reply.isValid() ? reply.value().variant().toString() : QString();
 }
@@ -113,7 +115,7 @@ QString AccessibilityBus::name(const AccessibleRef &ref)
 QString AccessibilityBus::roleName(const AccessibleRef &ref)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(ref.service, ref.path.path(), kAccessible,
-                                                       QStringLiteral("GetRoleName"));
+                                                       u"GetRoleName"_s);
     const QDBusReply<QString> reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
     return reply.isValid() ? reply.value() : QString();
 }
@@ -121,8 +123,8 @@ QString AccessibilityBus::roleName(const AccessibleRef &ref)
 QRect AccessibilityBus::screenExtents(const AccessibleRef &ref)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(ref.service, ref.path.path(),
-                                                       QStringLiteral("org.a11y.atspi.Component"),
-                                                       QStringLiteral("GetExtents"));
+                                                       u"org.a11y.atspi.Component"_s,
+                                                       u"GetExtents"_s);
     call << uint(0); // screen coordinates
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -138,8 +140,8 @@ QRect AccessibilityBus::screenExtents(const AccessibleRef &ref)
 bool AccessibilityBus::doAction(const AccessibleRef &ref, int index)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(ref.service, ref.path.path(),
-                                                       QStringLiteral("org.a11y.atspi.Action"),
-                                                       QStringLiteral("DoAction"));
+                                                       u"org.a11y.atspi.Action"_s,
+                                                       u"DoAction"_s);
     call << index;
     const QDBusReply<bool> reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (!reply.isValid())

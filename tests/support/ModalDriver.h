@@ -32,7 +32,7 @@ public:
     {
         then([texts](QWidget *modal) {
             auto *box = qobject_cast<QMessageBox *>(modal);
-            texts->append(box ? box->text() : u"<not an error box>"_qs);
+            texts->append(box ? box->text() : QStringLiteral("<not an error box>"));
             if (box) {
                 texts->append(QString::number(box->buttons().size()));
                 box->button(QMessageBox::Ok)->click();

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct AdminFixture
@@ -45,7 +47,7 @@ QStringList words(const QString &flags)
 {
     QStringList texts;
     for (int bit = 0; bit < 6; ++bit)
-        texts << TAdminForm::kPrefixes[bit] + (flags[bit] == u'y' ? u"да"_qs : u"не"_qs);
+        texts << TAdminForm::kPrefixes[bit] + (flags[bit] == u'y' ? u"да"_s : u"не"_s);
     return texts;
 }
 
@@ -71,11 +73,11 @@ void TestAdminForm::indicatorsFollowStatusReports_data()
     // Per bit: exists, media loss, GSM trouble, SIM trouble, PIN fail, registered.
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("flags");
-    QTest::newRow("0x01 module only") << 0x01 << u"ynnnnn"_qs;
-    QTest::newRow("0x3F all set") << 0x3F << u"yyyyyy"_qs;
-    QTest::newRow("0x21 registered") << 0x21 << u"ynnnny"_qs;
-    QTest::newRow("0x00 no module") << 0x00 << u"nyyyyn"_qs;
-    QTest::newRow("0x3E no module, other bits ignored") << 0x3E << u"nyyyyn"_qs;
+    QTest::newRow("0x01 module only") << 0x01 << u"ynnnnn"_s;
+    QTest::newRow("0x3F all set") << 0x3F << u"yyyyyy"_s;
+    QTest::newRow("0x21 registered") << 0x21 << u"ynnnny"_s;
+    QTest::newRow("0x00 no module") << 0x00 << u"nyyyyn"_s;
+    QTest::newRow("0x3E no module, other bits ignored") << 0x3E << u"nyyyyn"_s;
 }
 
 void TestAdminForm::indicatorsFollowStatusReports()
@@ -96,17 +98,17 @@ void TestAdminForm::disconnectKeepsTheLastReport()
     AdminFixture admin;
     admin.report(0x21);
     admin.state.setGSMStatus(0); // what every disconnect does, without a report
-    QCOMPARE(admin.indicators(), words(u"ynnnny"_qs));
+    QCOMPARE(admin.indicators(), words(u"ynnnny"_s));
 }
 
 void TestAdminForm::wordsFollowTheLanguagePrefixesStay()
 {
     AdminFixture admin;
-    QVERIFY(admin.messages.setText(u"AdminForm", 19, u"yes"_qs));
-    QVERIFY(admin.messages.setText(u"AdminForm", 21, u"<b>no</b>"_qs));
+    QVERIFY(admin.messages.setText(u"AdminForm", 19, u"yes"_s));
+    QVERIFY(admin.messages.setText(u"AdminForm", 21, u"<b>no</b>"_s));
     admin.report(0x01);
-    QCOMPARE(admin.form.indicator(0)->text(), u"GSM exists  : yes"_qs);
-    QCOMPARE(admin.form.indicator(5)->text(), u"Registered  : <b>no</b>"_qs);
+    QCOMPARE(admin.form.indicator(0)->text(), u"GSM exists  : yes"_s);
+    QCOMPARE(admin.form.indicator(5)->text(), u"Registered  : <b>no</b>"_s);
     QCOMPARE(admin.form.indicator(5)->textFormat(), Qt::PlainText);
 }
 
@@ -114,8 +116,8 @@ void TestAdminForm::dialSendsTheFieldUnchanged_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::newRow("empty") << QString();
-    QTest::newRow("number") << u"0888123456"_qs;
-    QTest::newRow("anything, not checked") << u" +359 88;X "_qs;
+    QTest::newRow("number") << u"0888123456"_s;
+    QTest::newRow("anything, not checked") << u" +359 88;X "_s;
 }
 
 void TestAdminForm::dialSendsTheFieldUnchanged()
@@ -135,28 +137,28 @@ void TestAdminForm::memoFollowsTheTraceFile()
     ManualClock clock;
     TraceFile trace(QDir::temp(), clock);
     admin.form.bindTrace(trace);
-    emit trace.memoAppended(u"01.02.2024 10:00 first"_qs);
-    emit trace.memoAppended(u"01.02.2024 10:01 <b>second</b>"_qs);
-    emit trace.memoAppended(u"01.02.2024 10:02 third"_qs);
+    emit trace.memoAppended(u"01.02.2024 10:00 first"_s);
+    emit trace.memoAppended(u"01.02.2024 10:01 <b>second</b>"_s);
+    emit trace.memoAppended(u"01.02.2024 10:02 third"_s);
     emit trace.memoTrimmed(2); // the placeholder line and the first entry
     QCOMPARE(admin.form.TraceMemo()->toPlainText(),
-             u"01.02.2024 10:01 <b>second</b>\n01.02.2024 10:02 third"_qs);
+             u"01.02.2024 10:01 <b>second</b>\n01.02.2024 10:02 third"_s);
 }
 
 void TestAdminForm::listCoversTheWindowsOwnProperties()
 {
     AdminFixture admin;
     TranslationRegistry registry;
-    admin.form.registerTranslations(registry.list(u"AdminForm"_qs));
+    admin.form.registerTranslations(registry.list(u"AdminForm"_s));
     admin.messages.registerHolders(registry);
-    QCOMPARE(TranslatableProperties::differences(registry, {u"AdminForm"_qs}), QStringList());
+    QCOMPARE(TranslatableProperties::differences(registry, {u"AdminForm"_s}), QStringList());
 
     admin.report(0x01);
-    admin.form.TraceMemo()->appendPlainText(u"line"_qs);
+    admin.form.TraceMemo()->appendPlainText(u"line"_s);
     registry.apply(nullptr);
     // Built-in values come back, as after a switch to the built-in language.
     QCOMPARE(admin.form.indicator(0)->text(), TAdminForm::kPrefixes[0]);
-    QCOMPARE(admin.form.TraceMemo()->toPlainText(), u"TraceMemo"_qs);
+    QCOMPARE(admin.form.TraceMemo()->toPlainText(), u"TraceMemo"_s);
 }
 
 QTEST_MAIN(TestAdminForm)

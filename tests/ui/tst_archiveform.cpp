@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestArchiveForm : public QObject
 {
     Q_OBJECT
@@ -59,9 +61,9 @@ void TestArchiveForm::doubleClickChoosesOnlyArchiveRows_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("chosen");
 
-    const QStringList two = {u"20231015_0930.zip"_qs, u"20231016_1000.zip"_qs};
-    QTest::newRow("second archive") << two << 2 << u"20231016_1000.zip"_qs;
-    QTest::newRow("first archive") << two << 1 << u"20231015_0930.zip"_qs;
+    const QStringList two = {u"20231015_0930.zip"_s, u"20231016_1000.zip"_s};
+    QTest::newRow("second archive") << two << 2 << u"20231016_1000.zip"_s;
+    QTest::newRow("first archive") << two << 1 << u"20231015_0930.zip"_s;
     QTest::newRow("header row") << two << 0 << QString();
     QTest::newRow("empty folder, empty row") << QStringList() << 1 << QString();
 }
@@ -77,7 +79,7 @@ void TestArchiveForm::doubleClickChoosesOnlyArchiveRows()
     QVERIFY(QTest::qWaitForWindowExposed(&browser));
     QCOMPARE(browser.table().rows(), std::max<int>(2, files.size() + 1));
     QVERIFY(browser.ArchiveGrid()->isColumnHidden(2)); // the file name stays out of sight
-    QCOMPARE(browser.table().cell(1, 1), files.isEmpty() ? QString() : u"15.10.2023  09:30"_qs);
+    QCOMPARE(browser.table().cell(1, 1), files.isEmpty() ? QString() : u"15.10.2023  09:30"_s);
 
     doubleClick(browser.ArchiveGrid(), 1, row);
     QCOMPARE(browser.chosenArchive(), chosen);
@@ -97,7 +99,7 @@ void TestArchiveForm::cancelAndCloseBoxChooseNothing()
 {
     QFETCH(bool, closeBox);
     QTemporaryDir dir;
-    TArchiveForm browser(archiveFolder(dir, {u"20231015_0930.zip"_qs}));
+    TArchiveForm browser(archiveFolder(dir, {u"20231015_0930.zip"_s}));
     browser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&browser));
     if (closeBox)
@@ -113,7 +115,7 @@ void TestArchiveForm::enterOnTheListChoosesInTheSearchFieldSearches()
 {
     QTemporaryDir dir;
     TArchiveForm browser(
-        archiveFolder(dir, {u"20231015_0930.zip"_qs, u"20231016_1000.zip"_qs}));
+        archiveFolder(dir, {u"20231015_0930.zip"_s, u"20231016_1000.zip"_s}));
     browser.show();
     browser.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&browser));
@@ -121,7 +123,7 @@ void TestArchiveForm::enterOnTheListChoosesInTheSearchFieldSearches()
     // Enter in the search field: no archive chosen, the window stays.
     QLineEdit *search = browser.findChild<SearchFooter *>()->searchEdit();
     search->setFocus();
-    QTest::keyClicks(search, u"2023"_qs);
+    QTest::keyClicks(search, u"2023"_s);
     QTest::keyClick(search, Qt::Key_Return);
     QVERIFY(browser.isVisible());
     QCOMPARE(browser.chosenArchive(), QString());
@@ -130,7 +132,7 @@ void TestArchiveForm::enterOnTheListChoosesInTheSearchFieldSearches()
     grid->setFocus();
     grid->showCell(1, 2);
     QTest::keyClick(grid, Qt::Key_Return);
-    QCOMPARE(browser.chosenArchive(), u"20231016_1000.zip"_qs);
+    QCOMPARE(browser.chosenArchive(), u"20231016_1000.zip"_s);
     QCOMPARE(browser.result(), int(QDialog::Accepted));
 }
 
@@ -139,8 +141,8 @@ void TestArchiveForm::listCoversTheWindowsProperties()
     QTemporaryDir dir;
     TArchiveForm browser(dir.path());
     TranslationRegistry registry;
-    browser.registerTranslations(registry.list(u"ArchiveForm"_qs));
-    QCOMPARE(TranslatableProperties::differences(registry, {u"ArchiveForm"_qs}), QStringList());
+    browser.registerTranslations(registry.list(u"ArchiveForm"_s));
+    QCOMPARE(TranslatableProperties::differences(registry, {u"ArchiveForm"_s}), QStringList());
 }
 
 QTEST_MAIN(TestArchiveForm)

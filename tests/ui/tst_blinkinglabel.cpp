@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestBlinkingLabel : public QObject
 {
     Q_OBJECT
@@ -23,7 +25,7 @@ void TestBlinkingLabel::alternatesAndStopsInOwnColour_data()
 void TestBlinkingLabel::alternatesAndStopsInOwnColour()
 {
     QFETCH(QColor, blink);
-    BlinkingLabel label(u"Статус батерия - проблеми"_qs);
+    BlinkingLabel label(u"Статус батерия - проблеми"_s);
     const QColor own(0, 100, 0);
     QPalette palette = label.palette();
     palette.setColor(QPalette::WindowText, own);

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The client window over the real Client and Device tables and a real registration whose
@@ -75,13 +77,13 @@ void TestClientsForm::phoneFieldMask_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("complete");
-    QTest::newRow("untouched") << QString() << u"0         "_qs << false;
-    QTest::newRow("partial") << u"12"_qs << u"012       "_qs << false;
-    QTest::newRow("nine digits") << u"888123456"_qs << u"0888123456"_qs << true;
-    QTest::newRow("all zeros") << u"000000000"_qs << u"0000000000"_qs << true;
-    QTest::newRow("letters refused") << u"a1b2-3"_qs << u"0123      "_qs << false;
-    QTest::newRow("extra digits dropped") << u"1234567890123"_qs << u"0123456789"_qs << true;
-    QTest::newRow("markup refused") << u"<b>1</b>"_qs << u"01        "_qs << false;
+    QTest::newRow("untouched") << QString() << u"0         "_s << false;
+    QTest::newRow("partial") << u"12"_s << u"012       "_s << false;
+    QTest::newRow("nine digits") << u"888123456"_s << u"0888123456"_s << true;
+    QTest::newRow("all zeros") << u"000000000"_s << u"0000000000"_s << true;
+    QTest::newRow("letters refused") << u"a1b2-3"_s << u"0123      "_s << false;
+    QTest::newRow("extra digits dropped") << u"1234567890123"_s << u"0123456789"_s << true;
+    QTest::newRow("markup refused") << u"<b>1</b>"_s << u"01        "_s << false;
 }
 
 void TestClientsForm::phoneFieldMask()
@@ -90,7 +92,7 @@ void TestClientsForm::phoneFieldMask()
     QFETCH(QString, text);
     QFETCH(bool, complete);
     PhoneEdit field;
-    QCOMPARE(field.displayText(), u"0_________"_qs);
+    QCOMPARE(field.displayText(), u"0_________"_s);
     typePhone(&field, keys);
     QCOMPARE(field.phoneText(), text);
     QCOMPARE(field.hasAcceptableInput(), complete);
@@ -102,7 +104,7 @@ void TestClientsForm::leavingAnIncompletePhone()
     Fixture f;
     f.form.show();
     PhoneEdit *phone = f.form.edPhone();
-    typePhone(phone, u"888"_qs);
+    typePhone(phone, u"888"_s);
 
     // Another window taking the focus is not leaving the field.
     QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
@@ -115,7 +117,7 @@ void TestClientsForm::leavingAnIncompletePhone()
     QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(phone, &tab);
     QTRY_VERIFY(driver.finished());
-    QCOMPARE(texts, (QStringList{PhoneEdit::kInvalidInput, u"1"_qs}));
+    QCOMPARE(texts, (QStringList{PhoneEdit::kInvalidInput, u"1"_s}));
 
     // Register is not attempted while the field holds the invalid entry.
     f.form.bRegister()->click();
@@ -123,7 +125,7 @@ void TestClientsForm::leavingAnIncompletePhone()
 
     // Escape abandons the change, and the window stays open.
     QTest::keyClick(phone, Qt::Key_Escape);
-    QCOMPARE(phone->displayText(), u"0_________"_qs);
+    QCOMPARE(phone->displayText(), u"0_________"_s);
     QVERIFY(!phone->holdsInvalidInput());
     QTest::keyClick(phone, Qt::Key_Escape);
     QVERIFY(f.form.isVisible());
@@ -136,13 +138,13 @@ void TestClientsForm::failedCheckShowsTheHoldersText_data()
     QTest::addColumn<QString>("phoneKeys");
     QTest::addColumn<QString>("message");
     QTest::newRow("port closed, empty name")
-        << false << QString() << QString() << u"Няма връзка с модема!"_qs;
-    QTest::newRow("blank name") << true << u"   "_qs << u"888123456"_qs
-                                << u"Името не може да бъде празно!"_qs;
+        << false << QString() << QString() << u"Няма връзка с модема!"_s;
+    QTest::newRow("blank name") << true << u"   "_s << u"888123456"_s
+                                << u"Името не може да бъде празно!"_s;
     QTest::newRow("untouched phone")
-        << true << u"Иван"_qs << QString() << u"Невалиден телефонен номер!"_qs;
+        << true << u"Иван"_s << QString() << u"Невалиден телефонен номер!"_s;
     QTest::newRow("registered phone")
-        << true << u"Иван"_qs << u"888000111"_qs << u"Телефонният номер съществува!"_qs;
+        << true << u"Иван"_s << u"888000111"_s << u"Телефонният номер съществува!"_s;
 }
 
 void TestClientsForm::failedCheckShowsTheHoldersText()
@@ -152,7 +154,7 @@ void TestClientsForm::failedCheckShowsTheHoldersText()
     QFETCH(QString, phoneKeys);
     QFETCH(QString, message);
     Fixture f;
-    fillRows(f.clients, {u"1|Петър|0888000111"_qs});
+    fillRows(f.clients, {u"1|Петър|0888000111"_s});
     f.modem.setPortOpen(portOpen);
     f.form.show();
     f.form.edName()->setText(name);
@@ -163,7 +165,7 @@ void TestClientsForm::failedCheckShowsTheHoldersText()
     driver.thenErrorBox(&texts);
     f.form.bRegister()->click();
     QTRY_VERIFY(driver.finished());
-    QCOMPARE(texts, (QStringList{message, u"1"_qs}));
+    QCOMPARE(texts, (QStringList{message, u"1"_s}));
     QVERIFY(f.sender.sent.isEmpty());
     QVERIFY(!f.registration.isWaiting());
 }
@@ -173,12 +175,12 @@ void TestClientsForm::registrationWait_data()
     QTest::addColumn<QString>("operatorAction");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("clientRows");
-    const QStringList registered{u"1|Иван <i>|0888123456"_qs};
-    QTest::newRow("answered") << u"answer"_qs << QStringList() << registered;
-    QTest::newRow("no answer") << u"wait"_qs
-                               << QStringList{u"Неуспешна регистрация!"_qs, u"1"_qs}
-                               << QStringList{u"||"_qs};
-    QTest::newRow("cancelled") << u"cancel"_qs << QStringList() << QStringList{u"||"_qs};
+    const QStringList registered{u"1|Иван <i>|0888123456"_s};
+    QTest::newRow("answered") << u"answer"_s << QStringList() << registered;
+    QTest::newRow("no answer") << u"wait"_s
+                               << QStringList{u"Неуспешна регистрация!"_s, u"1"_s}
+                               << QStringList{u"||"_s};
+    QTest::newRow("cancelled") << u"cancel"_s << QStringList() << QStringList{u"||"_s};
 }
 
 void TestClientsForm::registrationWait()
@@ -188,8 +190,8 @@ void TestClientsForm::registrationWait()
     QFETCH(QStringList, clientRows);
     Fixture f;
     f.form.show();
-    f.form.edName()->setText(u"Иван <i>"_qs);
-    typePhone(f.form.edPhone(), u"888123456"_qs);
+    f.form.edName()->setText(u"Иван <i>"_s);
+    typePhone(f.form.edPhone(), u"888123456"_s);
 
     QString caption;
     QString label;
@@ -205,7 +207,7 @@ void TestClientsForm::registrationWait()
                 [&](int value) { lastValue = value; });
         if (operatorAction == u"answer") {
             QString name;
-            QVERIFY(f.registration.AddRegister(u"0888123456"_qs, name));
+            QVERIFY(f.registration.AddRegister(u"0888123456"_s, name));
         } else if (operatorAction == u"cancel") {
             ModalDriver::clickLater(cancelButtonOf(progress));
         }
@@ -216,9 +218,9 @@ void TestClientsForm::registrationWait()
     QTRY_VERIFY(driver.finished());
     QVERIFY(!f.form.ActProgress());
 
-    QCOMPARE(f.sender.sent, QStringList{u"SR#0888123456"_qs});
-    QCOMPARE(caption, u"Активиране"_qs);
-    QCOMPARE(label, u"Иван <i>"_qs);
+    QCOMPARE(f.sender.sent, QStringList{u"SR#0888123456"_s});
+    QCOMPARE(caption, u"Активиране"_s);
+    QCOMPARE(label, u"Иван <i>"_s);
     QCOMPARE(texts, messages);
     QCOMPARE(dataRows(f.clients), clientRows);
     QVERIFY(!f.registration.isWaiting());
@@ -227,8 +229,8 @@ void TestClientsForm::registrationWait()
     if (operatorAction == u"cancel") {
         // The request stays pending: a late answer still registers the client.
         QString name;
-        QVERIFY(f.registration.AddRegister(u"0888123456"_qs, name));
-        QCOMPARE(dataRows(f.clients), QStringList{u"1|Иван <i>|0888123456"_qs});
+        QVERIFY(f.registration.AddRegister(u"0888123456"_s, name));
+        QCOMPARE(dataRows(f.clients), QStringList{u"1|Иван <i>|0888123456"_s});
     }
 }
 
@@ -236,10 +238,10 @@ void TestClientsForm::enterRegistersFromTheEntryFields_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<bool>("registers");
-    QTest::newRow("phone") << u"phone"_qs << true;
-    QTest::newRow("name") << u"name"_qs << true;
+    QTest::newRow("phone") << u"phone"_s << true;
+    QTest::newRow("name") << u"name"_s << true;
     // Enter there finds the next match; it must not also send a registration.
-    QTest::newRow("search field") << u"search"_qs << false;
+    QTest::newRow("search field") << u"search"_s << false;
 }
 
 void TestClientsForm::enterRegistersFromTheEntryFields()
@@ -250,8 +252,8 @@ void TestClientsForm::enterRegistersFromTheEntryFields()
     f.form.show();
     f.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.form));
-    f.form.edName()->setText(u"Иван"_qs);
-    typePhone(f.form.edPhone(), u"888123456"_qs);
+    f.form.edName()->setText(u"Иван"_s);
+    typePhone(f.form.edPhone(), u"888123456"_s);
     QWidget *target = field == u"phone" ? static_cast<QWidget *>(f.form.edPhone())
                       : field == u"name" ? f.form.edName()
                                          : f.form.searchFooter()->searchEdit();
@@ -264,18 +266,18 @@ void TestClientsForm::enterRegistersFromTheEntryFields()
     QTest::keyClick(target, Qt::Key_Return);
     QTRY_VERIFY(driver.finished());
     QCOMPARE(f.sender.sent,
-             registers ? QStringList{u"SR#0888123456"_qs} : QStringList());
+             registers ? QStringList{u"SR#0888123456"_s} : QStringList());
     QVERIFY(f.form.isVisible());
 }
 
 void TestClientsForm::deleteButtonAndItsFailure()
 {
     Fixture f;
-    fillRows(f.clients, {u"1|A|0888000001"_qs, u"2|B|0888000002"_qs, u"3|C|0888000003"_qs});
+    fillRows(f.clients, {u"1|A|0888000001"_s, u"2|B|0888000002"_s, u"3|C|0888000003"_s});
     f.form.show();
     f.clients.setCurrentRow(2);
     f.form.BtnDeleteRecord()->click();
-    QCOMPARE(dataRows(f.clients), (QStringList{u"1|A|0888000001"_qs, u"2|C|0888000003"_qs}));
+    QCOMPARE(dataRows(f.clients), (QStringList{u"1|A|0888000001"_s, u"2|C|0888000003"_s}));
     QCOMPARE(f.saver.savedRows.size(), 2);
 
     f.saver.failing = true;
@@ -285,47 +287,47 @@ void TestClientsForm::deleteButtonAndItsFailure()
     f.form.BtnDeleteRecord()->click();
     QTRY_VERIFY(driver.finished());
     QCOMPARE(texts,
-             (QStringList{u"Cannot create file \"Devices.bin\". Access denied"_qs, u"1"_qs}));
+             (QStringList{u"Cannot create file \"Devices.bin\". Access denied"_s, u"1"_s}));
 }
 
 void TestClientsForm::closingSavesAndRebuildKeepsMarks()
 {
     Fixture f;
-    fillRows(f.clients, {u"1|A|0888000001"_qs, u"2|B|0888000002"_qs});
-    fillRows(f.devices, {u"1|A|0888000001|1700000000|"_qs, u"2|B|0888000002||1700000100"_qs});
+    fillRows(f.clients, {u"1|A|0888000001"_s, u"2|B|0888000002"_s});
+    fillRows(f.devices, {u"1|A|0888000001|1700000000|"_s, u"2|B|0888000002||1700000100"_s});
     ModalDriver driver;
     driver.then([&](QWidget *modal) {
         QCOMPARE(modal, static_cast<QWidget *>(&f.form));
-        QCOMPARE(f.form.edPhone()->displayText(), u"0_________"_qs);
+        QCOMPARE(f.form.edPhone()->displayText(), u"0_________"_s);
         QVERIFY(f.form.edName()->text().isEmpty());
         ModalDriver::clickLater(f.form.RzBitBtn1());
     });
-    f.form.edName()->setText(u"left over"_qs);
+    f.form.edName()->setText(u"left over"_s);
     f.form.execute();
     QVERIFY(driver.finished());
     QVERIFY(QFile::exists(f.clientsFile));
     QCOMPARE(f.saver.saves, 1);
-    QCOMPARE(f.saver.savedRows, (QStringList{u"1|A|0888000001|1700000000|"_qs,
-                                             u"2|B|0888000002||1700000100"_qs}));
+    QCOMPARE(f.saver.savedRows, (QStringList{u"1|A|0888000001|1700000000|"_s,
+                                             u"2|B|0888000002||1700000100"_s}));
 }
 
 void TestClientsForm::listCoversTheWindowsProperties()
 {
     Fixture f;
     TranslationRegistry registry;
-    f.form.registerTranslations(registry.list(u"ClientsForm"_qs));
+    f.form.registerTranslations(registry.list(u"ClientsForm"_s));
     f.messages.registerHolders(registry);
-    QCOMPARE(TranslatableProperties::differences(registry, {u"ClientsForm"_qs}), QStringList());
+    QCOMPARE(TranslatableProperties::differences(registry, {u"ClientsForm"_s}), QStringList());
 
-    TranslationList &list = registry.list(u"ClientsForm"_qs);
-    list.entry(25)->setter(u"Activate"_qs);
-    list.entry(2)->setter(u"No.\r\nName\r\nPhone"_qs);
-    QCOMPARE(f.form.bRegister()->text(), u"Activate"_qs);
-    QCOMPARE(f.clients.cell(2, 0), u"Phone"_qs);
+    TranslationList &list = registry.list(u"ClientsForm"_s);
+    list.entry(25)->setter(u"Activate"_s);
+    list.entry(2)->setter(u"No.\r\nName\r\nPhone"_s);
+    QCOMPARE(f.form.bRegister()->text(), u"Activate"_s);
+    QCOMPARE(f.clients.cell(2, 0), u"Phone"_s);
     registry.apply(nullptr);
-    QCOMPARE(f.form.bRegister()->text(), u"Активиране"_qs);
-    QCOMPARE(f.clients.cell(2, 0), u"Телефон"_qs);
-    QCOMPARE(f.form.searchFooter()->findNextCaption(), u"Следващ"_qs);
+    QCOMPARE(f.form.bRegister()->text(), u"Активиране"_s);
+    QCOMPARE(f.clients.cell(2, 0), u"Телефон"_s);
+    QCOMPARE(f.form.searchFooter()->findNextCaption(), u"Следващ"_s);
 }
 
 QTEST_MAIN(TestClientsForm)

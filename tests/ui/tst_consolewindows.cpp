@@ -35,6 +35,8 @@
 #include <utility>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qint64 kNow = 1710237600; // 12.03.2024 10:00:00
@@ -61,18 +63,18 @@ struct WindowsFixture
                             const Console::Intervals &intervals = quietIntervals())
     {
         if (!settings.isEmpty()) {
-            QFile file(programDir.filePath(QStringLiteral("varnel.ini")));
+            QFile file(programDir.filePath(u"varnel.ini"_s));
             if (file.open(QIODevice::WriteOnly))
                 file.write(settings);
         }
         if (devices)
             GridTableFile::save(*devices, workingDir.filePath(DeviceTables::kDevicesFileName.toString()));
         if (withEnglish) {
-            QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + QStringLiteral("/English.lng"),
-                        programDir.filePath(QStringLiteral("English.lng")));
+            QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + u"/English.lng"_s,
+                        programDir.filePath(u"English.lng"_s));
         }
         console = std::make_unique<Console>(
-            Console::Paths{programDir.path(), workingDir.path(), QStringLiteral("varnel")},
+            Console::Paths{programDir.path(), workingDir.path(), u"varnel"_s},
             clock, steady, intervals);
         windows = std::make_unique<ConsoleWindows>(*console);
     }
@@ -117,16 +119,16 @@ void TestConsoleWindows::firstShowRunsStartUp()
     WindowsFixture f(false);
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
-    QCOMPARE(f.main().windowTitle(), QStringLiteral("Varnel"));
-    QCOMPARE(f.main().lblComTrouble()->text(), QStringLiteral("Статус комуникация - няма проблеми"));
-    QCOMPARE(f.windows->adminForm().lblNext()->text(), QStringLiteral("12.03.2024 10:01:40"));
+    QCOMPARE(f.main().windowTitle(), u"Varnel"_s);
+    QCOMPARE(f.main().lblComTrouble()->text(), u"Статус комуникация - няма проблеми"_s);
+    QCOMPARE(f.windows->adminForm().lblNext()->text(), u"12.03.2024 10:01:40"_s);
 
     f.console->SystemTimerTimer();
-    QCOMPARE(f.main().StatusPane()->text(), QStringLiteral("Неинициализиран"));
-    QCOMPARE(f.main().COMStatusPane()->text(), QStringLiteral("COM0|Baud:115200"));
+    QCOMPARE(f.main().StatusPane()->text(), u"Неинициализиран"_s);
+    QCOMPARE(f.main().COMStatusPane()->text(), u"COM0|Baud:115200"_s);
     QVERIFY(f.main().COMStatusPane()->isBlinking());
-    QCOMPARE(f.main().lblLast()->text(), QStringLiteral("Време до тест : 0:01:40"));
-    QCOMPARE(f.main().lblGSMStatus()->text(), QStringLiteral("Статус : GSM модул не е готов!"));
+    QCOMPARE(f.main().lblLast()->text(), u"Време до тест : 0:01:40"_s);
+    QCOMPARE(f.main().lblGSMStatus()->text(), u"Статус : GSM модул не е готов!"_s);
     QVERIFY(f.main().lblGSMStatus()->isBlinking());
 }
 
@@ -135,23 +137,23 @@ void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
     WindowsFixture f(true);
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
-    QCOMPARE(f.main().btnLanguage()->text(), QStringLiteral("English"));
+    QCOMPARE(f.main().btnLanguage()->text(), u"English"_s);
 
     f.console->switchLanguage();
     QVERIFY(f.console->settings().language);
-    QCOMPARE(f.main().btnLanguage()->text(), QStringLiteral("Bulgarian"));
+    QCOMPARE(f.main().btnLanguage()->text(), u"Bulgarian"_s);
     QCOMPARE(f.main().lblComTrouble()->text(),
-             QStringLiteral("Communication status - no problems "));
+             u"Communication status - no problems "_s);
     f.console->SystemTimerTimer();
-    QCOMPARE(f.main().lblGSMStatus()->text().startsWith(QStringLiteral("Status")), true);
+    QCOMPARE(f.main().lblGSMStatus()->text().startsWith(u"Status"_s), true);
 
     f.console->switchLanguage();
     QVERIFY(!f.console->settings().language);
-    QCOMPARE(f.main().btnLanguage()->text(), QStringLiteral("English"));
+    QCOMPARE(f.main().btnLanguage()->text(), u"English"_s);
     // The label's design text comes back, trailing blank included.
     QCOMPARE(f.main().lblComTrouble()->text(),
-             QStringLiteral("Статус комуникация - няма проблеми "));
-    QCOMPARE(f.main().windowTitle(), QStringLiteral("GSM Модем"));
+             u"Статус комуникация - няма проблеми "_s);
+    QCOMPARE(f.main().windowTitle(), u"GSM Модем"_s);
 }
 
 void TestConsoleWindows::languageSwitchKeepsReportedProblemsAndStatus()
@@ -161,7 +163,7 @@ void TestConsoleWindows::languageSwitchKeepsReportedProblemsAndStatus()
     devices.setRows(3);
     for (int row : {1, 2}) {
         devices.setInt(DeviceTables::kDeviceNumber, row, row);
-        devices.setCell(DeviceTables::kDevicePhone, row, QStringLiteral("088800000%1").arg(row));
+        devices.setCell(DeviceTables::kDevicePhone, row, u"088800000%1"_s.arg(row));
     }
     devices.setInt(DeviceTables::kDeviceBattery, 1, kNow);
     devices.setInt(DeviceTables::kDeviceStatus, 2, kNow);
@@ -169,17 +171,17 @@ void TestConsoleWindows::languageSwitchKeepsReportedProblemsAndStatus()
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
     f.console->SystemTimerTimer();
-    QCOMPARE(f.main().lblBattStatus()->text(), QStringLiteral("Статус батерия - проблеми"));
+    QCOMPARE(f.main().lblBattStatus()->text(), u"Статус батерия - проблеми"_s);
 
     const struct
     {
         QString battery, communication, status;
-    } english{QStringLiteral("Battery status - problems"),
-              QStringLiteral("Communication status - devices with problems"),
-              QStringLiteral("Not initialized")},
-        bulgarian{QStringLiteral("Статус батерия - проблеми"),
-                  QStringLiteral("Статус комуникация - устройства с проблеми"),
-                  QStringLiteral("Неинициализиран")};
+    } english{u"Battery status - problems"_s,
+              u"Communication status - devices with problems"_s,
+              u"Not initialized"_s},
+        bulgarian{u"Статус батерия - проблеми"_s,
+                  u"Статус комуникация - устройства с проблеми"_s,
+                  u"Неинициализиран"_s};
     for (const auto &expected : {english, bulgarian}) {
         f.console->switchLanguage();
         QCOMPARE(f.main().lblBattStatus()->text(), expected.battery);
@@ -198,8 +200,8 @@ void TestConsoleWindows::closingTheMainWindowSavesLogAndSettings()
     f.console->eventLog().AddToLog(u"104");
     f.main().close();
     QVERIFY(f.console->closed());
-    QVERIFY(QFile::exists(f.programDir.filePath(QStringLiteral("Log.dbt"))));
-    QVERIFY(QFile::exists(f.programDir.filePath(QStringLiteral("varnel.ini"))));
+    QVERIFY(QFile::exists(f.programDir.filePath(u"Log.dbt"_s)));
+    QVERIFY(QFile::exists(f.programDir.filePath(u"varnel.ini"_s)));
 }
 
 void TestConsoleWindows::errorBoxesComeOneAtATime()
@@ -207,11 +209,11 @@ void TestConsoleWindows::errorBoxesComeOneAtATime()
     WindowsFixture f(false);
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
-    const QString missing = QStringLiteral("Порт COM1 не е намерен! Изберете порт!");
+    const QString missing = u"Порт COM1 не е намерен! Изберете порт!"_s;
     // A flapping port reports the same thing again and again; the core never waits for a box.
     for (int i = 0; i < 3; ++i)
         emit f.console->errorOccurred(missing);
-    emit f.console->errorOccurred(QStringLiteral("<b>Disk full</b>"));
+    emit f.console->errorOccurred(u"<b>Disk full</b>"_s);
     emit f.console->errorOccurred(missing);
     QMessageBox *box = ErrorBox::current();
     QVERIFY(box);
@@ -223,7 +225,7 @@ void TestConsoleWindows::errorBoxesComeOneAtATime()
 
     box->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(ErrorBox::current() && ErrorBox::current() != box);
-    QCOMPARE(ErrorBox::current()->text(), QStringLiteral("<b>Disk full</b>"));
+    QCOMPARE(ErrorBox::current()->text(), u"<b>Disk full</b>"_s);
     QCOMPARE(ErrorBox::waiting(), 0);
     ErrorBox::current()->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(!ErrorBox::current());
@@ -235,7 +237,7 @@ void TestConsoleWindows::testOverALostLinkEndsWithNobodyThere()
     devices.setRows(3);
     for (int row : {1, 2}) {
         devices.setInt(DeviceTables::kDeviceNumber, row, row);
-        devices.setCell(DeviceTables::kDevicePhone, row, QStringLiteral("088800000%1").arg(row));
+        devices.setCell(DeviceTables::kDevicePhone, row, u"088800000%1"_s.arg(row));
     }
     Console::Intervals intervals = WindowsFixture::quietIntervals();
     intervals.testPollMs = 50;
@@ -247,8 +249,8 @@ void TestConsoleWindows::testOverALostLinkEndsWithNobodyThere()
                      intervals);
     SimulatedController simulator;
     QVERIFY(simulator.start(f.programDir.path(),
-                            {QStringLiteral("0888000001=silent"),
-                             QStringLiteral("0888000002=silent")}));
+                            {u"0888000001=silent"_s,
+                             u"0888000002=silent"_s}));
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
     QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
@@ -262,18 +264,18 @@ void TestConsoleWindows::testOverALostLinkEndsWithNobodyThere()
     simulator.stop();
     QVERIFY(finished.wait(10000));
     QVERIFY(ErrorBox::current());
-    QCOMPARE(ErrorBox::current()->text(), QStringLiteral("Порт COM1 не е намерен! Изберете порт!"));
+    QCOMPARE(ErrorBox::current()->text(), u"Порт COM1 не е намерен! Изберете порт!"_s);
     QCOMPARE(f.console->settings().nextAlarm, kNow + 3600 + 259200);
     const Table &log = f.console->eventLog().table();
     QStringList events;
     for (int row = 1; row < log.rows(); ++row)
         events << log.cell(2, row);
-    QCOMPARE(events.mid(events.indexOf(QStringLiteral("Периодичен тест стартиран"))),
-             QStringList({QStringLiteral("Периодичен тест стартиран"),
-                          QStringLiteral("GSM модул разкачен"),
-                          QStringLiteral("Неизправно устройство"),
-                          QStringLiteral("Неизправно устройство"),
-                          QStringLiteral("Периодичен тест завършен")}));
+    QCOMPARE(events.mid(events.indexOf(u"Периодичен тест стартиран"_s)),
+             QStringList({u"Периодичен тест стартиран"_s,
+                          u"GSM модул разкачен"_s,
+                          u"Неизправно устройство"_s,
+                          u"Неизправно устройство"_s,
+                          u"Периодичен тест завършен"_s}));
     ErrorBox::current()->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(!ErrorBox::current());
 }
@@ -307,7 +309,7 @@ void TestConsoleWindows::headersSurviveLanguageRoundTrip()
 
     c.clientTables().SaveClients();
     Table saved(3);
-    GridTableFile::load(saved, f.programDir.filePath(QStringLiteral("clients.dbt")));
+    GridTableFile::load(saved, f.programDir.filePath(u"clients.dbt"_s));
     QCOMPARE(headerRow(saved), bulgarian.first());
 }
 
@@ -317,19 +319,19 @@ void TestConsoleWindows::periodicTestWindowStaysUpUntilTheEnd()
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
     PeriodicTest &test = f.console->periodicTest();
-    emit test.started(QStringLiteral("Тест...."));
+    emit test.started(u"Тест...."_s);
     QPointer<TestProgressDialog> progress = f.windows->testProgress();
     QVERIFY(progress);
     QVERIFY(progress->isVisible());
-    QCOMPARE(progress->windowTitle(), QStringLiteral("Тест...."));
+    QCOMPARE(progress->windowTitle(), u"Тест...."_s);
     QCOMPARE(QApplication::activeModalWidget(), progress.data());
 
     QTest::keyClick(progress, Qt::Key_Escape);
     QVERIFY(!progress->close());
     QVERIFY(progress->isVisible());
-    emit test.progressChanged(QStringLiteral("Тест : Сграда А"), 50);
+    emit test.progressChanged(u"Тест : Сграда А"_s, 50);
     QCOMPARE(progress->bar()->value(), 50);
-    QCOMPARE(progress->infoText(), QStringLiteral("Тест : Сграда А"));
+    QCOMPARE(progress->infoText(), u"Тест : Сграда А"_s);
 
     emit test.finished();
     QVERIFY(!f.windows->testProgress());
@@ -360,11 +362,11 @@ void TestConsoleWindows::qtOwnTextsFollowTheLanguageButton()
     WindowsFixture f(true);
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
-    QCOMPARE(cancel(), QStringLiteral("Отказ"));
+    QCOMPARE(cancel(), u"Отказ"_s);
     f.console->switchLanguage();
-    QCOMPARE(cancel(), QStringLiteral("Cancel"));
+    QCOMPARE(cancel(), u"Cancel"_s);
     f.console->switchLanguage();
-    QCOMPARE(cancel(), QStringLiteral("Отказ"));
+    QCOMPARE(cancel(), u"Отказ"_s);
 }
 
 QTEST_MAIN(TestConsoleWindows)

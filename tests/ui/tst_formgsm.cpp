@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QToolBar>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The Problem list as the core hands it to the window: headers written, no rows yet.
@@ -70,15 +72,15 @@ private slots:
 void TestFormGSM::toolbarOrderAndSeparators()
 {
     MainWindowFixture main;
-    auto *bar = main.form.findChild<QToolBar *>(u"RzToolbar1"_qs);
+    auto *bar = main.form.findChild<QToolBar *>(u"RzToolbar1"_s);
     QVERIFY(bar);
     QStringList order;
     for (QAction *action : bar->actions()) {
         QWidget *widget = bar->widgetForAction(action);
-        order << (action->isSeparator() ? u"|"_qs : widget->objectName());
+        order << (action->isSeparator() ? u"|"_s : widget->objectName());
     }
     QCOMPARE(order.join(u' '), u"BtnPlay BtnPost | BtnChangeOptions BtnUtilities BtnLogView "
-                               u"BtnInformation | BtnExit"_qs);
+                               u"BtnInformation | BtnExit"_s);
 }
 
 void TestFormGSM::commands_data()
@@ -88,17 +90,17 @@ void TestFormGSM::commands_data()
     QTest::addColumn<QString>("hint");
     QTest::addColumn<QByteArray>("handler");
 
-    QTest::newRow("connect") << u"BtnPlay"_qs << u"Връзка"_qs << u"Свързване с модем"_qs
+    QTest::newRow("connect") << u"BtnPlay"_s << u"Връзка"_s << u"Свързване с модем"_s
                              << QByteArray("BtnPlayClick()");
-    QTest::newRow("test") << u"BtnPost"_qs << u"Тест"_qs << u"Ръчен тест"_qs
+    QTest::newRow("test") << u"BtnPost"_s << u"Тест"_s << u"Ръчен тест"_s
                           << QByteArray("BtnPostClick()");
-    QTest::newRow("clients") << u"BtnChangeOptions"_qs << u"Клиенти"_qs << u"Нови клиенти"_qs
+    QTest::newRow("clients") << u"BtnChangeOptions"_s << u"Клиенти"_s << u"Нови клиенти"_s
                              << QByteArray("BtnChangeOptionsClick()");
-    QTest::newRow("settings") << u"BtnUtilities"_qs << u"Натсройки"_qs
-                              << u"Настройки на параметри"_qs << QByteArray("BtnUtilitiesClick()");
-    QTest::newRow("log") << u"BtnLogView"_qs << u"Лог"_qs << u"Преглед на лог"_qs
+    QTest::newRow("settings") << u"BtnUtilities"_s << u"Натсройки"_s
+                              << u"Настройки на параметри"_s << QByteArray("BtnUtilitiesClick()");
+    QTest::newRow("log") << u"BtnLogView"_s << u"Лог"_s << u"Преглед на лог"_s
                          << QByteArray("BtnLogViewClick()");
-    QTest::newRow("information") << u"BtnInformation"_qs << u"Информация"_qs << u"Информация"_qs
+    QTest::newRow("information") << u"BtnInformation"_s << u"Информация"_s << u"Информация"_s
                                  << QByteArray("JvBitBtn1Click()");
 }
 
@@ -158,13 +160,13 @@ void TestFormGSM::ctrlK_data()
     QTest::addColumn<bool>("devGridVisible");
     QTest::addColumn<bool>("adminVisible");
 
-    QTest::newRow("shows both") << u"k"_qs << true << true;
-    QTest::newRow("again hides both") << u"kk"_qs << false << false;
-    QTest::newRow("with Shift") << u"K"_qs << true << true;
-    QTest::newRow("with Alt") << u"a"_qs << true << true;
-    QTest::newRow("K alone does nothing") << u"p"_qs << false << false;
-    QTest::newRow("admin closed: both shown again") << u"kxk"_qs << true << true;
-    QTest::newRow("device table closed: admin hidden") << u"kyk"_qs << false << false;
+    QTest::newRow("shows both") << u"k"_s << true << true;
+    QTest::newRow("again hides both") << u"kk"_s << false << false;
+    QTest::newRow("with Shift") << u"K"_s << true << true;
+    QTest::newRow("with Alt") << u"a"_s << true << true;
+    QTest::newRow("K alone does nothing") << u"p"_s << false << false;
+    QTest::newRow("admin closed: both shown again") << u"kxk"_s << true << true;
+    QTest::newRow("device table closed: admin hidden") << u"kyk"_s << false << false;
 }
 
 void TestFormGSM::ctrlK()
@@ -229,7 +231,7 @@ void TestFormGSM::languageRoundTripRestoresBuiltInTexts()
 {
     MainWindowFixture main;
     TranslationRegistry registry;
-    main.form.registerTranslations(registry.list(u"FormGSM"_qs));
+    main.form.registerTranslations(registry.list(u"FormGSM"_s));
     // Section name in other letter case, an ID with leading zeros, markup in a value.
     const QByteArray english = "LANGID=2057\n"
                                "[formgsm]\n"
@@ -243,39 +245,39 @@ void TestFormGSM::languageRoundTripRestoresBuiltInTexts()
                                "53=Bulgarian\n";
     const LanguageFile file = LanguageFile::parse(english);
     registry.apply(&file);
-    QCOMPARE(main.form.windowTitle(), u"GSM Modem"_qs);
-    QCOMPARE(main.form.BtnPlay()->text(), u"Connect"_qs);
-    QCOMPARE(main.form.lblComTrouble()->text(), u"Communication status - no problems"_qs);
-    QCOMPARE(main.problems.cell(1, 0), u"Name"_qs);
-    QCOMPARE(main.problems.cell(3, 0), u"Date"_qs);
-    QCOMPARE(main.form.ProblemsSearch()->findNextCaption(), u"Next"_qs);
-    QCOMPARE(main.form.ProblemsSearch()->resultFormat(), u"<b>%d</b> of %d"_qs);
-    QCOMPARE(main.form.lblBattStatus()->text(), u"<i>Battery</i>"_qs);
+    QCOMPARE(main.form.windowTitle(), u"GSM Modem"_s);
+    QCOMPARE(main.form.BtnPlay()->text(), u"Connect"_s);
+    QCOMPARE(main.form.lblComTrouble()->text(), u"Communication status - no problems"_s);
+    QCOMPARE(main.problems.cell(1, 0), u"Name"_s);
+    QCOMPARE(main.problems.cell(3, 0), u"Date"_s);
+    QCOMPARE(main.form.ProblemsSearch()->findNextCaption(), u"Next"_s);
+    QCOMPARE(main.form.ProblemsSearch()->resultFormat(), u"<b>%d</b> of %d"_s);
+    QCOMPARE(main.form.lblBattStatus()->text(), u"<i>Battery</i>"_s);
     QCOMPARE(main.form.lblBattStatus()->textFormat(), Qt::PlainText);
-    QCOMPARE(main.form.btnLanguage()->text(), u"Bulgarian"_qs);
+    QCOMPARE(main.form.btnLanguage()->text(), u"Bulgarian"_s);
 
     registry.apply(nullptr);
-    QCOMPARE(main.form.windowTitle(), u"GSM Модем"_qs);
-    QCOMPARE(main.form.BtnPlay()->text(), u"Връзка"_qs);
-    QCOMPARE(main.form.lblComTrouble()->text(), u"Статус комуникация - няма проблеми "_qs);
-    QCOMPARE(main.problems.cell(0, 0), u"Ном."_qs);
-    QCOMPARE(main.problems.cell(3, 0), u"Дата"_qs);
-    QCOMPARE(main.form.ProblemsSearch()->findNextCaption(), u"Следващ"_qs);
-    QCOMPARE(main.form.ProblemsSearch()->resultFormat(), u"(%d of %d)"_qs);
-    QCOMPARE(main.form.lblBattStatus()->text(), u"Статус батерия - няма проблеми"_qs);
-    QCOMPARE(main.form.btnLanguage()->text(), u"English"_qs);
-    QCOMPARE(main.form.COMStatusPane()->text(), u"COM1|Baud:115200"_qs);
+    QCOMPARE(main.form.windowTitle(), u"GSM Модем"_s);
+    QCOMPARE(main.form.BtnPlay()->text(), u"Връзка"_s);
+    QCOMPARE(main.form.lblComTrouble()->text(), u"Статус комуникация - няма проблеми "_s);
+    QCOMPARE(main.problems.cell(0, 0), u"Ном."_s);
+    QCOMPARE(main.problems.cell(3, 0), u"Дата"_s);
+    QCOMPARE(main.form.ProblemsSearch()->findNextCaption(), u"Следващ"_s);
+    QCOMPARE(main.form.ProblemsSearch()->resultFormat(), u"(%d of %d)"_s);
+    QCOMPARE(main.form.lblBattStatus()->text(), u"Статус батерия - няма проблеми"_s);
+    QCOMPARE(main.form.btnLanguage()->text(), u"English"_s);
+    QCOMPARE(main.form.COMStatusPane()->text(), u"COM1|Baud:115200"_s);
 }
 
 void TestFormGSM::listCoversTheWindowsProperties()
 {
     MainWindowFixture main;
     TranslationRegistry registry;
-    main.form.registerTranslations(registry.list(u"FormGSM"_qs));
+    main.form.registerTranslations(registry.list(u"FormGSM"_s));
     // The port diagnostics' file names are registered by the owner of the port.
-    QCOMPARE(TranslatableProperties::differences(registry, {u"FormGSM"_qs}),
-             (QStringList{u"FormGSM/43 not registered: GSMPort.TraceName"_qs,
-                          u"FormGSM/44 not registered: GSMPort.LogName"_qs}));
+    QCOMPARE(TranslatableProperties::differences(registry, {u"FormGSM"_s}),
+             (QStringList{u"FormGSM/43 not registered: GSMPort.TraceName"_s,
+                          u"FormGSM/44 not registered: GSMPort.LogName"_s}));
 }
 
 QTEST_MAIN(TestFormGSM)

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // One of the grid windows with its own table, built by kind.
@@ -69,10 +71,10 @@ void TestGridForms::layout_data()
     QTest::addColumn<int>("stretched");
     QTest::addColumn<bool>("bold");
 
-    QTest::newRow("log") << u"LogForm"_qs << u"Лог"_qs << QList<int>{140, 153, 241} << 2 << false;
-    QTest::newRow("devices") << u"DevGridForm"_qs << u"DevGridForm"_qs
+    QTest::newRow("log") << u"LogForm"_s << u"Лог"_s << QList<int>{140, 153, 241} << 2 << false;
+    QTest::newRow("devices") << u"DevGridForm"_s << u"DevGridForm"_s
                              << QList<int>{50, 269, 121, 80, 80} << 1 << false;
-    QTest::newRow("battery") << u"BattForm"_qs << u"Ниско ниво на батерия"_qs
+    QTest::newRow("battery") << u"BattForm"_s << u"Ниско ниво на батерия"_s
                              << QList<int>{50, 206, 175, 145} << 1 << true;
 }
 
@@ -141,20 +143,20 @@ void TestGridForms::batteryPopupDeletesOnTheCurrentRow()
 void TestGridForms::batteryTranslationsRoundTrip()
 {
     Table problems(4);
-    problems.setCell(1, 0, u"Име"_qs);
+    problems.setCell(1, 0, u"Име"_s);
     TBattForm batt(&problems);
     TranslationRegistry registry;
-    batt.registerTranslations(registry.list(u"BattForm"_qs));
+    batt.registerTranslations(registry.list(u"BattForm"_s));
     const LanguageFile english = LanguageFile::parse(
         "LANGID=2057\n[BattForm]\n1=Low battery\n2=No.\\nName\\nPhone\\nDate\n20=Delete\n");
     registry.apply(&english);
-    QCOMPARE(batt.windowTitle(), u"Low battery"_qs);
-    QCOMPARE(batt.N2()->text(), u"Delete"_qs);
-    QCOMPARE(problems.cell(1, 0), u"Name"_qs);
+    QCOMPARE(batt.windowTitle(), u"Low battery"_s);
+    QCOMPARE(batt.N2()->text(), u"Delete"_s);
+    QCOMPARE(problems.cell(1, 0), u"Name"_s);
     registry.apply(nullptr);
-    QCOMPARE(batt.windowTitle(), u"Ниско ниво на батерия"_qs);
-    QCOMPARE(batt.N2()->text(), u"Изтриване"_qs);
-    QCOMPARE(problems.cell(1, 0), u"Име"_qs);
+    QCOMPARE(batt.windowTitle(), u"Ниско ниво на батерия"_s);
+    QCOMPARE(batt.N2()->text(), u"Изтриване"_s);
+    QCOMPARE(problems.cell(1, 0), u"Име"_s);
 }
 
 QTEST_MAIN(TestGridForms)

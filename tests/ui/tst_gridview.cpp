@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QToolTip>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A device list of a given length, names "Устройство N".
@@ -16,13 +18,13 @@ void fillDevices(Table &table, int devices)
 {
     table.beginRebuild();
     table.setRows(devices + 1);
-    table.setCell(0, 0, u"Ном."_qs);
-    table.setCell(1, 0, u"Име"_qs);
-    table.setCell(2, 0, u"Телефон"_qs);
+    table.setCell(0, 0, u"Ном."_s);
+    table.setCell(1, 0, u"Име"_s);
+    table.setCell(2, 0, u"Телефон"_s);
     for (int row = 1; row <= devices; ++row) {
         table.setInt(0, row, row);
-        table.setCell(1, row, u"Устройство %1"_qs.arg(row));
-        table.setCell(2, row, u"08881234%1"_qs.arg(row % 100, 2, 10, QChar(u'0')));
+        table.setCell(1, row, u"Устройство %1"_s.arg(row));
+        table.setCell(2, row, u"08881234%1"_s.arg(row % 100, 2, 10, QChar(u'0')));
     }
     table.endRebuild();
 }
@@ -156,9 +158,9 @@ void TestGridView::clippedCellHint_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("hinted");
-    QTest::newRow("fits") << u"Иван"_qs << false;
-    QTest::newRow("too wide") << u"Иван Петров Иванов от село Горно Нановско"_qs << true;
-    QTest::newRow("markup stays text") << u"<b>Иван</b> <img src=x> <a href=y>връзка</a> !!"_qs
+    QTest::newRow("fits") << u"Иван"_s << false;
+    QTest::newRow("too wide") << u"Иван Петров Иванов от село Горно Нановско"_s << true;
+    QTest::newRow("markup stays text") << u"<b>Иван</b> <img src=x> <a href=y>връзка</a> !!"_s
                                        << true;
 }
 
@@ -193,11 +195,11 @@ void TestGridView::cellAttributesShapeTheCell_data()
     QTest::addColumn<QString>("fontName");
     QTest::addColumn<QStringList>("fontStyle");
     QTest::addColumn<int>("horizontal");
-    QTest::newRow("number cell") << u"taRightJustify"_qs << u"Tahoma"_qs << QStringList()
+    QTest::newRow("number cell") << u"taRightJustify"_s << u"Tahoma"_s << QStringList()
                                  << int(Qt::AlignRight);
-    QTest::newRow("centred, bold") << u"taCenter"_qs << u"Verdana"_qs
-                                   << QStringList{u"fsBold"_qs} << int(Qt::AlignHCenter);
-    QTest::newRow("no font of its own") << u"taRightJustify"_qs << QString() << QStringList()
+    QTest::newRow("centred, bold") << u"taCenter"_s << u"Verdana"_s
+                                   << QStringList{u"fsBold"_s} << int(Qt::AlignHCenter);
+    QTest::newRow("no font of its own") << u"taRightJustify"_s << QString() << QStringList()
                                         << int(Qt::AlignRight);
 }
 
@@ -208,8 +210,8 @@ void TestGridView::cellAttributesShapeTheCell()
     QFETCH(QStringList, fontStyle);
     QFETCH(int, horizontal);
     Table table(2);
-    table.setCell(0, 1, u"12"_qs);
-    table.setCell(1, 1, u"Иван"_qs);
+    table.setCell(0, 1, u"12"_s);
+    table.setCell(1, 1, u"Иван"_s);
     CellAttributes attributes;
     attributes.alignment = alignment;
     attributes.fontName = fontName;
@@ -217,7 +219,7 @@ void TestGridView::cellAttributesShapeTheCell()
     attributes.fontStyle = fontStyle;
     table.setAttributes(0, 1, attributes);
     GridView view(&table);
-    QFont viewFont(u"Sans Serif"_qs);
+    QFont viewFont(u"Sans Serif"_s);
     viewFont.setPointSize(9);
     view.setFont(viewFont);
     const CellLook look(&table);
@@ -227,7 +229,7 @@ void TestGridView::cellAttributesShapeTheCell()
     QCOMPARE(int(number.displayAlignment & Qt::AlignHorizontal_Mask), horizontal);
     QCOMPARE(number.font.family(), fontName.isEmpty() ? view.font().family() : fontName);
     QCOMPARE(number.font.pointSize(), fontName.isEmpty() ? 9 : 12);
-    QCOMPARE(number.font.bold(), fontStyle.contains(u"fsBold"_qs));
+    QCOMPARE(number.font.bold(), fontStyle.contains(u"fsBold"_s));
 
     // A cell without attributes is left as the view draws it.
     const QStyleOptionViewItem name = look.of(view, 1, 1);

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestInfoForm : public QObject
 {
     Q_OBJECT
@@ -23,15 +25,15 @@ void TestInfoForm::showsReportedVersionsAndClosesWithOk()
 {
     ModemState state;
     TInfoForm info(state);
-    QCOMPARE(info.lblModemVersion()->text(), u"Модем:"_qs);
-    QCOMPARE(info.lblGSMVersion()->text(), u"GSM:"_qs);
+    QCOMPARE(info.lblModemVersion()->text(), u"Модем:"_s);
+    QCOMPARE(info.lblGSMVersion()->text(), u"GSM:"_s);
 
     // Updated while hidden, and shown as plain text.
-    state.setModemVersion(u"Модем:<b>v2.1</b>"_qs);
-    state.setGsmVersion(u"GSM:SIM800 R14"_qs);
-    QCOMPARE(info.lblModemVersion()->text(), u"Модем:<b>v2.1</b>"_qs);
+    state.setModemVersion(u"Модем:<b>v2.1</b>"_s);
+    state.setGsmVersion(u"GSM:SIM800 R14"_s);
+    QCOMPARE(info.lblModemVersion()->text(), u"Модем:<b>v2.1</b>"_s);
     QCOMPARE(info.lblModemVersion()->textFormat(), Qt::PlainText);
-    QCOMPARE(info.lblGSMVersion()->text(), u"GSM:SIM800 R14"_qs);
+    QCOMPARE(info.lblGSMVersion()->text(), u"GSM:SIM800 R14"_s);
 
     info.show();
     QCOMPARE(info.size(), QSize(452, 272));
@@ -48,18 +50,18 @@ void TestInfoForm::translationsRoundTrip()
     ModemState state;
     TInfoForm info(state);
     TranslationRegistry registry;
-    info.registerTranslations(registry.list(u"InfoForm"_qs));
-    QCOMPARE(TranslatableProperties::differences(registry, {u"InfoForm"_qs}), QStringList());
+    info.registerTranslations(registry.list(u"InfoForm"_s));
+    QCOMPARE(TranslatableProperties::differences(registry, {u"InfoForm"_s}), QStringList());
 
     const LanguageFile english = LanguageFile::parse("LANGID=2057\n[InfoForm]\n1=Information\n"
                                                      "5=Modem:\n6=GSM:\n");
     registry.apply(&english);
-    QCOMPARE(info.windowTitle(), u"Information"_qs);
-    QCOMPARE(info.lblModemVersion()->text(), u"Modem:"_qs);
+    QCOMPARE(info.windowTitle(), u"Information"_s);
+    QCOMPARE(info.lblModemVersion()->text(), u"Modem:"_s);
     registry.apply(nullptr);
-    QCOMPARE(info.windowTitle(), u"Информация"_qs);
-    QCOMPARE(info.lblModemVersion()->text(), u"Модем:"_qs);
-    QCOMPARE(info.RzLabel1()->text(), u"Varnel"_qs);
+    QCOMPARE(info.windowTitle(), u"Информация"_s);
+    QCOMPARE(info.lblModemVersion()->text(), u"Модем:"_s);
+    QCOMPARE(info.RzLabel1()->text(), u"Varnel"_s);
 }
 
 void TestInfoForm::switchKeepsReportedVersions()
@@ -68,14 +70,14 @@ void TestInfoForm::switchKeepsReportedVersions()
     ModemState state;
     TInfoForm info(state);
     TranslationRegistry registry;
-    info.registerTranslations(registry.list(u"InfoForm"_qs));
-    state.setModemVersion(u"Модем:SIM-CTRL 1.0"_qs);
-    state.setGsmVersion(u"GSM:SIM800 R14.18"_qs);
+    info.registerTranslations(registry.list(u"InfoForm"_s));
+    state.setModemVersion(u"Модем:SIM-CTRL 1.0"_s);
+    state.setGsmVersion(u"GSM:SIM800 R14.18"_s);
     const LanguageFile english = LanguageFile::parse("LANGID=2057\n[InfoForm]\n5=Modem:\n6=GSM:\n");
     for (const LanguageFile *language : {&english, static_cast<const LanguageFile *>(nullptr)}) {
         registry.apply(language);
-        QCOMPARE(info.lblModemVersion()->text(), u"Модем:SIM-CTRL 1.0"_qs);
-        QCOMPARE(info.lblGSMVersion()->text(), u"GSM:SIM800 R14.18"_qs);
+        QCOMPARE(info.lblModemVersion()->text(), u"Модем:SIM-CTRL 1.0"_s);
+        QCOMPARE(info.lblGSMVersion()->text(), u"GSM:SIM800 R14.18"_s);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The event log as the log window shows it.
@@ -19,11 +21,11 @@ struct LogFixture
         , footer(&grid)
     {
         const QList<QStringList> rows = {
-            {u"Дата"_qs, u"Устройство"_qs, u"Събитие"_qs},
-            {u"01.02.2024 10:00"_qs, u"Иван"_qs, u"Ниска батерия"_qs},
-            {u"01.02.2024 11:00"_qs, u"Мария"_qs, u"Успешен тест"_qs},
-            {u"02.02.2024 09:00"_qs, u"Георги"_qs, u"Батерия възстановена"_qs},
-            {u"03.02.2024 08:00"_qs, u"Петър"_qs, u"Неуспешен тест"_qs},
+            {u"Дата"_s, u"Устройство"_s, u"Събитие"_s},
+            {u"01.02.2024 10:00"_s, u"Иван"_s, u"Ниска батерия"_s},
+            {u"01.02.2024 11:00"_s, u"Мария"_s, u"Успешен тест"_s},
+            {u"02.02.2024 09:00"_s, u"Георги"_s, u"Батерия възстановена"_s},
+            {u"03.02.2024 08:00"_s, u"Петър"_s, u"Неуспешен тест"_s},
         };
         table.setRows(rows.size());
         for (int row = 0; row < rows.size(); ++row)
@@ -56,13 +58,13 @@ private slots:
 void TestSearchFooter::builtInTexts()
 {
     LogFixture log;
-    QCOMPARE(log.footer.findNextButton()->text(), u"Следващ"_qs);
-    QCOMPARE(log.footer.findPrevButton()->text(), u"Предишен"_qs);
-    QCOMPARE(log.footer.highlightButton()->text(), u"Освети"_qs);
-    QCOMPARE(log.footer.hintFindNext(), u"Намери следващо съвпадение"_qs);
-    QCOMPARE(log.footer.hintFindPrev(), u"Намери предишно съвпадение"_qs);
-    QCOMPARE(log.footer.hintHighlight(), u"Освети намерените"_qs);
-    QCOMPARE(log.footer.resultFormat(), u"(%d of %d)"_qs);
+    QCOMPARE(log.footer.findNextButton()->text(), u"Следващ"_s);
+    QCOMPARE(log.footer.findPrevButton()->text(), u"Предишен"_s);
+    QCOMPARE(log.footer.highlightButton()->text(), u"Освети"_s);
+    QCOMPARE(log.footer.hintFindNext(), u"Намери следващо съвпадение"_s);
+    QCOMPARE(log.footer.hintFindPrev(), u"Намери предишно съвпадение"_s);
+    QCOMPARE(log.footer.hintHighlight(), u"Освети намерените"_s);
+    QCOMPARE(log.footer.resultFormat(), u"(%d of %d)"_s);
 }
 
 void TestSearchFooter::buttonsWalkTheGrid_data()
@@ -72,14 +74,14 @@ void TestSearchFooter::buttonsWalkTheGrid_data()
     QTest::addColumn<int>("currentRow");
     QTest::addColumn<QString>("result");
 
-    QTest::newRow("next") << u"тест"_qs << u"n"_qs << 2 << u"(1 of 2)"_qs;
-    QTest::newRow("next twice") << u"тест"_qs << u"nn"_qs << 4 << u"(2 of 2)"_qs;
-    QTest::newRow("next wraps") << u"тест"_qs << u"nnn"_qs << 2 << u"(1 of 2)"_qs;
-    QTest::newRow("previous from the top wraps") << u"батерия"_qs << u"p"_qs << 1
-                                                 << u"(1 of 2)"_qs;
-    QTest::newRow("previous after next") << u"батерия"_qs << u"np"_qs << 3 << u"(2 of 2)"_qs;
-    QTest::newRow("return finds next") << u"георги"_qs << u"r"_qs << 3 << u"(1 of 1)"_qs;
-    QTest::newRow("no match leaves the row") << u"Стоян"_qs << u"n"_qs << 1 << u"(0 of 0)"_qs;
+    QTest::newRow("next") << u"тест"_s << u"n"_s << 2 << u"(1 of 2)"_s;
+    QTest::newRow("next twice") << u"тест"_s << u"nn"_s << 4 << u"(2 of 2)"_s;
+    QTest::newRow("next wraps") << u"тест"_s << u"nnn"_s << 2 << u"(1 of 2)"_s;
+    QTest::newRow("previous from the top wraps") << u"батерия"_s << u"p"_s << 1
+                                                 << u"(1 of 2)"_s;
+    QTest::newRow("previous after next") << u"батерия"_s << u"np"_s << 3 << u"(2 of 2)"_s;
+    QTest::newRow("return finds next") << u"георги"_s << u"r"_s << 3 << u"(1 of 1)"_s;
+    QTest::newRow("no match leaves the row") << u"Стоян"_s << u"n"_s << 1 << u"(0 of 0)"_s;
 }
 
 void TestSearchFooter::buttonsWalkTheGrid()
@@ -107,7 +109,7 @@ void TestSearchFooter::buttonsWalkTheGrid()
 void TestSearchFooter::highlightMarksMatchesAndFollowsTyping()
 {
     LogFixture log;
-    log.search(u"тест"_qs);
+    log.search(u"тест"_s);
     QVERIFY(!log.grid.isMarked(2, 2)); // marks only while the toggle is on
 
     QTest::mouseClick(log.footer.highlightButton(), Qt::LeftButton);
@@ -116,7 +118,7 @@ void TestSearchFooter::highlightMarksMatchesAndFollowsTyping()
     QVERIFY(!log.grid.isMarked(2, 1));
 
     // Typing narrows the marks at once.
-    QTest::keyClicks(log.footer.searchEdit(), u" "_qs);
+    QTest::keyClicks(log.footer.searchEdit(), u" "_s);
     QVERIFY(!log.grid.isMarked(2, 2));
     QTest::keyClick(log.footer.searchEdit(), Qt::Key_Backspace);
     QVERIFY(log.grid.isMarked(2, 2));
@@ -128,18 +130,18 @@ void TestSearchFooter::highlightMarksMatchesAndFollowsTyping()
 void TestSearchFooter::translatedTextsAreShownPlain()
 {
     LogFixture log;
-    const QString hostile = u"<img src=x>Next"_qs;
+    const QString hostile = u"<img src=x>Next"_s;
     log.footer.setFindNextCaption(hostile);
     log.footer.setHintFindNext(hostile);
-    log.footer.setResultFormat(u"<b>%d</b> of %d"_qs);
+    log.footer.setResultFormat(u"<b>%d</b> of %d"_s);
     QCOMPARE(log.footer.findNextCaption(), hostile);
     QCOMPARE(log.footer.findNextButton()->toolTip(), plainToolTip(hostile));
-    QVERIFY(!log.footer.findNextButton()->toolTip().contains(u"<img"_qs));
+    QVERIFY(!log.footer.findNextButton()->toolTip().contains(u"<img"_s));
 
-    log.search(u"мария"_qs);
+    log.search(u"мария"_s);
     QTest::mouseClick(log.footer.findNextButton(), Qt::LeftButton);
     QCOMPARE(log.footer.resultLabel()->textFormat(), Qt::PlainText);
-    QCOMPARE(log.footer.resultLabel()->text(), u"<b>1</b> of 1"_qs);
+    QCOMPARE(log.footer.resultLabel()->text(), u"<b>1</b> of 1"_s);
 }
 
 QTEST_MAIN(TestSearchFooter)

@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The main window's side of the settings: its port stays closed, its timer and pane are noted.
@@ -76,9 +78,9 @@ struct Fixture
                 throw VarnelError(portError);
             return portList;
         })
-        , file(SettingsFile::fileNameFor(dir.path(), u"varnel"_qs), clock)
+        , file(SettingsFile::fileNameFor(dir.path(), u"varnel"_s), clock)
         , command(host, file, settings)
-        , tables(clients, devices, problems, messages, saver, dir.filePath(u"clients.dbt"_qs))
+        , tables(clients, devices, problems, messages, saver, dir.filePath(u"clients.dbt"_s))
         , backup(dir.path(), clock)
         , import(dir.path(), tables)
         , archive(backup.archiveFolder())
@@ -128,7 +130,7 @@ void writeContacts(const QString &databaseFile, const QStringList &statements)
 // loading, which a selection made through it would wait for.
 void chooseFile(QFileDialog *dialog, const QString &path)
 {
-    auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs);
+    auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
     QVERIFY(name);
     name->setText(path);
 }
@@ -176,7 +178,7 @@ void TestSettingsForm::okAppliesAndSavesCancelDoesNot()
 {
     QFETCH(bool, ok);
     QFETCH(int, key);
-    Fixture f({u"USB Serial (COM13)"_qs, u"Serial (COM3)"_qs});
+    Fixture f({u"USB Serial (COM13)"_s, u"Serial (COM3)"_s});
     f.settings.comNumber = 3;
     f.settings.setSupervisionTime(400); // out of range: shows as 300
 
@@ -201,14 +203,14 @@ void TestSettingsForm::okAppliesAndSavesCancelDoesNot()
     RUN_COMMAND(f, driver);
 
     // "(COM3)" is not found inside "(COM13)".
-    QCOMPARE(shownPort, u"Serial (COM3)"_qs);
+    QCOMPARE(shownPort, u"Serial (COM3)"_s);
     QCOMPARE(shownPeriod, 300);
-    const QString iniFile = SettingsFile::fileNameFor(f.dir.path(), u"varnel"_qs);
+    const QString iniFile = SettingsFile::fileNameFor(f.dir.path(), u"varnel"_s);
     if (ok) {
         QCOMPARE(f.settings.comNumber, quint16(13));
         QCOMPARE(f.host.timerMs, 20000);
         QCOMPARE(f.host.timerRunning, false);
-        QCOMPARE(f.host.comCaption, u"COM13|Baud:115200"_qs);
+        QCOMPARE(f.host.comCaption, u"COM13|Baud:115200"_s);
         Settings saved;
         f.file.ReadParams(saved);
         QCOMPARE(saved.comNumber, quint16(13));
@@ -225,13 +227,13 @@ void TestSettingsForm::okAppliesAndSavesCancelDoesNot()
 
 void TestSettingsForm::refreshKeepsThePortText()
 {
-    Fixture f({u"Serial (COM1)"_qs});
+    Fixture f({u"Serial (COM1)"_s});
     f.settings.comNumber = 1;
     QStringList listed;
     ModalDriver driver;
     driver.then([&](QWidget *) {
-        f.form.cbPort()->setEditText(u"Typed (COM5)"_qs);
-        f.portList = {u"Serial (COM1)"_qs, u"Other (COM2)"_qs};
+        f.form.cbPort()->setEditText(u"Typed (COM5)"_s);
+        f.portList = {u"Serial (COM1)"_s, u"Other (COM2)"_s};
         f.form.RzBitBtn1()->click();
         for (int i = 0; i < f.form.cbPort()->count(); ++i)
             listed << f.form.cbPort()->itemText(i);
@@ -245,12 +247,12 @@ void TestSettingsForm::refreshKeepsThePortText()
 void TestSettingsForm::portListFailureEndsTheCommand()
 {
     Fixture f;
-    f.portError = u"The device is not ready."_qs;
+    f.portError = u"The device is not ready."_s;
     QStringList texts;
     ModalDriver driver;
     driver.thenErrorBox(&texts);
     RUN_COMMAND(f, driver);
-    QCOMPARE(texts, (QStringList{f.portError, u"1"_qs}));
+    QCOMPARE(texts, (QStringList{f.portError, u"1"_s}));
     QVERIFY(!f.form.isVisible());
     QCOMPARE(f.host.comCaption, QString());
 }
@@ -258,10 +260,10 @@ void TestSettingsForm::portListFailureEndsTheCommand()
 void TestSettingsForm::importThroughTheOpenDialog()
 {
     Fixture f;
-    const QString db = f.dir.filePath(u"contacts.db"_qs);
-    writeContacts(db, {u"CREATE TABLE contacts (id INTEGER, name TEXT, phone TEXT, note TEXT)"_qs,
-                       u"INSERT INTO contacts VALUES (7, 'Иван, \"Сградата\"', '0888123456', 'x')"_qs,
-                       u"INSERT INTO contacts VALUES (9, '<b>Склад</b>', '', 'y')"_qs});
+    const QString db = f.dir.filePath(u"contacts.db"_s);
+    writeContacts(db, {u"CREATE TABLE contacts (id INTEGER, name TEXT, phone TEXT, note TEXT)"_s,
+                       u"INSERT INTO contacts VALUES (7, 'Иван, \"Сградата\"', '0888123456', 'x')"_s,
+                       u"INSERT INTO contacts VALUES (9, '<b>Склад</b>', '', 'y')"_s});
     QStringList filters;
     QStringList chosen;
     ModalDriver driver;
@@ -278,26 +280,26 @@ void TestSettingsForm::importThroughTheOpenDialog()
     RUN_COMMAND(f, driver);
 
     QCOMPARE(chosen, QStringList{db});
-    QCOMPARE(filters, (QStringList{u"SQL Data base(*.db)"_qs, u"All files(*.*)"_qs}));
+    QCOMPARE(filters, (QStringList{u"SQL Data base(*.db)"_s, u"All files(*.*)"_s}));
     QCOMPARE(f.clients.rows(), 3);
     QCOMPARE(f.clients.cols(), 3);
-    QCOMPARE(f.clients.cell(1, 1), u"Иван, \"Сградата\""_qs);
-    QCOMPARE(f.clients.cell(2, 1), u"0888123456"_qs);
-    QCOMPARE(f.clients.cell(0, 2), u"2"_qs);
-    QCOMPARE(f.clients.cell(1, 2), u"<b>Склад</b>"_qs);
+    QCOMPARE(f.clients.cell(1, 1), u"Иван, \"Сградата\""_s);
+    QCOMPARE(f.clients.cell(2, 1), u"0888123456"_s);
+    QCOMPARE(f.clients.cell(0, 2), u"2"_s);
+    QCOMPARE(f.clients.cell(1, 2), u"<b>Склад</b>"_s);
     // Only the contact with a phone becomes a device.
     QCOMPARE(f.devices.rows(), 2);
-    QCOMPARE(f.devices.cell(2, 1), u"0888123456"_qs);
-    QVERIFY(QFile::exists(f.dir.filePath(u"clients.dbt"_qs)));
-    QVERIFY(QFile::exists(f.dir.filePath(u"imptemp.csv"_qs)));
+    QCOMPARE(f.devices.cell(2, 1), u"0888123456"_s);
+    QVERIFY(QFile::exists(f.dir.filePath(u"clients.dbt"_s)));
+    QVERIFY(QFile::exists(f.dir.filePath(u"imptemp.csv"_s)));
 }
 
 void TestSettingsForm::failedImportShowsTheDatabaseError()
 {
     Fixture f;
-    const QString db = f.dir.filePath(u"empty.db"_qs);
-    writeContacts(db, {u"CREATE TABLE other (a TEXT)"_qs});
-    f.clients.setCell(1, 1, u"Keep"_qs);
+    const QString db = f.dir.filePath(u"empty.db"_s);
+    writeContacts(db, {u"CREATE TABLE other (a TEXT)"_s});
+    f.clients.setCell(1, 1, u"Keep"_s);
     QStringList texts;
     ModalDriver driver;
     driver.then([&](QWidget *) { ModalDriver::clickLater(f.form.bImport()); });
@@ -312,32 +314,32 @@ void TestSettingsForm::failedImportShowsTheDatabaseError()
     RUN_COMMAND(f, driver);
 
     QCOMPARE(texts.size(), 2);
-    QVERIFY2(texts[0].contains(u"contacts"_qs), qPrintable(texts[0]));
-    QCOMPARE(texts[1], u"1"_qs);
-    QCOMPARE(f.clients.cell(1, 1), u"Keep"_qs);
-    QVERIFY(!QFile::exists(f.dir.filePath(u"imptemp.csv"_qs)));
+    QVERIFY2(texts[0].contains(u"contacts"_s), qPrintable(texts[0]));
+    QCOMPARE(texts[1], u"1"_s);
+    QCOMPARE(f.clients.cell(1, 1), u"Keep"_s);
+    QVERIFY(!QFile::exists(f.dir.filePath(u"imptemp.csv"_s)));
 }
 
 void TestSettingsForm::cancelledOpenDialogImportsNothing()
 {
     Fixture f;
-    f.clients.setCell(1, 1, u"Keep"_qs);
+    f.clients.setCell(1, 1, u"Keep"_s);
     ModalDriver driver;
     driver.then([&](QWidget *) { ModalDriver::clickLater(f.form.bImport()); });
     driver.then([&](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
     driver.then([&](QWidget *) { ModalDriver::clickLater(f.form.BtnCancel1()); });
     RUN_COMMAND(f, driver);
-    QCOMPARE(f.clients.cell(1, 1), u"Keep"_qs);
-    QVERIFY(!QFile::exists(f.dir.filePath(u"imptemp.csv"_qs)));
-    QVERIFY(!QFile::exists(f.dir.filePath(u"clients.dbt"_qs)));
+    QCOMPARE(f.clients.cell(1, 1), u"Keep"_s);
+    QVERIFY(!QFile::exists(f.dir.filePath(u"imptemp.csv"_s)));
+    QVERIFY(!QFile::exists(f.dir.filePath(u"clients.dbt"_s)));
 }
 
 void TestSettingsForm::backupAndRestoreButtons()
 {
     Fixture f;
-    const QString clientsFile = f.dir.filePath(u"clients.dbt"_qs);
+    const QString clientsFile = f.dir.filePath(u"clients.dbt"_s);
     f.tables.SaveClients();
-    QFile::copy(clientsFile, clientsFile + u".orig"_qs);
+    QFile::copy(clientsFile, clientsFile + u".orig"_s);
 
     QStringList texts;
     ModalDriver driver;
@@ -353,7 +355,7 @@ void TestSettingsForm::backupAndRestoreButtons()
     });
     driver.then([&](QWidget *modal) {
         QCOMPARE(modal, static_cast<QWidget *>(&f.archive));
-        QCOMPARE(f.archive.table().cell(1, 1), u"14.11.2023  22:13"_qs);
+        QCOMPARE(f.archive.table().cell(1, 1), u"14.11.2023  22:13"_s);
         emit f.archive.ArchiveGrid()->dblClickCell(1, 1);
     });
     driver.then([&](QWidget *) {
@@ -370,23 +372,23 @@ void TestSettingsForm::backupAndRestoreButtons()
 
     QFile restored(clientsFile);
     QVERIFY(restored.open(QIODevice::ReadOnly));
-    QFile original(clientsFile + u".orig"_qs);
+    QFile original(clientsFile + u".orig"_s);
     QVERIFY(original.open(QIODevice::ReadOnly));
     QCOMPARE(restored.readAll(), original.readAll());
     QCOMPARE(texts.size(), 2);
-    QVERIFY2(texts[0].contains(u"20231114_2213.zip"_qs), qPrintable(texts[0]));
+    QVERIFY2(texts[0].contains(u"20231114_2213.zip"_s), qPrintable(texts[0]));
 }
 
 void TestSettingsForm::nameFilters_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("built-in") << u"SQL Data base(*.db)|*.db|All files(*.*) |*.*"_qs
-                              << QStringList{u"SQL Data base(*.db)"_qs, u"All files(*.*)"_qs};
-    QTest::newRow("masks not named") << u"Databases|*.db;*.sqlite"_qs
-                                     << QStringList{u"Databases (*.db *.sqlite)"_qs};
-    QTest::newRow("odd part dropped") << u"A (*.a)|*.a|B"_qs << QStringList{u"A (*.a)"_qs};
-    QTest::newRow("empty mask dropped") << u"A|"_qs << QStringList();
+    QTest::newRow("built-in") << u"SQL Data base(*.db)|*.db|All files(*.*) |*.*"_s
+                              << QStringList{u"SQL Data base(*.db)"_s, u"All files(*.*)"_s};
+    QTest::newRow("masks not named") << u"Databases|*.db;*.sqlite"_s
+                                     << QStringList{u"Databases (*.db *.sqlite)"_s};
+    QTest::newRow("odd part dropped") << u"A (*.a)|*.a|B"_s << QStringList{u"A (*.a)"_s};
+    QTest::newRow("empty mask dropped") << u"A|"_s << QStringList();
 }
 
 void TestSettingsForm::nameFilters()
@@ -400,20 +402,20 @@ void TestSettingsForm::listCoversTheWindowsProperties()
 {
     Fixture f;
     TranslationRegistry registry;
-    f.form.registerTranslations(registry.list(u"SettingsForm"_qs));
-    QCOMPARE(TranslatableProperties::differences(registry, {u"SettingsForm"_qs}), QStringList());
+    f.form.registerTranslations(registry.list(u"SettingsForm"_s));
+    QCOMPARE(TranslatableProperties::differences(registry, {u"SettingsForm"_s}), QStringList());
 
     // A language file's filter reaches the open dialog; the built-in one comes back.
-    TranslationList &list = registry.list(u"SettingsForm"_qs);
-    list.entry(15)->setter(u"Data (*.db)|*.db"_qs);
-    list.entry(2)->setter(u"<b>days</b>"_qs);
-    QCOMPARE(f.form.ImportDBDialog()->nameFilters(), QStringList{u"Data (*.db)"_qs});
-    QCOMPARE(f.form.lBackupDay()->text(), u"<b>days</b>"_qs);
+    TranslationList &list = registry.list(u"SettingsForm"_s);
+    list.entry(15)->setter(u"Data (*.db)|*.db"_s);
+    list.entry(2)->setter(u"<b>days</b>"_s);
+    QCOMPARE(f.form.ImportDBDialog()->nameFilters(), QStringList{u"Data (*.db)"_s});
+    QCOMPARE(f.form.lBackupDay()->text(), u"<b>days</b>"_s);
     QCOMPARE(f.form.lBackupDay()->textFormat(), Qt::PlainText);
     registry.apply(nullptr);
-    QCOMPARE(f.form.importFilter(), u"SQL Data base(*.db)|*.db|All files(*.*) |*.*"_qs);
-    QCOMPARE(f.form.lBackupDay()->text(), u"дни (1-10)"_qs);
-    QCOMPARE(f.form.BtnOK1()->text(), u"Потвърди"_qs);
+    QCOMPARE(f.form.importFilter(), u"SQL Data base(*.db)|*.db|All files(*.*) |*.*"_s);
+    QCOMPARE(f.form.lBackupDay()->text(), u"дни (1-10)"_s);
+    QCOMPARE(f.form.BtnOK1()->text(), u"Потвърди"_s);
 }
 
 QTEST_MAIN(TestSettingsForm)

@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // The periodic test's progress window: up until the test ends, whatever the operator presses.
 class TestTestProgress : public QObject
 {
@@ -22,8 +24,8 @@ private slots:
 void TestTestProgress::staysUpUntilTheTestEnds_data()
 {
     QTest::addColumn<QString>("attempt");
-    QTest::newRow("Escape") << u"escape"_qs;
-    QTest::newRow("close box") << u"close"_qs;
+    QTest::newRow("Escape") << u"escape"_s;
+    QTest::newRow("close box") << u"close"_s;
 }
 
 void TestTestProgress::staysUpUntilTheTestEnds()
@@ -33,7 +35,7 @@ void TestTestProgress::staysUpUntilTheTestEnds()
     main.resize(812, 600);
     main.show();
     FakeMonotonicClock clock;
-    QPointer dialog = new TestProgressDialog(u"Тест...."_qs, clock, &main);
+    QPointer dialog = new TestProgressDialog(u"Тест...."_s, clock, &main);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QCOMPARE(QApplication::activeModalWidget(), dialog.data());
@@ -56,13 +58,13 @@ void TestTestProgress::showsElapsedTime()
 {
     QWidget main;
     FakeMonotonicClock clock;
-    TestProgressDialog dialog(u"Тест...."_qs, clock, &main);
+    TestProgressDialog dialog(u"Тест...."_s, clock, &main);
     dialog.show();
-    QCOMPARE(dialog.elapsedLabel()->text(), u"0:00:00"_qs);
+    QCOMPARE(dialog.elapsedLabel()->text(), u"0:00:00"_s);
     // Hours do not wrap at a day: thousands of silent devices take that long.
     clock.now += (26 * 3600 + 5 * 60 + 7) * 1000;
     // Shown at the window's next one-second refresh, however late a loaded machine runs it.
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.elapsedLabel()->text(), u"26:05:07"_qs, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.elapsedLabel()->text(), u"26:05:07"_s, 30000);
     dialog.finish();
 }
 
@@ -73,12 +75,12 @@ void TestTestProgress::longNameIsElidedAtAFixedCentredWidth()
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     FakeMonotonicClock clock;
-    TestProgressDialog dialog(u"Тест...."_qs, clock, &main);
+    TestProgressDialog dialog(u"Тест...."_s, clock, &main);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QRect before = dialog.geometry();
 
-    const QString info = u"Тест : "_qs + QString(300, u'Ш');
+    const QString info = u"Тест : "_s + QString(300, u'Ш');
     dialog.setProgress(info, 25);
     QCOMPARE(dialog.infoText(), info);
     QCOMPARE(dialog.bar()->value(), 25);
@@ -86,12 +88,12 @@ void TestTestProgress::longNameIsElidedAtAFixedCentredWidth()
     QCOMPARE(dialog.width(), TestProgressDialog::kWidth);
     QCOMPARE(dialog.geometry().center().x(), main.geometry().center().x());
     const QString shown = dialog.infoLabel()->text();
-    QVERIFY2(shown.startsWith(u"Тест : Ш"_qs) && shown.endsWith(u'…') && shown.size() < 100,
+    QVERIFY2(shown.startsWith(u"Тест : Ш"_s) && shown.endsWith(u'…') && shown.size() < 100,
              qPrintable(shown));
 
     // A short name is shown whole.
-    dialog.setProgress(u"Тест : Сграда А"_qs, 50);
-    QCOMPARE(dialog.infoLabel()->text(), u"Тест : Сграда А"_qs);
+    dialog.setProgress(u"Тест : Сграда А"_s, 50);
+    QCOMPARE(dialog.infoLabel()->text(), u"Тест : Сграда А"_s);
     dialog.finish();
 }
 

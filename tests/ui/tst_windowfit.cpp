@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // Windows on a 1024×768 screen, as an operator's older display: the main window is designed
 // taller than that.
 class TestWindowFit : public QObject
@@ -59,7 +61,7 @@ void TestWindowFit::windowsFitTheFreeArea()
 
     const QRect free = window->screen()->availableGeometry();
     QVERIFY2(free.contains(window->frameGeometry()),
-             qPrintable(u"%1,%2 %3x%4"_qs.arg(window->frameGeometry().x())
+             qPrintable(u"%1,%2 %3x%4"_s.arg(window->frameGeometry().x())
                             .arg(window->frameGeometry().y())
                             .arg(window->frameGeometry().width())
                             .arg(window->frameGeometry().height())));
@@ -81,7 +83,7 @@ void TestWindowFit::consoleWindowsFitAtStart()
     Console::Intervals intervals;
     intervals.systemTickMs = 3600000;
     intervals.firstBackupMs = 3600000;
-    Console console(Console::Paths{programDir.path(), workingDir.path(), u"varnel"_qs}, clock,
+    Console console(Console::Paths{programDir.path(), workingDir.path(), u"varnel"_s}, clock,
                     steady, intervals);
     ConsoleWindows windows(console);
     TFormGSM &main = windows.mainWindow();
@@ -104,7 +106,7 @@ void TestWindowFit::consoleWindowsFitAtStart()
 int main(int argc, char *argv[])
 {
     QTemporaryDir configDir;
-    const QString config = configDir.filePath(u"screen.json"_qs);
+    const QString config = configDir.filePath(u"screen.json"_s);
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly))
         return 1;

@@ -7,6 +7,8 @@
 
 #include <cctype>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray hex8(qint64 value)
@@ -183,7 +185,7 @@ void ModemSimulator::print(char direction, const QByteArray &content)
     QString shown;
     for (const QChar c : CodePage::decode(content)) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            shown += QStringLiteral("\\x") +
+            shown += u"\\x"_s +
                      QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
         else
             shown += c;

@@ -12,10 +12,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 QString lastError(const char *what)
 {
-    return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    return QString::fromLatin1(what) + u": "_s + QString::fromLocal8Bit(std::strerror(errno));
 }
 } // namespace
 
@@ -57,7 +59,7 @@ bool PseudoTerminal::link(const QString &path)
     if (info.isSymLink())
         QFile::remove(path);
     if (!QFile::link(m_slavePath, path)) {
-        m_error = QStringLiteral("cannot link ") + path;
+        m_error = u"cannot link "_s + path;
         return false;
     }
     m_linkPath = path;

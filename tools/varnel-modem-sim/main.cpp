@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
@@ -29,34 +31,33 @@ void fail(const QString &message)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("varnel-modem-sim"));
+    QCoreApplication::setApplicationName(u"varnel-modem-sim"_s);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulated GSM modem controller on a pseudo-terminal.\n"
+    parser.setApplicationDescription(u"Simulated GSM modem controller on a pseudo-terminal.\n"
         "Commands on standard input: sms SENDER TEXT | status HH | signal HH | trace TEXT |"
-        " switch | raw CONTENT (\\xNN for any byte) | answer PHONE=ok|fail|silent"));
+        " switch | raw CONTENT (\\xNN for any byte) | answer PHONE=ok|fail|silent"_s);
     parser.addHelpOption();
-    const QCommandLineOption linkOption(QStringLiteral("link"),
-                                        QStringLiteral("Symbolic link to create to the line."),
-                                        QStringLiteral("path"));
+    const QCommandLineOption linkOption(u"link"_s,
+                                        u"Symbolic link to create to the line."_s,
+                                        u"path"_s);
     const QCommandLineOption answerOption(
-        QStringLiteral("answer"), QStringLiteral("Test-call answer for one phone."),
-        QStringLiteral("phone=ok|fail|silent"));
+        u"answer"_s, u"Test-call answer for one phone."_s,
+        u"phone=ok|fail|silent"_s);
     const QCommandLineOption defaultOption(
-        QStringLiteral("default-answer"), QStringLiteral("Test-call answer for other phones."),
-        QStringLiteral("ok|fail|silent"), QStringLiteral("ok"));
-    const QCommandLineOption statusOption(QStringLiteral("status"),
-                                          QStringLiteral("GSM status byte, two hex digits."),
-                                          QStringLiteral("HH"), QStringLiteral("01"));
-    const QCommandLineOption signalOption(QStringLiteral("signal"),
-                                          QStringLiteral("Signal strength, two hex digits."),
-                                          QStringLiteral("HH"), QStringLiteral("17"));
+        u"default-answer"_s, u"Test-call answer for other phones."_s,
+        u"ok|fail|silent"_s, u"ok"_s);
+    const QCommandLineOption statusOption(u"status"_s,
+                                          u"GSM status byte, two hex digits."_s,
+                                          u"HH"_s, u"01"_s);
+    const QCommandLineOption signalOption(u"signal"_s,
+                                          u"Signal strength, two hex digits."_s,
+                                          u"HH"_s, u"17"_s);
     const QCommandLineOption delayOption(
-        QStringLiteral("delay"), QStringLiteral("Milliseconds before test results and registrations."),
-        QStringLiteral("ms"), QStringLiteral("1000"));
+        u"delay"_s, u"Milliseconds before test results and registrations."_s,
+        u"ms"_s, u"1000"_s);
     const QCommandLineOption noInputOption(
-        QStringLiteral("no-input"), QStringLiteral("Ignore standard input; run until SIGTERM."));
+        u"no-input"_s, u"Ignore standard input; run until SIGTERM."_s);
     parser.addOptions({linkOption, answerOption, defaultOption, statusOption, signalOption,
                        delayOption, noInputOption});
     parser.process(app);
@@ -66,7 +67,7 @@ int main(int argc, char *argv[])
         const qsizetype eq = rule.indexOf(u'=');
         ModemSimulator::Answer answer;
         if (eq < 0 || !ModemSimulator::parseAnswer(QStringView(rule).mid(eq + 1), answer)) {
-            fail(QStringLiteral("bad --answer ") + rule);
+            fail(u"bad --answer "_s + rule);
             return 2;
         }
         options.answers.insert(rule.left(eq), answer);
@@ -76,8 +77,8 @@ int main(int argc, char *argv[])
     for (const auto &[option, field] : {std::pair{&statusOption, &options.status},
                                         std::pair{&signalOption, &options.signal}}) {
         if (!ModemSimulator::parseHexByte(parser.value(*option), *field)) {
-            fail(QStringLiteral("--") + option->names().constFirst()
-                 + QStringLiteral(" takes exactly two hex digits, not \"")
+            fail(u"--"_s + option->names().constFirst()
+                 + u" takes exactly two hex digits, not \""_s
                  + parser.value(*option) + u'"');
             return 2;
         }
@@ -85,7 +86,7 @@ int main(int argc, char *argv[])
     bool delayOk = false;
     const int delay = parser.value(delayOption).toInt(&delayOk);
     if (!answerOk || !delayOk || delay < 0) {
-        fail(QStringLiteral("bad option value"));
+        fail(u"bad option value"_s);
         return 2;
     }
     options.delayMs = delay;
@@ -102,7 +103,7 @@ int main(int argc, char *argv[])
     std::fprintf(stderr, "varnel-modem-sim: line %s\n", qPrintable(line.slavePath()));
 
     if (::pipe(g_signalPipe) != 0) {
-        fail(QStringLiteral("pipe failed"));
+        fail(u"pipe failed"_s);
         return 1;
     }
     std::signal(SIGTERM, onSignal);
@@ -127,7 +128,7 @@ int main(int argc, char *argv[])
         for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
             const QString command = QString::fromUtf8(pending.left(end));
             if (!command.trimmed().isEmpty() && !simulator.command(command))
-                fail(QStringLiteral("not understood: ") + command);
+                fail(u"not understood: "_s + command);
         }
     });
     input.setEnabled(!parser.isSet(noInputOption));

@@ -7,6 +7,8 @@
 
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 GridForm::GridForm(const Layout &layout, Table *table, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_gridName(layout.gridName)
@@ -32,7 +34,7 @@ GridForm::GridForm(const Layout &layout, Table *table, QWidget *parent)
 
 void GridForm::registerTranslations(TranslationList &list, int gridFirstId)
 {
-    list.add(1, u"Caption"_qs, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
+    list.add(1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
              this);
     GridTranslation::addGridBlock(list, gridFirstId, m_gridName, m_grid, m_footer);
 }

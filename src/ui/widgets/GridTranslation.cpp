@@ -5,11 +5,13 @@
 #include "common/Table.h"
 #include "i18n/TranslationList.h"
 
+using namespace Qt::StringLiterals;
+
 namespace GridTranslation {
 
 namespace {
 
-const QString kLineBreak = u"\r\n"_qs;
+const QString kLineBreak = u"\r\n"_s;
 
 QString headers(const Table &table)
 {

@@ -2,6 +2,8 @@
 
 #include "common/Table.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 Qt::Alignment horizontalAlignment(const QString &alignment)
@@ -21,10 +23,10 @@ void applyFont(QFont &font, const CellAttributes &attributes)
     font.setFamily(attributes.fontName);
     if (attributes.fontSize > 0)
         font.setPointSize(attributes.fontSize);
-    font.setBold(attributes.fontStyle.contains(u"fsBold"_qs));
-    font.setItalic(attributes.fontStyle.contains(u"fsItalic"_qs));
-    font.setUnderline(attributes.fontStyle.contains(u"fsUnderline"_qs));
-    font.setStrikeOut(attributes.fontStyle.contains(u"fsStrikeOut"_qs));
+    font.setBold(attributes.fontStyle.contains(u"fsBold"_s));
+    font.setItalic(attributes.fontStyle.contains(u"fsItalic"_s));
+    font.setUnderline(attributes.fontStyle.contains(u"fsUnderline"_s));
+    font.setStrikeOut(attributes.fontStyle.contains(u"fsStrikeOut"_s));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr QChar kBlank = u'_';
 } // namespace
@@ -11,7 +13,7 @@ constexpr QChar kBlank = u'_';
 PhoneEdit::PhoneEdit(QWidget *parent)
     : QLineEdit(parent)
 {
-    setInputMask(u"\\0999999999;_"_qs);
+    setInputMask(u"\\0999999999;_"_s);
     clearToMask();
 }
 

@@ -11,7 +11,7 @@ class PhoneEdit : public QLineEdit
 
 public:
     static inline const QString kInvalidInput =
-        u"Invalid input value.  Use escape key to abandon changes"_qs;
+        QStringLiteral("Invalid input value.  Use escape key to abandon changes");
 
     explicit PhoneEdit(QWidget *parent = nullptr);
 

@@ -1,8 +1,10 @@
 #include "ui/widgets/PlainToolTip.h"
 
+using namespace Qt::StringLiterals;
+
 QString plainToolTip(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    return u"<p style='white-space:pre'>"_qs + text.toHtmlEscaped() + u"</p>"_qs;
+    return u"<p style='white-space:pre'>"_s + text.toHtmlEscaped() + u"</p>"_s;
 }

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 SearchFooter::SearchFooter(GridView *grid, QWidget *parent)
     : QWidget(parent)
     , m_grid(grid)
@@ -31,12 +33,12 @@ SearchFooter::SearchFooter(GridView *grid, QWidget *parent)
     layout->addWidget(m_highlight);
     layout->addWidget(m_result, 1);
 
-    setFindNextCaption(u"Следващ"_qs);
-    setFindPrevCaption(u"Предишен"_qs);
-    setHighLightCaption(u"Освети"_qs);
-    setHintFindNext(u"Намери следващо съвпадение"_qs);
-    setHintFindPrev(u"Намери предишно съвпадение"_qs);
-    setHintHighlight(u"Освети намерените"_qs);
+    setFindNextCaption(u"Следващ"_s);
+    setFindPrevCaption(u"Предишен"_s);
+    setHighLightCaption(u"Освети"_s);
+    setHintFindNext(u"Намери следващо съвпадение"_s);
+    setHintFindPrev(u"Намери предишно съвпадение"_s);
+    setHintHighlight(u"Освети намерените"_s);
 
     connect(m_next, &QToolButton::clicked, this, [this] { find(true); });
     connect(m_prev, &QToolButton::clicked, this, [this] { find(false); });

@@ -56,6 +56,6 @@ private:
     QString m_hintFindNext;
     QString m_hintFindPrev;
     QString m_hintHighlight;
-    QString m_resultFormat = u"(%d of %d)"_qs;
+    QString m_resultFormat = QStringLiteral("(%d of %d)");
     bool m_searched = false;
 };
