@@ -52,12 +52,14 @@ inline void writeFullData(const QString &dir, int clientCount, int deviceCount, 
     Table log(3);
     log.setRows(logRows);
     for (int row = 1; row < logRows; ++row) {
-        log.setCell(0, row, QStringLiteral("%1.03.2024 10:%2").arg(1 + row % 28, 2, 10,
-                                                                    QLatin1Char('0'))
-                                .arg(row % 60, 2, 10, QLatin1Char('0')));
-        log.setCell(1, row, QStringLiteral("Клиент %1, сграда %2")
-                                .arg(row % std::max(1, deviceCount))
-                                .arg(row % 40));
+        log.setCell(0, row,
+                    QStringLiteral("%1.03.2024 10:%2")
+                        .arg(1 + row % 28, 2, 10, QLatin1Char('0'))
+                        .arg(row % 60, 2, 10, QLatin1Char('0')));
+        log.setCell(1, row,
+                    QStringLiteral("Клиент %1, сграда %2")
+                        .arg(row % std::max(1, deviceCount))
+                        .arg(row % 40));
         log.setCell(2, row, QStringLiteral("Неизправно устройство"));
     }
     GridTableFile::save(log, QDir(dir).filePath(QStringLiteral("Log.dbt")));

@@ -1,9 +1,9 @@
 // How long the start-up and daily backup holds the window thread with full data files, beside a
 // baseline that only reads the three files once.
-#include "console/Console.h"
-#include "support/ManualClock.h"
 #include "common/UnixTime.h"
+#include "console/Console.h"
 #include "modem/SteadyClock.h"
+#include "support/ManualClock.h"
 
 #include "FullData.h"
 
@@ -60,8 +60,8 @@ void BM_BackupTimerOnWindowThread(benchmark::State &state)
         console.BackupTimerTimer();
         state.PauseTiming();
         // A backup left to a worker is complete once its archive has its name.
-        const QString archive = archiveFolder.filePath(UnixTime::archiveStamp(clock.now())
-                                                       + u".zip"_s);
+        const QString archive =
+            archiveFolder.filePath(UnixTime::archiveStamp(clock.now()) + u".zip"_s);
         while (!QFile::exists(archive))
             QThread::msleep(1);
         QDir(archiveFolder).removeRecursively();

@@ -17,11 +17,9 @@ constexpr int kRecords = 10000;
 
 QString writeContacts(const QTemporaryDir &dir)
 {
-    const QStringList names{u"Иванов Петър"_s, u"Мария Георгиева"_s,
-                            u"Склад \"Север\", вход Б"_s,
+    const QStringList names{u"Иванов Петър"_s, u"Мария Георгиева"_s, u"Склад \"Север\", вход Б"_s,
                             u"Dimitrov Ltd."_s};
-    QList<QStringList> records{{u"id"_s, u"name"_s,
-                                u"phone"_s, u"note"_s}};
+    QList<QStringList> records{{u"id"_s, u"name"_s, u"phone"_s, u"note"_s}};
     for (int i = 1; i <= kRecords; ++i) {
         records.append({QString::number(i), names[i % names.size()] + u' ' + QString::number(i),
                         u"08%1"_s.arg(88000000 + i),

@@ -2,9 +2,9 @@
 // (append, data sync, a whole-file rewrite every 1000 entries or at a trim) against the baseline
 // of rewriting the whole "Log.dbt" after the event. Counter bytes_per_event is what the process
 // handed to write() per event; the time is the window thread's time per event.
-#include "support/ManualClock.h"
 #include "storage/GridTableFile.h"
 #include "supervision/EventLog.h"
+#include "support/ManualClock.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -71,10 +71,11 @@ void BM_SmsEventStreamJournal(benchmark::State &state)
         f.log.flushEntries();
     }
     state.SetItemsProcessed(state.iterations() * kBurst);
-    state.counters["bytes_per_event"] = benchmark::Counter(
-        double(bytesWritten() - before) / double(state.iterations() * kBurst));
-    state.counters["ms_per_event"] = benchmark::Counter(
-        double(state.iterations() * kBurst), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["bytes_per_event"] =
+        benchmark::Counter(double(bytesWritten() - before) / double(state.iterations() * kBurst));
+    state.counters["ms_per_event"] =
+        benchmark::Counter(double(state.iterations() * kBurst),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SmsEventStreamJournal)->Unit(benchmark::kMillisecond)->Iterations(25)->UseRealTime();
 

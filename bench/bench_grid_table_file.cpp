@@ -27,9 +27,8 @@ const QStringList kEvents{
 };
 
 const QStringList kNames{
-    u"Иванов Петър"_s,   u"Георгиева Мария"_s,
-    u"Школа Слънце 2"_s, u"Склад Север"_s,
-    u"Dimitrov Ltd."_s,  u"Хотел Изгрев, вход Б"_s,
+    u"Иванов Петър"_s, u"Георгиева Мария"_s, u"Школа Слънце 2"_s,
+    u"Склад Север"_s,  u"Dimitrov Ltd."_s,   u"Хотел Изгрев, вход Б"_s,
 };
 
 Table &eventLog()
@@ -42,8 +41,7 @@ Table &eventLog()
         log->setCell(2, 0, u"Събитие"_s);
         for (int row = 1; row < kRows; ++row) {
             log->setCell(0, row,
-                         u"%1.12.2026 %2:%3"_s
-                             .arg(1 + row % 28, 2, 10, QLatin1Char('0'))
+                         u"%1.12.2026 %2:%3"_s.arg(1 + row % 28, 2, 10, QLatin1Char('0'))
                              .arg(row % 24, 2, 10, QLatin1Char('0'))
                              .arg(row % 60, 2, 10, QLatin1Char('0')));
             log->setCell(1, row, kNames[row % kNames.size()] + u' ' + QString::number(row % 500));

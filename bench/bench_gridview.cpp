@@ -1,7 +1,7 @@
 // The log window's grid over a full Event log (30000 rows) beside the same grid over one screen
 // of rows: scrolling a page and repainting, and a whole rebuild of the table under the view.
-#include "ui/widgets/GridView.h"
 #include "common/Table.h"
+#include "ui/widgets/GridView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -46,12 +46,16 @@ public:
 QByteArray recordedStream()
 {
     const QByteArray packets[] = {
-        "\x02" "A65A1B2C3001701\x03",
+        "\x02"
+        "A65A1B2C3001701\x03",
         "\x02X0888123456#020\x03",
         "\x02X+359888654321#\xD2\xE5\xF1\xF2 021\x03",
-        "\x02" "C65A1B2C3 GSM registered, cell 4711, level -71 dBm\x03",
-        "\x02" "EF1\x03",
-        "\x02" "EF0\x03",
+        "\x02"
+        "C65A1B2C3 GSM registered, cell 4711, level -71 dBm\x03",
+        "\x02"
+        "EF1\x03",
+        "\x02"
+        "EF0\x03",
         "\x02VSIM800 R14.18\x03",
         "\x02MCTRL 2.4\x03",
         "\r\n",
@@ -102,7 +106,8 @@ void BM_DetectorOnly(benchmark::State &state)
     PacketDetector detector(clock, [&](const QByteArray &) { ++packets; });
     for (auto _ : state) {
         for (qsizetype at = 0; at < bytes.size(); at += 4096)
-            detector.feed(QByteArrayView(bytes).sliced(at, qMin<qsizetype>(4096, bytes.size() - at)));
+            detector.feed(
+                QByteArrayView(bytes).sliced(at, qMin<qsizetype>(4096, bytes.size() - at)));
     }
     benchmark::DoNotOptimize(packets);
     setCounters(state);
@@ -116,12 +121,12 @@ void BM_DetectorAndDispatcher(benchmark::State &state)
     NullHost host;
     ModemState modem;
     ModemDispatcher dispatcher(modem, ModemRoles{host, host, host, host}, host, host);
-    PacketDetector detector(clock, [&](const QByteArray &content) {
-        dispatcher.GSMDataPacketStringPacket(content);
-    });
+    PacketDetector detector(
+        clock, [&](const QByteArray &content) { dispatcher.GSMDataPacketStringPacket(content); });
     for (auto _ : state) {
         for (qsizetype at = 0; at < bytes.size(); at += 4096)
-            detector.feed(QByteArrayView(bytes).sliced(at, qMin<qsizetype>(4096, bytes.size() - at)));
+            detector.feed(
+                QByteArrayView(bytes).sliced(at, qMin<qsizetype>(4096, bytes.size() - at)));
     }
     setCounters(state);
 }

@@ -50,8 +50,7 @@ void writeFiles(const QString &dir)
             text = u"Ниско батерийно захранване"_s;
             name = deviceName(device);
         } else {
-            text = device % 10 == 0 ? u"Неизправно устройство"_s
-                                    : u"Устройството в изправност"_s;
+            text = device % 10 == 0 ? u"Неизправно устройство"_s : u"Устройството в изправност"_s;
             name = deviceName(device);
         }
         log.setCell(0, row, UnixTime::tableFormat(at + device / 60 * 60));

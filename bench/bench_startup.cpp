@@ -1,9 +1,9 @@
 // Start-up of the console core (settings, tables, Event log, problem lists) with a full Event
 // log and 2000 devices, beside the same start-up with no data files at all.
-#include "console/Console.h"
-#include "support/ManualClock.h"
 #include "common/Table.h"
+#include "console/Console.h"
 #include "modem/SteadyClock.h"
+#include "support/ManualClock.h"
 
 #include "FullData.h"
 

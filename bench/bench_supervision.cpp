@@ -1,7 +1,6 @@
 // Throughput of the supervision core at its sizes of interest: the Event log at its 30000-row
 // cap, the two problem lists over 10000 devices, and a full log through its file. Each family
 // has a baseline of the bare table or file work it cannot avoid; compare the two.
-#include "support/ManualClock.h"
 #include "common/Table.h"
 #include "i18n/MessageCatalogue.h"
 #include "storage/GridTableFile.h"
@@ -9,6 +8,7 @@
 #include "supervision/CommProblems.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
+#include "support/ManualClock.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -115,8 +115,8 @@ void BM_BaselineDeviceScan(benchmark::State &state)
     for (auto _ : state) {
         qint64 sum = 0;
         for (int row = 1; row < devices.rows(); ++row)
-            sum += devices.intAt(DeviceTables::kDeviceStatus, row)
-                   + devices.intAt(DeviceTables::kDeviceBattery, row);
+            sum += devices.intAt(DeviceTables::kDeviceStatus, row) +
+                   devices.intAt(DeviceTables::kDeviceBattery, row);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kDevices);

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         CsvText::fromBytes(table, bytes);
     } catch (const VarnelError &error) {
-        if (error.message() != u"File is empty"_s ||
-            table.cell(0, 1) != u"before"_s || table.rows() != 2)
+        if (error.message() != u"File is empty"_s || table.cell(0, 1) != u"before"_s ||
+            table.rows() != 2)
             std::abort();
         return 0;
     }

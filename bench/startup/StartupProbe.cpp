@@ -34,8 +34,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (m_seen || event->type() != QEvent::Show || !watched->isWidgetType()
-            || !static_cast<QWidget *>(watched)->isWindow())
+        if (m_seen || event->type() != QEvent::Show || !watched->isWidgetType() ||
+            !static_cast<QWidget *>(watched)->isWindow())
             return false;
         m_seen = true;
         auto *window = static_cast<QWidget *>(watched);
@@ -53,8 +53,8 @@ private:
         clock_gettime(CLOCK_REALTIME, &now);
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-                             + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
         QFile file(u"/proc/self/status"_s);
         const QByteArray status = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         std::fprintf(stderr, "startup-probe shown_ns=%lld cpu_ms=%.1f rss=%s peak=%s\n",

@@ -43,8 +43,8 @@ bool SingleInstance::handOver(const QStringList &arguments) const
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
-    const QByteArray message
-        = kMagic + arguments.join(QChar(u'\0')).toUtf8().left(kMaxHandOverBytes - kMagic.size());
+    const QByteArray message =
+        kMagic + arguments.join(QChar(u'\0')).toUtf8().left(kMaxHandOverBytes - kMagic.size());
     socket.write(message);
     socket.waitForBytesWritten(kConnectTimeoutMs);
     socket.disconnectFromServer();

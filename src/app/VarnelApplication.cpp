@@ -1,7 +1,7 @@
 #include "app/VarnelApplication.h"
 
-#include "ui/ErrorBox.h"
 #include "common/ErrorMessage.h"
+#include "ui/ErrorBox.h"
 
 VarnelApplication::VarnelApplication(int &argc, char **argv)
     : QApplication(argc, argv)

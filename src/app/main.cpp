@@ -1,11 +1,11 @@
-#include "console/Console.h"
-#include "ui/ConsoleWindows.h"
 #include "app/SingleInstance.h"
-#include "ui/TFormGSM.h"
 #include "app/UnixSignalWatcher.h"
 #include "app/VarnelApplication.h"
 #include "common/Clock.h"
+#include "console/Console.h"
 #include "modem/SteadyClock.h"
+#include "ui/ConsoleWindows.h"
+#include "ui/TFormGSM.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -22,15 +22,15 @@ void TableSearch::setText(const QString &text)
 bool TableSearch::matches(int col, int row) const
 {
     // The table keeps the text of cut-off rows; they are not part of it and must not count.
-    return !m_text.isEmpty() && row < m_table->rows() && col < m_table->cols()
-           && m_table->cell(col, row).contains(m_text, Qt::CaseInsensitive);
+    return !m_text.isEmpty() && row < m_table->rows() && col < m_table->cols() &&
+           m_table->cell(col, row).contains(m_text, Qt::CaseInsensitive);
 }
 
 bool TableSearch::lastStillCurrent() const
 {
     // A header match leaves the operator's row alone, so it stays the place to go on from.
-    return m_last.isValid() && m_last.row < m_table->rows() && m_last.col < m_table->cols()
-           && (m_last.row == 0 || m_last.row == m_table->currentRow());
+    return m_last.isValid() && m_last.row < m_table->rows() && m_last.col < m_table->cols() &&
+           (m_last.row == 0 || m_last.row == m_table->currentRow());
 }
 
 const std::vector<int> &TableSearch::matchList() const

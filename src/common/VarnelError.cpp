@@ -13,8 +13,8 @@ QString VarnelError::format(QStringView pattern, std::initializer_list<QString> 
     auto next = args.begin();
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern[i];
-        if (c == u'%' && i + 1 < pattern.size()
-            && (pattern[i + 1] == u's' || pattern[i + 1] == u'd') && next != args.end()) {
+        if (c == u'%' && i + 1 < pattern.size() &&
+            (pattern[i + 1] == u's' || pattern[i + 1] == u'd') && next != args.end()) {
             out += *next++;
             ++i;
         } else {

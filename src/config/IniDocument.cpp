@@ -13,8 +13,8 @@ bool sameName(QStringView a, QStringView b)
 
 QString unquoted(const QString &value)
 {
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
-        && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
         return value.mid(1, value.size() - 2);
     return value;
 }
@@ -30,8 +30,9 @@ IniDocument::IniDocument(const QByteArray &bytes)
         qsizetype textEnd = end;
         if (newline >= 0 && textEnd > start && bytes[textEnd - 1] == '\r')
             --textEnd;
-        m_lines.append(parseLine(bytes.mid(start, textEnd - start),
-                                 newline < 0 ? QByteArray() : bytes.mid(textEnd, end + 1 - textEnd)));
+        m_lines.append(
+            parseLine(bytes.mid(start, textEnd - start),
+                      newline < 0 ? QByteArray() : bytes.mid(textEnd, end + 1 - textEnd)));
         start = newline < 0 ? bytes.size() : newline + 1;
     }
 }

@@ -31,8 +31,8 @@ private:
         QByteArray text;   // without the line ending
         QByteArray ending; // "\r\n", "\n" or empty for a last line without one
         Kind kind = Kind::Other;
-        QString name;      // section or key name, trimmed
-        QString value;     // key value, trimmed and unquoted
+        QString name;  // section or key name, trimmed
+        QString value; // key value, trimmed and unquoted
     };
 
     static Line parseLine(const QByteArray &text, const QByteArray &ending);

@@ -77,10 +77,10 @@ void IniFile::checkBounds() const
     if (QFile::exists(m_fileName) && !readBytes(m_fileName))
         throw VarnelError(VarnelError::format(
             ErrorText::kCannotOpen,
-            {m_fileName, u"The file is unreadable or too large (over %1 KiB or %2 "
-                                        "lines); the settings start from their defaults."_s
-                             .arg(kMaxFileBytes / 1024)
-                             .arg(kMaxLines)}));
+            {m_fileName,
+             u"The file is unreadable or too large (over %1 KiB or %2 "
+             "lines); the settings start from their defaults."_s.arg(kMaxFileBytes / 1024)
+                 .arg(kMaxLines)}));
 }
 
 void IniFile::writeBool(QStringView section, QStringView key, bool value)

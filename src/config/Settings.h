@@ -13,12 +13,12 @@ public:
     static constexpr double kMinBackupDays = 1;
     static constexpr double kMaxBackupDays = 10;
 
-    quint16 comNumber = 0;    // 0: no port
-    bool language = false;    // set while English is in force
+    quint16 comNumber = 0; // 0: no port
+    bool language = false; // set while English is in force
     bool supervision = true;
-    bool backup = true;       // automatic backups at start-up and daily
-    qint64 lastAlarm = 0;     // Unix time of the last periodic test
-    qint64 nextAlarm = 0;     // Unix time of the next periodic test
+    bool backup = true;   // automatic backups at start-up and daily
+    qint64 lastAlarm = 0; // Unix time of the last periodic test
+    qint64 nextAlarm = 0; // Unix time of the next periodic test
 
     double supervisionTime() const { return m_supervisionTime; }
     void setSupervisionTime(double seconds);

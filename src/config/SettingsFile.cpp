@@ -42,8 +42,7 @@ SettingsFile::SettingsFile(const QString &fileName, const Clock &clock)
 
 QString SettingsFile::fileNameFor(const QString &programDir, const QString &executableName)
 {
-    return QDir(programDir).filePath(QFileInfo(executableName).completeBaseName()
-                                     + u".ini"_s);
+    return QDir(programDir).filePath(QFileInfo(executableName).completeBaseName() + u".ini"_s);
 }
 
 void SettingsFile::ReadParams(Settings &settings)

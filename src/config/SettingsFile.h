@@ -9,8 +9,8 @@ class Settings;
 class SettingsFile
 {
 public:
-    static constexpr qint64 kTestPeriod = 259200;   // three days between periodic tests
-    static constexpr qint64 kStartDelay = 100;      // a missed test starts this long after start
+    static constexpr qint64 kTestPeriod = 259200; // three days between periodic tests
+    static constexpr qint64 kStartDelay = 100;    // a missed test starts this long after start
 
     SettingsFile(const QString &fileName, const Clock &clock);
 

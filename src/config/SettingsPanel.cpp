@@ -54,9 +54,7 @@ void SettingsPanel::apply(SettingsHost &host)
     const int seconds = static_cast<int>(std::trunc(m_settings.supervisionTime()));
     host.setSupervisionTimer(seconds * 1000, m_settings.supervision);
     m_settings.comNumber = portNumberFromText(m_settings.portText());
-    host.setComStatusCaption(u"COM%1|Baud:%2"_s
-                                 .arg(m_settings.comNumber)
-                                 .arg(host.baudRate()));
+    host.setComStatusCaption(u"COM%1|Baud:%2"_s.arg(m_settings.comNumber).arg(host.baudRate()));
 }
 
 quint16 SettingsPanel::portNumberFromText(const QString &text)

@@ -1,8 +1,8 @@
 #include "console/Console.h"
 
 #include "common/Clock.h"
-#include "common/UnixTime.h"
 #include "common/ErrorMessage.h"
+#include "common/UnixTime.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,10 +29,11 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_log(clock, paths.programDir)
     , m_commProblems(m_devices, m_messages)
     , m_battProblems(m_devices, m_messages)
-    , m_clientTables(m_devices.clients(), m_devices.devices(), m_commProblems.table(),
-                     m_messages, m_devices, m_devices.clientsPath())
-    , m_registration(m_clientTables, m_link, m_modemState, m_messages,
-                     [this] { return m_secondsCounter; }, intervals.registrationPollMs)
+    , m_clientTables(m_devices.clients(), m_devices.devices(), m_commProblems.table(), m_messages,
+                     m_devices, m_devices.clientsPath())
+    , m_registration(
+          m_clientTables, m_link, m_modemState, m_messages, [this] { return m_secondsCounter; },
+          intervals.registrationPollMs)
     , m_sms(clock, m_devices, m_log, m_battProblems, m_registration)
     , m_test(clock, m_devices, m_log, m_commProblems, m_messages,
              PeriodicTest::Links{m_link, m_modemState, m_schedule}, intervals.testPollMs,
@@ -153,8 +154,8 @@ void Console::shutDown()
 
 QString Console::comPaneText() const
 {
-    return u"COM"_s + QString::number(m_settings.comNumber)
-           + u"|Baud:"_s + QString::number(m_link.baudRate());
+    return u"COM"_s + QString::number(m_settings.comNumber) + u"|Baud:"_s +
+           QString::number(m_link.baudRate());
 }
 
 void Console::SystemTimerTimer()
@@ -190,9 +191,9 @@ QString Console::countdownText(qint64 secondsToGo) const
 {
     const qint64 d = std::max<qint64>(0, secondsToGo);
     const qint64 days = d / 86400;
-    const QString clock = QString::number((d / 3600) % 24) + u':'
-                          + u"%1"_s.arg((d / 60) % 60, 2, 10, QLatin1Char('0')) + u':'
-                          + u"%1"_s.arg(d % 60, 2, 10, QLatin1Char('0'));
+    const QString clock = QString::number((d / 3600) % 24) + u':' +
+                          u"%1"_s.arg((d / 60) % 60, 2, 10, QLatin1Char('0')) + u':' +
+                          u"%1"_s.arg(d % 60, 2, 10, QLatin1Char('0'));
     QString text = m_messages.text(u"lblstrTimeToTest");
     if (days > 1)
         text += QString::number(days) + u' ' + m_messages.text(u"lblstrDays") + u' ' + clock;

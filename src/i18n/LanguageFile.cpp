@@ -85,15 +85,15 @@ QByteArray LanguageFile::readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw VarnelError(VarnelError::format(ErrorText::kCannotOpen, {path, file.errorString()}));
     if (file.size() > kMaxFileSize) {
-        throw VarnelError(VarnelError::format(ErrorText::kCannotOpen,
-                                              {path, u"The file is too large."_s}));
+        throw VarnelError(
+            VarnelError::format(ErrorText::kCannotOpen, {path, u"The file is too large."_s}));
     }
     QByteArray bytes = file.read(kMaxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         throw VarnelError(VarnelError::format(ErrorText::kCannotOpen, {path, file.errorString()}));
     if (bytes.size() > kMaxFileSize) {
-        throw VarnelError(VarnelError::format(ErrorText::kCannotOpen,
-                                              {path, u"The file is too large."_s}));
+        throw VarnelError(
+            VarnelError::format(ErrorText::kCannotOpen, {path, u"The file is too large."_s}));
     }
     return bytes;
 }

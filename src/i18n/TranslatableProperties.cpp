@@ -193,8 +193,7 @@ QStringList TranslatableProperties::differences(const TranslationRegistry &regis
                 return p.id == e.id && p.section.compare(section, Qt::CaseInsensitive) == 0;
             });
             if (!listed)
-                out.append(place(list->section(), e.id) + u" not listed: "_s +
-                           e.target);
+                out.append(place(list->section(), e.id) + u" not listed: "_s + e.target);
         }
     }
     return out;

@@ -61,7 +61,10 @@ bool showsAlready(const QString &shown, const QString &prefix, QByteArrayView by
 
 ModemDispatcher::ModemDispatcher(ModemState &state, ModemRoles roles, ModemSender &sender,
                                  TraceSink &trace)
-    : m_state(state), m_roles(roles), m_sender(sender), m_trace(trace)
+    : m_state(state)
+    , m_roles(roles)
+    , m_sender(sender)
+    , m_trace(trace)
 {
 }
 
@@ -137,7 +140,8 @@ void ModemDispatcher::supervisionSwitch()
     // After "S" the same setting counts minutes, until the next connect or settings confirmation.
     m_roles.supervision.stopSupervisionTimer();
     const qint64 interval = qint64(m_roles.supervision.supervisionPeriod()) * 60000;
-    m_roles.supervision.startSupervisionTimer(int(qBound(qint64(0), interval, qint64(std::numeric_limits<int>::max()))));
+    m_roles.supervision.startSupervisionTimer(
+        int(qBound(qint64(0), interval, qint64(std::numeric_limits<int>::max()))));
 }
 
 void ModemDispatcher::modemVersion(QByteArrayView packet)

@@ -26,23 +26,23 @@ ModemLink::ModemLink(ModemState &state, ModemRoles roles, const MessageCatalogue
                      TraceSink &trace, const PortCatalogue &ports, const Clock &clock,
                      const MonotonicClock &monotonic, const QDir &workDir, Timing timing,
                      QObject *parent)
-    : QObject(parent),
-      m_state(state),
-      m_roles(roles),
-      m_messages(messages),
-      m_ports(ports),
-      m_clock(clock),
-      m_timing(timing),
-      m_detector(
+    : QObject(parent)
+    , m_state(state)
+    , m_roles(roles)
+    , m_messages(messages)
+    , m_ports(ports)
+    , m_clock(clock)
+    , m_timing(timing)
+    , m_detector(
           monotonic, [this](const QByteArray &content) { onPacket(content); },
           [this](PacketDetector::Abandon why, qsizetype collected) {
               m_diagnostics.event((why == PacketDetector::Abandon::TimedOut
                                        ? u"packet timed out, dropped "_s
                                        : u"packet too long, dropped "_s) +
                                   QString::number(collected) + u" bytes"_s);
-          }),
-      m_dispatcher(state, roles, *this, trace),
-      m_diagnostics(workDir, clock)
+          })
+    , m_dispatcher(state, roles, *this, trace)
+    , m_diagnostics(workDir, clock)
 {
     m_port.setBaudRate(kBaud);
     m_port.setDataBits(QSerialPort::Data8);
@@ -72,7 +72,8 @@ bool ModemLink::PortPresent(int n) const
 
 QString ModemLink::portMissingMessage() const
 {
-    return m_messages.text(u"lblstrPort") + QString::number(m_comNumber) + m_messages.text(u"lblstrNotFound");
+    return m_messages.text(u"lblstrPort") + QString::number(m_comNumber) +
+           m_messages.text(u"lblstrNotFound");
 }
 
 QString ModemLink::timeCommand(qint64 now)
@@ -108,8 +109,7 @@ bool ModemLink::SendDataToModem(const QString &s)
     if (m_port.write(frame) != frame.size())
         throw VarnelError(m_port.errorString());
     m_diagnostics.sent(frame);
-    m_diagnostics.event(u"sent "_s + QString::number(frame.size()) +
-                        u" bytes"_s);
+    m_diagnostics.event(u"sent "_s + QString::number(frame.size()) + u" bytes"_s);
     m_port.flush();
     return true;
 }
@@ -179,7 +179,8 @@ void ModemLink::connectSequence(const QString &lookup)
         m_diagnostics.startLog();
         m_diagnostics.startTrace();
         if (m_roles.supervision.supervisionEnabled())
-            m_roles.supervision.startSupervisionTimer(m_roles.supervision.supervisionPeriod() * 1000);
+            m_roles.supervision.startSupervisionTimer(m_roles.supervision.supervisionPeriod() *
+                                                      1000);
         SendDataToModem(u"V"_s);
     } catch (const std::exception &) {
         // "104" stays recorded; the port is left closed so the operator can simply retry.
@@ -227,8 +228,7 @@ void ModemLink::onReadyRead()
         }
         first = false;
         m_diagnostics.received(bytes);
-        m_diagnostics.event(u"received "_s + QString::number(bytes.size()) +
-                            u" bytes"_s);
+        m_diagnostics.event(u"received "_s + QString::number(bytes.size()) + u" bytes"_s);
         m_detector.feed(bytes);
     }
 }
@@ -246,8 +246,7 @@ void ModemLink::onErrorOccurred(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError || !m_port.isOpen() || m_settingModemLines)
         return;
-    m_diagnostics.event(u"error "_s + QString::number(error) + u' ' +
-                        m_port.errorString());
+    m_diagnostics.event(u"error "_s + QString::number(error) + u' ' + m_port.errorString());
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;
     // Qt may report the loss several times and from inside its own notifier; act once, later.

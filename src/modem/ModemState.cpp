@@ -1,6 +1,9 @@
 #include "modem/ModemState.h"
 
-ModemState::ModemState(QObject *parent) : QObject(parent) {}
+ModemState::ModemState(QObject *parent)
+    : QObject(parent)
+{
+}
 
 std::array<bool, 6> ModemState::indicators(quint8 status)
 {

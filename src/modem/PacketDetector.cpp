@@ -10,7 +10,9 @@ constexpr char kEnd = 0x03;
 } // namespace
 
 PacketDetector::PacketDetector(const MonotonicClock &clock, Sink sink, AbandonSink abandoned)
-    : m_clock(clock), m_sink(std::move(sink)), m_abandoned(std::move(abandoned))
+    : m_clock(clock)
+    , m_sink(std::move(sink))
+    , m_abandoned(std::move(abandoned))
 {
 }
 

@@ -129,7 +129,8 @@ QString PortCatalogue::lookupPath(int n) const
     if (QFileInfo(link).isSymLink())
         return link;
     if (const DefaultRange *range = familyOf(n))
-        return m_devDir + u'/' + QString::fromUtf16(range->prefix) + QString::number(n - range->first);
+        return m_devDir + u'/' + QString::fromUtf16(range->prefix) +
+               QString::number(n - range->first);
     return {};
 }
 

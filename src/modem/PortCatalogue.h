@@ -20,8 +20,7 @@ public:
     };
 
     // The fixed defaults live in devDir and are told apart from absent UARTs through sysTtyDir.
-    explicit PortCatalogue(QDir programDir,
-                           QString sysTtyDir = QStringLiteral("/sys/class/tty"),
+    explicit PortCatalogue(QDir programDir, QString sysTtyDir = QStringLiteral("/sys/class/tty"),
                            QString devDir = QStringLiteral("/dev"));
 
     // Empty when n maps to no device.

@@ -40,7 +40,8 @@ QString plainFileName(const QString &name)
 } // namespace
 
 PortDiagnostics::PortDiagnostics(QDir workDir, const Clock &clock)
-    : m_workDir(std::move(workDir)), m_clock(clock)
+    : m_workDir(std::move(workDir))
+    , m_clock(clock)
 {
 }
 
@@ -141,9 +142,7 @@ QByteArray PortDiagnostics::logText() const
 
 bool PortDiagnostics::write() const
 {
-    const bool trace = !m_tracing || writeFile(m_workDir.filePath(m_traceName),
-                                               traceText());
-    const bool log = !m_logging || writeFile(m_workDir.filePath(m_logName),
-                                             logText());
+    const bool trace = !m_tracing || writeFile(m_workDir.filePath(m_traceName), traceText());
+    const bool log = !m_logging || writeFile(m_workDir.filePath(m_logName), logText());
     return trace && log;
 }

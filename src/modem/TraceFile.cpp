@@ -14,7 +14,9 @@ const QString kTraceName = u"trace.txt"_s;
 } // namespace
 
 TraceFile::TraceFile(QDir workDir, const Clock &clock, QObject *parent)
-    : QObject(parent), m_workDir(std::move(workDir)), m_clock(clock)
+    : QObject(parent)
+    , m_workDir(std::move(workDir))
+    , m_clock(clock)
 {
 }
 
@@ -36,7 +38,8 @@ void TraceFile::open()
         rotate(path);
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw VarnelError(VarnelError::format(ErrorText::kCannotCreate, {path, m_file.errorString()}));
+        throw VarnelError(
+            VarnelError::format(ErrorText::kCannotCreate, {path, m_file.errorString()}));
 }
 
 void TraceFile::rotate(const QString &path)

@@ -2,9 +2,9 @@
 
 #include "common/Table.h"
 #include "i18n/MessageCatalogue.h"
-#include "supervision/DeviceTableSaver.h"
 #include "storage/DamagedFile.h"
 #include "storage/GridTableFile.h"
+#include "supervision/DeviceTableSaver.h"
 
 #include <QHash>
 #include <QSet>

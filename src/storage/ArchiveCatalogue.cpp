@@ -18,8 +18,8 @@ QStringList ArchiveCatalogue::fileNames() const
 
 QString ArchiveCatalogue::shownDate(const QString &fileName)
 {
-    return fileName.mid(6, 2) + u'.' + fileName.mid(4, 2) + u'.' + fileName.mid(0, 4)
-           + u"  "_s + fileName.mid(9, 2) + u':' + fileName.mid(11, 2);
+    return fileName.mid(6, 2) + u'.' + fileName.mid(4, 2) + u'.' + fileName.mid(0, 4) + u"  "_s +
+           fileName.mid(9, 2) + u':' + fileName.mid(11, 2);
 }
 
 void ArchiveCatalogue::setBuiltInHeaders(Table &grid)

@@ -12,8 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-const QStringList Backup::kEntryNames{u"clients.dbt"_s, u"Log.dbt"_s,
-                                      u"ClientLog.dbt"_s};
+const QStringList Backup::kEntryNames{u"clients.dbt"_s, u"Log.dbt"_s, u"ClientLog.dbt"_s};
 
 Backup::Backup(const QString &programDir, const Clock &clock)
     : m_programDir(programDir)
@@ -41,16 +40,16 @@ Backup::Snapshot Backup::takeSnapshot() const
     if (m_saveFirst)
         m_saveFirst();
     Snapshot snapshot;
-    snapshot.archive = QDir(archiveFolder())
-                           .filePath(UnixTime::archiveStamp(m_clock.now()) + u".zip"_s);
+    snapshot.archive =
+        QDir(archiveFolder()).filePath(UnixTime::archiveStamp(m_clock.now()) + u".zip"_s);
     const QDir programDir(m_programDir);
     for (const QString &name : kEntryNames) {
         QFile file(programDir.filePath(name));
         if (!file.exists())
             continue;
         if (!file.open(QIODevice::ReadOnly))
-            throw VarnelError(VarnelError::format(ErrorText::kCannotOpen,
-                                                  {file.fileName(), file.errorString()}));
+            throw VarnelError(
+                VarnelError::format(ErrorText::kCannotOpen, {file.fileName(), file.errorString()}));
         snapshot.files.append({name, file.readAll()});
     }
     return snapshot;

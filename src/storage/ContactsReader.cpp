@@ -48,16 +48,15 @@ QList<QStringList> ContactsReader::read(const QString &databaseFile)
                                 ? QFile::encodeName(databaseFile)
                                 : QUrl::fromLocalFile(databaseFile).toEncoded() + "?immutable=1";
     sqlite3 *opened = nullptr;
-    const int openResult = sqlite3_open_v2(
-        name.constData(), &opened, SQLITE_OPEN_READONLY | (walPresent ? 0 : SQLITE_OPEN_URI),
-        nullptr);
+    const int openResult =
+        sqlite3_open_v2(name.constData(), &opened,
+                        SQLITE_OPEN_READONLY | (walPresent ? 0 : SQLITE_OPEN_URI), nullptr);
     const std::unique_ptr<sqlite3, CloseDatabase> db(opened);
     if (openResult != SQLITE_OK)
         fail(db.get());
 
     sqlite3_stmt *prepared = nullptr;
-    if (sqlite3_prepare_v2(db.get(), "SELECT * FROM contacts", -1, &prepared, nullptr)
-        != SQLITE_OK)
+    if (sqlite3_prepare_v2(db.get(), "SELECT * FROM contacts", -1, &prepared, nullptr) != SQLITE_OK)
         fail(db.get());
     const std::unique_ptr<sqlite3_stmt, FinalizeStatement> statement(prepared);
 

@@ -58,7 +58,8 @@ void CsvText::fromBytes(Table &table, QByteArrayView bytes, std::optional<QChar>
     if (lines.size() == 0)
         throw VarnelError(ErrorText::kFileIsEmpty);
     if (!delimiter)
-        delimiter = CsvDelimiter::detect(lines.at(0), lines.size() > 1 ? lines.at(1) : QStringView());
+        delimiter =
+            CsvDelimiter::detect(lines.at(0), lines.size() > 1 ? lines.at(1) : QStringView());
 
     table.beginRebuild();
     table.setRows(static_cast<int>(std::min<qsizetype>(lines.size(), kMaxInt)));

@@ -4,8 +4,8 @@
 #include "storage/DiskSync.h"
 
 #include <QCryptographicHash>
-#include <QThreadPool>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -140,8 +140,8 @@ void EventJournal::open(const QByteArray &base)
         return;
     }
     // A torn record at the end is cut off, or the next one would be unreadable behind it.
-    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)
-        || !m_file.resize(contents.validBytes) || !m_file.seek(contents.validBytes))
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
+        !m_file.resize(contents.validBytes) || !m_file.seek(contents.validBytes))
         fail();
     m_entries = int(contents.entries.size());
     m_bytes = contents.validBytes;
@@ -154,8 +154,8 @@ void EventJournal::reset(const QByteArray &base)
     QByteArray header(kMagic, kMagicSize);
     header.append(base.left(kDigestSize));
     if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() || !file.commit())
-        throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
-                                              {m_file.fileName(), file.errorString()}));
+        throw VarnelError(
+            VarnelError::format(ErrorText::kCannotCreate, {m_file.fileName(), file.errorString()}));
     DiskSync::syncFolderOf(m_file.fileName());
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         fail();
@@ -193,8 +193,7 @@ void EventJournal::syncOn(QThreadPool &worker, std::function<void(const QString 
             const QString reason = synced ? QString() : qt_error_string(errno);
             ::close(handle);
             if (!synced)
-                failed(VarnelError::format(ErrorText::kUnableToWrite, {name})
-                       + u". "_s + reason);
+                failed(VarnelError::format(ErrorText::kUnableToWrite, {name}) + u". "_s + reason);
         });
         return;
     }
@@ -210,6 +209,6 @@ void EventJournal::fail()
 {
     const QString reason = m_file.errorString();
     m_file.close();
-    throw VarnelError(VarnelError::format(ErrorText::kUnableToWrite, {m_file.fileName()})
-                      + u". "_s + reason);
+    throw VarnelError(VarnelError::format(ErrorText::kUnableToWrite, {m_file.fileName()}) +
+                      u". "_s + reason);
 }

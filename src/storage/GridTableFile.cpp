@@ -2,12 +2,12 @@
 
 #include "common/Table.h"
 #include "common/VarnelError.h"
-#include "storage/WriteAll.h"
 #include "storage/DiskSync.h"
 #include "storage/GridAttributeRecord.h"
 #include "storage/GridValueReader.h"
 #include "storage/GridValueWriter.h"
 #include "storage/NumberText.h"
+#include "storage/WriteAll.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -68,9 +68,9 @@ QString joined(int count, auto sizeAt)
 [[noreturn]] void propertyError(QByteArrayView className, QByteArrayView name,
                                 const QString &message)
 {
-    throw VarnelError(VarnelError::format(
-        ErrorText::kErrorReading,
-        {QString::fromLatin1(className), u"."_s, QString::fromLatin1(name), message}));
+    throw VarnelError(
+        VarnelError::format(ErrorText::kErrorReading, {QString::fromLatin1(className), u"."_s,
+                                                       QString::fromLatin1(name), message}));
 }
 
 // Reads one record; readProperty reads the named property's value and returns false when
@@ -192,9 +192,9 @@ QByteArray GridTableFile::toBytes(const Table &table)
     // never be loaded again.
     const qint64 cols = table.cols();
     if (cols * 2 > kMaxCells || cols * table.rows() > kMaxCells)
-        throw VarnelError(VarnelError::format(u"Table too large to save (%d columns, %d rows)",
-                                              {QString::number(table.cols()),
-                                               QString::number(table.rows())}));
+        throw VarnelError(
+            VarnelError::format(u"Table too large to save (%d columns, %d rows)",
+                                {QString::number(table.cols()), QString::number(table.rows())}));
     const NumberText numbers;
     QByteArray out;
     GridValueWriter writer(out);
@@ -259,8 +259,8 @@ void GridTableFile::save(const Table &table, const QString &fileName)
 void GridTableFile::saveBytes(QByteArrayView bytes, const QString &fileName)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        || !writeAll(file, bytes.data(), bytes.size()) || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        !writeAll(file, bytes.data(), bytes.size()) || !file.commit())
         throw VarnelError(
             VarnelError::format(ErrorText::kCannotCreate, {fileName, file.errorString()}));
     DiskSync::syncFolderOf(fileName);

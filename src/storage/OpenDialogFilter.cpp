@@ -13,8 +13,7 @@ QStringList OpenDialogFilter::nameFilters(const QString &filter)
         // Descriptions usually name their masks already, as in "Data base(*.db)"; the dialog
         // reads the masks from the last parentheses, so they are added only when missing.
         const QString named = u'(' + masks + u')';
-        filters.append(description.endsWith(named) ? description
-                                                   : description + u' ' + named);
+        filters.append(description.endsWith(named) ? description : description + u' ' + named);
     }
     return filters;
 }

@@ -26,8 +26,8 @@ const QString kRefused = u"Archive entry \"%s\" refused: %s"_s;
 // A name that is absolute or climbs with "..": never one of this program's backups.
 bool leadsOut(const QString &entryName)
 {
-    if (entryName.startsWith(u'/') || entryName.startsWith(u'\\')
-        || (entryName.size() >= 2 && entryName.at(1) == u':'))
+    if (entryName.startsWith(u'/') || entryName.startsWith(u'\\') ||
+        (entryName.size() >= 2 && entryName.at(1) == u':'))
         return true;
     static const QRegularExpression separators(u"[/\\\\]"_s);
     return entryName.split(separators).contains(u".."_s);
@@ -123,10 +123,10 @@ void RestoreStaging::replace(QStringList &replaced)
                     VarnelError::format(ErrorText::kCannotCreate, {to, staged.errorString()}));
         }
         // Replaces the old file in one step (a POSIX rename overwrites its target).
-        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData())
-            != 0)
-            throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
-                                                  {to, qt_error_string(errno)}));
+        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) !=
+            0)
+            throw VarnelError(
+                VarnelError::format(ErrorText::kCannotCreate, {to, qt_error_string(errno)}));
         DiskSync::syncFolderOf(to);
         replaced.append(name);
     }

@@ -62,9 +62,9 @@ void ZipArchive::add(const QString &entryName, const QByteArray &bytes)
         fail(QString::fromUtf8(zip_strerror(m_zip)));
     }
     const bool deflate = deflateHelps(kept);
-    if (zip_set_file_compression(m_zip, zip_uint64_t(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                                 deflate ? kDeflateLevel : 0)
-        < 0)
+    if (zip_set_file_compression(m_zip, zip_uint64_t(index),
+                                 deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 deflate ? kDeflateLevel : 0) < 0)
         fail(QString::fromUtf8(zip_strerror(m_zip)));
 }
 

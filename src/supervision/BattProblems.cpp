@@ -11,8 +11,7 @@ constexpr int kMinPhoneLength = 10;
 
 } // namespace
 
-BattProblems::BattProblems(DeviceTables &devices, const MessageCatalogue &messages,
-                           QObject *parent)
+BattProblems::BattProblems(DeviceTables &devices, const MessageCatalogue &messages, QObject *parent)
     : QObject(parent)
     , m_devices(devices)
     , m_messages(messages)

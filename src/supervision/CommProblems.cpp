@@ -4,8 +4,7 @@
 #include "supervision/DeviceTables.h"
 #include "supervision/ProblemRows.h"
 
-CommProblems::CommProblems(DeviceTables &devices, const MessageCatalogue &messages,
-                           QObject *parent)
+CommProblems::CommProblems(DeviceTables &devices, const MessageCatalogue &messages, QObject *parent)
     : QObject(parent)
     , m_devices(devices)
     , m_messages(messages)
@@ -23,8 +22,8 @@ void CommProblems::clearToOneRow(bool keepNumber)
 
 void CommProblems::prepare()
 {
-    if (m_devices.devices().cell(DeviceTables::kDevicePhone, 1).isEmpty()
-        && m_devices.devices().rows() == 2) {
+    if (m_devices.devices().cell(DeviceTables::kDevicePhone, 1).isEmpty() &&
+        m_devices.devices().rows() == 2) {
         m_table.beginRebuild();
         m_table.setCols(ProblemRows::kColumns);
         clearToOneRow(true);
@@ -45,8 +44,8 @@ void CommProblems::AddDeviceToProblems()
 
 void CommProblems::retranslateStatus()
 {
-    m_statusText = m_messages.text(m_troubleDevices > 0 ? u"lblstrComTroubleYes"
-                                                        : u"lblstrComTroubleNo");
+    m_statusText =
+        m_messages.text(m_troubleDevices > 0 ? u"lblstrComTroubleYes" : u"lblstrComTroubleNo");
     emit statusChanged(m_statusText);
 }
 

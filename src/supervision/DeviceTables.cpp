@@ -2,8 +2,8 @@
 
 #include "common/Clock.h"
 #include "common/VarnelError.h"
-#include "storage/GridTableFile.h"
 #include "storage/DamagedFile.h"
+#include "storage/GridTableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +15,8 @@ const QStringView kInitialHeaders[] = {u"Ном.", u"Име", u"Телефон",
 
 } // namespace
 
-DeviceTables::DeviceTables(const Clock &clock, const QString &programDir,
-                           const QString &workingDir, QObject *parent)
+DeviceTables::DeviceTables(const Clock &clock, const QString &programDir, const QString &workingDir,
+                           QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_programDir(programDir)

@@ -3,8 +3,8 @@
 #include "common/Clock.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
-#include "storage/GridTableFile.h"
 #include "storage/DamagedFile.h"
+#include "storage/GridTableFile.h"
 #include "supervision/LogRecordMessagesType.h"
 
 #include <QDir>

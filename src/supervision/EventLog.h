@@ -5,9 +5,9 @@
 #include "storage/EventJournal.h"
 
 #include <QObject>
-#include <QThreadPool>
 #include <QString>
 #include <QStringView>
+#include <QThreadPool>
 
 class Clock;
 

@@ -1,15 +1,15 @@
 #include "supervision/PeriodicTest.h"
 
 #include "common/Clock.h"
+#include "common/ErrorMessage.h"
 #include "common/Table.h"
 #include "common/UnixTime.h"
-#include "common/ErrorMessage.h"
 #include "i18n/MessageCatalogue.h"
+#include "modem/GsmStatusSource.h"
+#include "modem/TestCallSender.h"
 #include "supervision/CommProblems.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
-#include "modem/GsmStatusSource.h"
-#include "modem/TestCallSender.h"
 #include "supervision/TestSchedule.h"
 
 using namespace Qt::StringLiterals;
@@ -64,9 +64,8 @@ void PeriodicTest::advance()
         m_progress = m_row * 100 / m_rowsToTest;
         // A registration may have rebuilt the table meanwhile: rows past its end are gone, and
         // a row is tested under whatever phone it holds now.
-        const QString phone = m_row < devices.rows()
-                                  ? devices.cell(DeviceTables::kDevicePhone, m_row)
-                                  : QString();
+        const QString phone =
+            m_row < devices.rows() ? devices.cell(DeviceTables::kDevicePhone, m_row) : QString();
         if (phone.isEmpty()) {
             emit progressChanged(m_infoText, m_progress);
             continue;

@@ -36,8 +36,8 @@ public:
         TestSchedule &schedule;
     };
 
-    PeriodicTest(const Clock &clock, DeviceTables &devices, EventLog &log,
-                 CommProblems &problems, const MessageCatalogue &messages, Links links,
+    PeriodicTest(const Clock &clock, DeviceTables &devices, EventLog &log, CommProblems &problems,
+                 const MessageCatalogue &messages, Links links,
                  int pollIntervalMs = kPollIntervalMs, int callWaitMs = kCallWaitMs,
                  QObject *parent = nullptr);
 

@@ -50,8 +50,7 @@ bool SmsEvents::parseSMS(const QString &phone, const QString &sms)
     int row = 0;
     if (sms.contains(u"020") && m_devices.FindPhone(national, row)) {
         result = true;
-        setBattery(u"020"_s, row,
-                   QString::number(UnixTime::toInt32(m_clock.now())));
+        setBattery(u"020"_s, row, QString::number(UnixTime::toInt32(m_clock.now())));
     }
     if (sms.contains(u"021") && m_devices.FindPhone(national, row)) {
         result = true;

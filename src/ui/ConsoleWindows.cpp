@@ -1,22 +1,22 @@
 #include "ui/ConsoleWindows.h"
 
-#include "ui/widgets/BlinkingLabel.h"
 #include "console/Console.h"
-#include "ui/widgets/GridView.h"
-#include "ui/TFormGSM.h"
-#include "ui/ErrorBox.h"
-#include "ui/TestProgressDialog.h"
-#include "ui/WindowFit.h"
-#include "ui/TSettingsForm.h"
 #include "i18n/QtOwnTexts.h"
-#include "ui/TAdminForm.h"
-#include "ui/TInfoForm.h"
-#include "ui/TClientsForm.h"
 #include "report/ReportFiles.h"
+#include "ui/ErrorBox.h"
+#include "ui/TAdminForm.h"
 #include "ui/TArchiveForm.h"
 #include "ui/TBattForm.h"
+#include "ui/TClientsForm.h"
 #include "ui/TDevGridForm.h"
+#include "ui/TFormGSM.h"
+#include "ui/TInfoForm.h"
 #include "ui/TLogForm.h"
+#include "ui/TSettingsForm.h"
+#include "ui/TestProgressDialog.h"
+#include "ui/WindowFit.h"
+#include "ui/widgets/BlinkingLabel.h"
+#include "ui/widgets/GridView.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -35,9 +35,8 @@ ConsoleWindows::ConsoleWindows(Console &console, QObject *parent)
     , m_clients(std::make_unique<TClientsForm>(console.clientTables(), console.registration(),
                                                m_main.get()))
     , m_settings(std::make_unique<TSettingsForm>(console.settings(), console.settingsPanel(),
-                                                 console, console.backup(),
-                                                 console.contactImport(), *m_archive,
-                                                 m_main.get()))
+                                                 console, console.backup(), console.contactImport(),
+                                                 *m_archive, m_main.get()))
     , m_admin(std::make_unique<TAdminForm>(console.modemState(), console.messages()))
     , m_info(std::make_unique<TInfoForm>(console.modemState(), m_main.get()))
     , m_devGrid(std::make_unique<TDevGridForm>(&console.deviceTables().devices()))
@@ -133,11 +132,10 @@ void ConsoleWindows::bindPeriodicTest()
         m_testProgress = new TestProgressDialog(caption, m_steady, m_main.get());
         m_testProgress->show();
     });
-    connect(&test, &PeriodicTest::progressChanged, this,
-            [this](const QString &text, int percent) {
-                if (m_testProgress)
-                    m_testProgress->setProgress(text, percent);
-            });
+    connect(&test, &PeriodicTest::progressChanged, this, [this](const QString &text, int percent) {
+        if (m_testProgress)
+            m_testProgress->setProgress(text, percent);
+    });
     connect(&test, &PeriodicTest::finished, this, [this] {
         if (m_testProgress)
             m_testProgress->finish();

@@ -34,15 +34,14 @@ void showNext()
         return;
     const Pending next = q.waiting.takeFirst();
     // Messages may carry names, SMS text or file contents: never rich text.
-    auto *box = new QMessageBox(QMessageBox::Critical, u"Varnel"_s, next.message,
-                                QMessageBox::Ok, next.parent);
+    auto *box = new QMessageBox(QMessageBox::Critical, u"Varnel"_s, next.message, QMessageBox::Ok,
+                                next.parent);
     box->setTextFormat(Qt::PlainText);
     q.box = box;
     QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
     // Also when the parent window takes the box with it.
-    QObject::connect(box, &QObject::destroyed, qApp, [] {
-        QMetaObject::invokeMethod(qApp, &showNext, Qt::QueuedConnection);
-    });
+    QObject::connect(box, &QObject::destroyed, qApp,
+                     [] { QMetaObject::invokeMethod(qApp, &showNext, Qt::QueuedConnection); });
     box->open();
 }
 

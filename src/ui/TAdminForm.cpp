@@ -1,10 +1,10 @@
 #include "ui/TAdminForm.h"
 
-#include "ui/widgets/PlainLabel.h"
 #include "i18n/MessageCatalogue.h"
 #include "i18n/TranslationList.h"
 #include "modem/ModemState.h"
 #include "modem/TraceFile.h"
+#include "ui/widgets/PlainLabel.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -27,8 +27,7 @@ const std::array<QString, 6> kIndicatorNames = {u"lblGSMExist"_s,   u"lblMediaLo
 
 } // namespace
 
-TAdminForm::TAdminForm(const ModemState &state, const MessageCatalogue &messages,
-                       QWidget *parent)
+TAdminForm::TAdminForm(const ModemState &state, const MessageCatalogue &messages, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_state(state)
     , m_messages(messages)

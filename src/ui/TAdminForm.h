@@ -24,8 +24,9 @@ class TAdminForm : public QWidget
 public:
     // Fixed, untranslated, all 14 characters so the words line up in the fixed-width font.
     static inline const std::array<QString, 6> kPrefixes = {
-        QStringLiteral("GSM exists  : "), QStringLiteral("Media loss  : "), QStringLiteral("GSM trouble : "),
-        QStringLiteral("SIM trouble : "), QStringLiteral("PIN fail    : "), QStringLiteral("Registered  : ")};
+        QStringLiteral("GSM exists  : "), QStringLiteral("Media loss  : "),
+        QStringLiteral("GSM trouble : "), QStringLiteral("SIM trouble : "),
+        QStringLiteral("PIN fail    : "), QStringLiteral("Registered  : ")};
 
     TAdminForm(const ModemState &state, const MessageCatalogue &messages,
                QWidget *parent = nullptr);

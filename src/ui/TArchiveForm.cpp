@@ -1,11 +1,11 @@
 #include "ui/TArchiveForm.h"
 
+#include "i18n/TranslationList.h"
 #include "ui/EnterKey.h"
 #include "ui/widgets/GridTranslation.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PlainToolTip.h"
 #include "ui/widgets/SearchFooter.h"
-#include "i18n/TranslationList.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -86,15 +86,17 @@ void TArchiveForm::ArchiveGridDblClickCell(int, int row)
 
 void TArchiveForm::registerTranslations(TranslationList &list)
 {
-    list.add(1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
-             this);
-    list.add(2, u"ArchiveGrid.Hint"_s, m_hint,
-             [this](const QString &t) {
-                 m_hint = t;
-                 m_grid->setToolTip(plainToolTip(t));
-             },
-             this);
+    list.add(
+        1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); }, this);
+    list.add(
+        2, u"ArchiveGrid.Hint"_s, m_hint,
+        [this](const QString &t) {
+            m_hint = t;
+            m_grid->setToolTip(plainToolTip(t));
+        },
+        this);
     GridTranslation::addGridBlock(list, 3, u"ArchiveGrid"_s, m_grid, m_footer);
-    list.add(21, u"JvBitBtn1.Caption"_s, m_cancel->text(),
-             [this](const QString &t) { m_cancel->setText(t); }, this);
+    list.add(
+        21, u"JvBitBtn1.Caption"_s, m_cancel->text(),
+        [this](const QString &t) { m_cancel->setText(t); }, this);
 }

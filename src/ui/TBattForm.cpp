@@ -1,15 +1,18 @@
 #include "ui/TBattForm.h"
 
-#include "ui/widgets/GridView.h"
 #include "i18n/TranslationList.h"
+#include "ui/widgets/GridView.h"
 
 #include <QAction>
 
 using namespace Qt::StringLiterals;
 
 TBattForm::TBattForm(Table *battProblems, QWidget *parent)
-    : GridForm({u"BattForm"_s, u"Ниско ниво на батерия"_s, u"BattProblemsGrid"_s,
-                {50, 206, 175, 145}, 1},
+    : GridForm({u"BattForm"_s,
+                u"Ниско ниво на батерия"_s,
+                u"BattProblemsGrid"_s,
+                {50, 206, 175, 145},
+                1},
                battProblems, parent)
     , m_delete(new QAction(u"Изтриване"_s, this))
 {
@@ -26,6 +29,7 @@ TBattForm::TBattForm(Table *battProblems, QWidget *parent)
 void TBattForm::registerTranslations(TranslationList &list)
 {
     GridForm::registerTranslations(list, 2);
-    list.add(20, u"N2.Caption"_s, m_delete->text(),
-             [this](const QString &t) { m_delete->setText(t); }, this);
+    list.add(
+        20, u"N2.Caption"_s, m_delete->text(), [this](const QString &t) { m_delete->setText(t); },
+        this);
 }

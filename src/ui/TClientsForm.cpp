@@ -1,17 +1,17 @@
 #include "ui/TClientsForm.h"
 
-#include "ui/widgets/GridTranslation.h"
+#include "common/ErrorMessage.h"
+#include "common/Table.h"
+#include "i18n/TranslationList.h"
+#include "registration/ClientTables.h"
 #include "ui/EnterKey.h"
+#include "ui/ErrorBox.h"
+#include "ui/widgets/GridTranslation.h"
 #include "ui/widgets/GridView.h"
+#include "ui/widgets/PhoneEdit.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/PlainToolTip.h"
 #include "ui/widgets/SearchFooter.h"
-#include "ui/ErrorBox.h"
-#include "common/Table.h"
-#include "common/ErrorMessage.h"
-#include "i18n/TranslationList.h"
-#include "registration/ClientTables.h"
-#include "ui/widgets/PhoneEdit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -34,8 +34,7 @@ constexpr int kNameColumn = 1;
 
 } // namespace
 
-TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registration,
-                           QWidget *parent)
+TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registration, QWidget *parent)
     : QDialog(parent)
     , m_tables(tables)
     , m_registration(registration)
@@ -207,25 +206,28 @@ void TClientsForm::showError(const QString &message)
 void TClientsForm::registerTranslations(TranslationList &list)
 {
     const auto text = [&list, this](int id, const QString &target, auto *w) {
-        list.add(id, target, w->text(), [w](const QString &t) { w->setText(t); }, this);
+        list.add(
+            id, target, w->text(), [w](const QString &t) { w->setText(t); }, this);
     };
-    list.add(1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
-             this);
+    list.add(
+        1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); }, this);
     GridTranslation::addGridBlock(list, 2, u"ClientsGrid"_s, m_grid, m_footer);
-    list.add(20, u"BtnDeleteRecord.Hint"_s, m_deleteHint,
-             [this](const QString &t) {
-                 m_deleteHint = t;
-                 m_delete->setToolTip(plainToolTip(t));
-             },
-             this);
+    list.add(
+        20, u"BtnDeleteRecord.Hint"_s, m_deleteHint,
+        [this](const QString &t) {
+            m_deleteHint = t;
+            m_delete->setToolTip(plainToolTip(t));
+        },
+        this);
     text(21, u"BtnDeleteRecord.Caption"_s, m_delete);
     text(23, u"JvLabel1.Caption"_s, m_nameLabel);
     text(24, u"JvLabel2.Caption"_s, m_phoneLabel);
     text(25, u"bRegister.Caption"_s, m_register);
     text(26, u"RzBitBtn1.Caption"_s, m_close);
-    list.add(27, u"ActProgress.Caption"_s, m_progressCaption,
-             [this](const QString &t) { m_progressCaption = t; }, this);
+    list.add(
+        27, u"ActProgress.Caption"_s, m_progressCaption,
+        [this](const QString &t) { m_progressCaption = t; }, this);
     // Listed for the language files; this window has no second progress window to show it.
-    list.add(28, u"JvProgressDialog2.Caption"_s, u"Активиране"_s, [](const QString &) {},
-             this);
+    list.add(
+        28, u"JvProgressDialog2.Caption"_s, u"Активиране"_s, [](const QString &) {}, this);
 }

@@ -23,8 +23,7 @@ class TClientsForm : public QDialog
     Q_OBJECT
 
 public:
-    TClientsForm(ClientTables &tables, ClientRegistration &registration,
-                 QWidget *parent = nullptr);
+    TClientsForm(ClientTables &tables, ClientRegistration &registration, QWidget *parent = nullptr);
 
     // The main window's "Клиенти" command: shows the window modally and, once it has closed
     // and saved the Client table, rebuilds the Device table keeping Status and Battery.

@@ -1,5 +1,7 @@
 #include "ui/TFormGSM.h"
 
+#include "common/Table.h"
+#include "i18n/TranslationList.h"
 #include "ui/widgets/BlinkingLabel.h"
 #include "ui/widgets/ClickablePanel.h"
 #include "ui/widgets/CommandButton.h"
@@ -7,8 +9,6 @@
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SearchFooter.h"
-#include "common/Table.h"
-#include "i18n/TranslationList.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -130,10 +130,9 @@ void TFormGSM::buildToolbar()
                           &TFormGSM::BtnChangeOptionsClick);
     m_utilities = add(u"BtnUtilities"_s, u"Натсройки"_s, u"Настройки на параметри"_s, 4,
                       &TFormGSM::BtnUtilitiesClick);
-    m_logView = add(u"BtnLogView"_s, u"Лог"_s, u"Преглед на лог"_s, 5,
-                    &TFormGSM::BtnLogViewClick);
-    m_information = add(u"BtnInformation"_s, u"Информация"_s, u"Информация"_s, 6,
-                        &TFormGSM::JvBitBtn1Click);
+    m_logView = add(u"BtnLogView"_s, u"Лог"_s, u"Преглед на лог"_s, 5, &TFormGSM::BtnLogViewClick);
+    m_information =
+        add(u"BtnInformation"_s, u"Информация"_s, u"Информация"_s, 6, &TFormGSM::JvBitBtn1Click);
     bar->addSeparator();
     m_exit = add(u"BtnExit"_s, u"Изход"_s, u"Изход от програмата"_s, 7, nullptr);
     // Closing the window is the exit; the shutdown steps follow from FormClose.
@@ -221,8 +220,8 @@ void TFormGSM::updateClock()
 {
     const QLocale locale;
     m_clockPane->setText(locale.toString(QDateTime::currentDateTime(),
-                                         locale.dateFormat(QLocale::ShortFormat) + u' '
-                                             + locale.timeFormat(QLocale::LongFormat)));
+                                         locale.dateFormat(QLocale::ShortFormat) + u' ' +
+                                             locale.timeFormat(QLocale::LongFormat)));
 }
 
 void TFormGSM::registerTranslations(TranslationList &list)
@@ -233,8 +232,8 @@ void TFormGSM::registerTranslations(TranslationList &list)
     };
     add(1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); });
     const QList<std::pair<int, CommandButton *>> buttons = {
-        {2, m_play},        {4, m_exit},          {6, m_information}, {8, m_utilities},
-        {10, m_changeOptions}, {12, m_post},      {14, m_logView}};
+        {2, m_play},           {4, m_exit},  {6, m_information}, {8, m_utilities},
+        {10, m_changeOptions}, {12, m_post}, {14, m_logView}};
     for (const auto &[id, button] : buttons) {
         add(id, button->objectName() + u".Hint"_s, button->hint(),
             [target = button](const QString &t) { target->setHint(t); });
@@ -252,8 +251,7 @@ void TFormGSM::registerTranslations(TranslationList &list)
     add(22, u"lblLast.Caption"_s, m_last->text(), [this](const QString &t) { m_last->setText(t); });
     add(23, u"lblComTrouble.Caption"_s, m_comTrouble->text(),
         [this](const QString &t) { m_comTrouble->setText(t); });
-    GridTranslation::addGridBlock(list, 24, u"ProblemsGrid"_s, m_problemsGrid,
-                                  m_problemsSearch);
+    GridTranslation::addGridBlock(list, 24, u"ProblemsGrid"_s, m_problemsGrid, m_problemsSearch);
     add(42, u"lblBattStatus.Caption"_s, m_battStatus->text(),
         [this](const QString &t) { m_battStatus->setText(t); });
     add(53, u"btnLanguage.Caption"_s, m_language->text(),

@@ -1,8 +1,8 @@
 #include "ui/TInfoForm.h"
 
-#include "ui/widgets/PlainLabel.h"
 #include "i18n/TranslationList.h"
 #include "modem/ModemState.h"
+#include "ui/widgets/PlainLabel.h"
 
 #include <QDialogButtonBox>
 #include <QGraphicsDropShadowEffect>
@@ -62,23 +62,24 @@ TInfoForm::TInfoForm(const ModemState &state, QWidget *parent)
 
 void TInfoForm::registerTranslations(TranslationList &list)
 {
-    list.add(1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
-             this);
-    list.add(4, u"RzLabel1.Caption"_s, m_name->text(),
-             [this](const QString &t) { m_name->setText(t); }, this);
+    list.add(
+        1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); }, this);
+    list.add(
+        4, u"RzLabel1.Caption"_s, m_name->text(), [this](const QString &t) { m_name->setText(t); },
+        this);
     // A language switch leaves the versions the controller already reported on show: it does
     // not report them again until the next connect.
     using Version = const QString &(ModemState::*)() const;
     const QList<std::tuple<int, QLabel *, Version>> versions = {
-        {5, m_modemVersion, &ModemState::modemVersion},
-        {6, m_gsmVersion, &ModemState::gsmVersion}};
+        {5, m_modemVersion, &ModemState::modemVersion}, {6, m_gsmVersion, &ModemState::gsmVersion}};
     for (const auto &[id, label, version] : versions) {
         const QString builtIn = label->text();
-        list.add(id, label->objectName() + u".Caption"_s, builtIn,
-                 [this, target = label, read = version, builtIn](const QString &t) {
-                     const QString reported = (m_state.*read)();
-                     target->setText(reported == builtIn ? t : reported);
-                 },
-                 this);
+        list.add(
+            id, label->objectName() + u".Caption"_s, builtIn,
+            [this, target = label, read = version, builtIn](const QString &t) {
+                const QString reported = (m_state.*read)();
+                target->setText(reported == builtIn ? t : reported);
+            },
+            this);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/widgets/GridForm.h"
 #include "ui/TReportDialog.h"
+#include "ui/widgets/GridForm.h"
 
 #include <functional>
 

@@ -1,8 +1,5 @@
 #include "ui/TSettingsForm.h"
 
-#include "ui/EnterKey.h"
-#include "ui/ErrorBox.h"
-#include "ui/widgets/PlainToolTip.h"
 #include "common/ErrorMessage.h"
 #include "config/Settings.h"
 #include "config/SettingsPanel.h"
@@ -10,7 +7,10 @@
 #include "storage/Backup.h"
 #include "storage/ContactImport.h"
 #include "storage/OpenDialogFilter.h"
+#include "ui/EnterKey.h"
+#include "ui/ErrorBox.h"
 #include "ui/TArchiveForm.h"
+#include "ui/widgets/PlainToolTip.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,8 +100,8 @@ QWidget *TSettingsForm::buildToolbar()
 {
     auto *bar = new QWidget(this);
     m_ok = toolButton(u"BtnOK1"_s, u"Потвърди"_s, u"OK"_s, QStyle::SP_DialogOkButton, this);
-    m_cancel = toolButton(u"BtnCancel1"_s, u"Откажи"_s, u"Cancel"_s,
-                          QStyle::SP_DialogCancelButton, this);
+    m_cancel =
+        toolButton(u"BtnCancel1"_s, u"Откажи"_s, u"Cancel"_s, QStyle::SP_DialogCancelButton, this);
     connect(m_ok, &QToolButton::clicked, this, &TSettingsForm::btnOkClick);
     connect(m_cancel, &QToolButton::clicked, this, &TSettingsForm::btnCancelClick);
 
@@ -324,16 +324,19 @@ void TSettingsForm::setImportFilter(const QString &filter)
 void TSettingsForm::registerTranslations(TranslationList &list)
 {
     const auto label = [&list, this](int id, const QString &target, QLabel *l) {
-        list.add(id, target, l->text(), [l](const QString &t) { l->setText(t); }, this);
+        list.add(
+            id, target, l->text(), [l](const QString &t) { l->setText(t); }, this);
     };
     const auto button = [&list, this](int id, const QString &target, QAbstractButton *b) {
-        list.add(id, target, b->text(), [b](const QString &t) { b->setText(t); }, this);
+        list.add(
+            id, target, b->text(), [b](const QString &t) { b->setText(t); }, this);
     };
     const auto hint = [&list, this](int id, const QString &target, QWidget *w) {
-        list.add(id, target, hintOf(w), [w](const QString &t) { setHint(w, t); }, this);
+        list.add(
+            id, target, hintOf(w), [w](const QString &t) { setHint(w, t); }, this);
     };
-    list.add(1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
-             this);
+    list.add(
+        1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); }, this);
     label(2, u"lBackupDay.Caption"_s, m_backupDayLabel);
     label(3, u"lSupervision.Caption"_s, m_supervisionLabel);
     label(4, u"RzLabel1.Caption"_s, m_portLabel);
@@ -347,6 +350,7 @@ void TSettingsForm::registerTranslations(TranslationList &list)
     button(12, u"BtnOK1.Caption"_s, m_ok);
     hint(13, u"BtnCancel1.Hint"_s, m_cancel);
     button(14, u"BtnCancel1.Caption"_s, m_cancel);
-    list.add(15, u"ImportDBDialog.Filter"_s, m_importFilter,
-             [this](const QString &t) { setImportFilter(t); }, this);
+    list.add(
+        15, u"ImportDBDialog.Filter"_s, m_importFilter,
+        [this](const QString &t) { setImportFilter(t); }, this);
 }

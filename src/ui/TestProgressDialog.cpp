@@ -1,7 +1,7 @@
 #include "ui/TestProgressDialog.h"
 
-#include "ui/widgets/PlainToolTip.h"
 #include "modem/MonotonicClock.h"
+#include "ui/widgets/PlainToolTip.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -43,8 +43,7 @@ void WindowFit::fit(QWidget *window)
     const QRect outer = QRect(window->geometry().topLeft(), size).marginsAdded(frame);
     const int left =
         std::max(free.left(), std::min(outer.left(), free.right() + 1 - outer.width()));
-    const int top =
-        std::max(free.top(), std::min(outer.top(), free.bottom() + 1 - outer.height()));
+    const int top = std::max(free.top(), std::min(outer.top(), free.bottom() + 1 - outer.height()));
     window->move(left, top);
 }
 

@@ -3,10 +3,10 @@
 // order and once, and "Log.dbt" is still a whole table file. An entry's age counts from the
 // console's acknowledgement of its SMS, which it sends as it records the entry: a slow build
 // may fall behind the stream, and what it has not yet received it cannot keep.
-#include "support/ManualClock.h"
 #include "common/Table.h"
 #include "storage/GridTableFile.h"
 #include "supervision/EventLog.h"
+#include "support/ManualClock.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -90,8 +90,7 @@ void TestKilledDuringEvents::olderEntriesSurviveKill()
     QVERIFY(dir.mkpath(u"ports"_s));
 
     QProcess simulator;
-    simulator.start(bin + u"/varnel-modem-sim"_s,
-                    {u"--link"_s, dir.filePath(u"ports/COM1"_s)});
+    simulator.start(bin + u"/varnel-modem-sim"_s, {u"--link"_s, dir.filePath(u"ports/COM1"_s)});
     QVERIFY(simulator.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(u"ports/COM1"_s)), 5000);
 
@@ -159,10 +158,10 @@ void TestKilledDuringEvents::olderEntriesSurviveKill()
             names << log.table().cell(1, row);
     }
     QVERIFY2(names.size() >= mustHave,
-             qPrintable(u"%1 entries back, %2 recorded more than %3 ms before the kill"_s
-                            .arg(names.size())
-                            .arg(mustHave)
-                            .arg(kMayLoseMs)));
+             qPrintable(
+                 u"%1 entries back, %2 recorded more than %3 ms before the kill"_s.arg(names.size())
+                     .arg(mustHave)
+                     .arg(kMayLoseMs)));
     QVERIFY(names.size() <= sentAt.size());
     for (int j = 0; j < names.size(); ++j)
         QCOMPARE(names[j], deviceName(j));

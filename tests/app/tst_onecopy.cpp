@@ -22,8 +22,8 @@ void TestOneCopy::secondStartHandsOverAndEnds()
     // running copy writes its settings and Event log there, never into the build's folder.
     QTemporaryDir programDir;
     const QString program = programDir.filePath(u"varnel"_s);
-    QVERIFY(QFile::copy(QDir(qEnvironmentVariable("VARNEL_BIN_DIR")).filePath(u"varnel"_s),
-                        program));
+    QVERIFY(
+        QFile::copy(QDir(qEnvironmentVariable("VARNEL_BIN_DIR")).filePath(u"varnel"_s), program));
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
     QTemporaryDir runtime;
     QTemporaryDir firstWork;
@@ -48,8 +48,8 @@ void TestOneCopy::secondStartHandsOverAndEnds()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     // It read and wrote nothing of its own before ending.
-    QVERIFY(QDir(secondWork.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System
-                                            | QDir::NoDotAndDotDot));
+    QVERIFY(QDir(secondWork.path())
+                .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     QCOMPARE(first.state(), QProcess::Running);
 
     first.terminate();

@@ -181,9 +181,8 @@ void TestScreenshots::mainWindowInBothLanguages()
     };
     QVERIFY2(waitFor([&] { return screen.mainWindow().has_value(); }, kStartTimeoutMs),
              "the main window never appeared");
-    for (const QString &text :
-         {u"Готовност"_s, u"Статус : GSM модул функционира!"_s,
-          u"Статус батерия - няма проблеми"_s})
+    for (const QString &text : {u"Готовност"_s, u"Статус : GSM модул функционира!"_s,
+                                u"Статус батерия - няма проблеми"_s})
         QVERIFY2(showsInTime(text), qPrintable(text));
     simulator.write("sms +359888000001 020\n");
     QVERIFY2(showsInTime(u"Статус батерия - проблеми"_s), "no battery problem shown");
@@ -193,13 +192,11 @@ void TestScreenshots::mainWindowInBothLanguages()
     QVERIFY(screen.saveMainWindow(shots + u"/main-bg.png"_s));
 
     // The operator's language button, pressed the way an assistive tool presses it.
-    const std::optional<AccessibleNode> language =
-        screen.find(u"English"_s, u"push button"_s);
+    const std::optional<AccessibleNode> language = screen.find(u"English"_s, u"push button"_s);
     QVERIFY(language.has_value());
     QVERIFY2(bus.doAction(language->ref), qPrintable(bus.lastError()));
     for (const QString &text :
-         {u"Ready"_s, u"Status: GSM module working!"_s,
-          u"Battery status - problems"_s})
+         {u"Ready"_s, u"Status: GSM module working!"_s, u"Battery status - problems"_s})
         QVERIFY2(showsInTime(text), qPrintable(text));
     QVERIFY(screen.find(u"Bulgarian"_s, u"push button"_s).has_value());
     QVERIFY(!screen.shows(u"Готовност"_s));

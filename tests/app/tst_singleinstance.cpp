@@ -68,8 +68,7 @@ void TestSingleInstance::refusesAnythingButTheHandOver_data()
     QTest::newRow("silent and never closing") << QByteArray() << false;
     QTest::newRow("hand-over that never ends") << QByteArray("varnel-handover/1\n") << false;
     QTest::newRow("hand-over beyond the bound")
-        << QByteArray("varnel-handover/1\n")
-               + QByteArray(SingleInstance::kMaxHandOverBytes, 'a')
+        << QByteArray("varnel-handover/1\n") + QByteArray(SingleInstance::kMaxHandOverBytes, 'a')
         << true;
 }
 

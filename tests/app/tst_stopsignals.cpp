@@ -42,8 +42,8 @@ struct ProgramFolder
 
     void create()
     {
-        QVERIFY(QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + u"/varnel"_s,
-                            path(u"varnel"_s)));
+        QVERIFY(
+            QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + u"/varnel"_s, path(u"varnel"_s)));
         Table log(3);
         log.setRows(1002);
         for (int row = 1; row < log.rows(); ++row) {
@@ -96,10 +96,10 @@ void TestStopSignals::signalClosesLikeExit_data()
     QTest::newRow("clean start, SIGTERM") << int(SIGTERM) << QString() << u"trace.txt"_s;
     QTest::newRow("clean start, SIGINT") << int(SIGINT) << QString() << u"trace.txt"_s;
     QTest::newRow("clean start, SIGHUP") << int(SIGHUP) << QString() << u"trace.txt"_s;
-    QTest::newRow("damaged clients.dbt") << int(SIGTERM) << u"clients.dbt"_s
-                                         << u"clients.dbt.damaged-*"_s;
-    QTest::newRow("damaged Devices.bin") << int(SIGHUP) << u"Devices.bin"_s
-                                         << u"Devices.bin.damaged-*"_s;
+    QTest::newRow("damaged clients.dbt")
+        << int(SIGTERM) << u"clients.dbt"_s << u"clients.dbt.damaged-*"_s;
+    QTest::newRow("damaged Devices.bin")
+        << int(SIGHUP) << u"Devices.bin"_s << u"Devices.bin.damaged-*"_s;
     QTest::newRow("damaged Log.dbt") << int(SIGINT) << u"Log.dbt"_s << u"Log.dbt.damaged-*"_s;
     // Nothing on disk shows this box.
     QTest::newRow("trace file cannot be opened") << int(SIGTERM) << u"trace.txt/"_s << QString();

@@ -143,8 +143,7 @@ void TestTableSearch::resultText_data()
 
     QTest::newRow("before any step") << u"батерия"_s << 0 << u"(%d of %d)"_s << u"(0 of 2)"_s;
     QTest::newRow("second of two") << u"батерия"_s << 2 << u"(%d of %d)"_s << u"(2 of 2)"_s;
-    QTest::newRow("wrapped back to first")
-        << u"батерия"_s << 3 << u"(%d of %d)"_s << u"(1 of 2)"_s;
+    QTest::newRow("wrapped back to first") << u"батерия"_s << 3 << u"(%d of %d)"_s << u"(1 of 2)"_s;
     QTest::newRow("nothing found") << u"xyz"_s << 1 << u"(%d of %d)"_s << u"(0 of 0)"_s;
     QTest::newRow("translated format") << u"мария"_s << 1 << u"%d от %d"_s << u"1 от 1"_s;
     QTest::newRow("hostile format only fills two")
@@ -187,18 +186,17 @@ void TestTableSearch::followsCellsChangedBetweenSteps_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<Position>("next");
 
-    QTest::newRow("text gains a match") << std::function<void(Table &)>([](Table &t) {
-        t.setCell(1, 3, u"Тест"_s);
-    }) << 3 << Position{1, 3};
-    QTest::newRow("text loses its match") << std::function<void(Table &)>([](Table &t) {
-        t.setCell(2, 4, u"Ниска батерия"_s);
-    }) << 1 << Position{2, 2};
-    QTest::newRow("row removed above") << std::function<void(Table &)>([](Table &t) {
-        t.RemoveRows(1, 1);
-    }) << 2 << Position{2, 3};
-    QTest::newRow("column cut off") << std::function<void(Table &)>([](Table &t) {
-        t.setCols(2);
-    }) << 0 << Position{};
+    QTest::newRow("text gains a match")
+        << std::function<void(Table &)>([](Table &t) { t.setCell(1, 3, u"Тест"_s); }) << 3
+        << Position{1, 3};
+    QTest::newRow("text loses its match")
+        << std::function<void(Table &)>([](Table &t) { t.setCell(2, 4, u"Ниска батерия"_s); }) << 1
+        << Position{2, 2};
+    QTest::newRow("row removed above")
+        << std::function<void(Table &)>([](Table &t) { t.RemoveRows(1, 1); }) << 2
+        << Position{2, 3};
+    QTest::newRow("column cut off")
+        << std::function<void(Table &)>([](Table &t) { t.setCols(2); }) << 0 << Position{};
     QTest::newRow("row added") << std::function<void(Table &)>([](Table &t) {
         t.setRows(6);
         t.setCell(2, 5, u"Тест на батерия"_s);

@@ -92,9 +92,9 @@ namespace {
 bool formatsLikeQDateTime(qint64 t)
 {
     const QDateTime reference = UnixTime::toLocal(t);
-    return UnixTime::tableFormat(t) == reference.toString(u"dd.MM.yyyy hh:mm")
-           && UnixTime::longFormat(t) == reference.toString(u"dd.MM.yyyy hh:mm:ss")
-           && UnixTime::traceFormat(t) == reference.toString(u"dd.M.yyyy h:mm:ss");
+    return UnixTime::tableFormat(t) == reference.toString(u"dd.MM.yyyy hh:mm") &&
+           UnixTime::longFormat(t) == reference.toString(u"dd.MM.yyyy hh:mm:ss") &&
+           UnixTime::traceFormat(t) == reference.toString(u"dd.M.yyyy h:mm:ss");
 }
 
 } // namespace

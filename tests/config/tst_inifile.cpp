@@ -65,12 +65,12 @@ void TestIniFile::readInteger_data()
     QTest::newRow("key before any section") << QByteArray("COM=3\r\n") << port << com << 0 << 0;
     QTest::newRow("hex zero") << QByteArray("[Port]\nCOM=0x0\n") << port << com << 1 << 0;
     QTest::newRow("hex") << QByteArray("[Port]\nCOM=0x1F\n") << port << com << 0 << 31;
-    QTest::newRow("hex upper-case prefix") << QByteArray("[Port]\nCOM=0XaB\n") << port << com << 0
-                                           << 171;
-    QTest::newRow("hex all ones is -1") << QByteArray("[Port]\nCOM=0xFFFFFFFF\n") << port << com
-                                        << 0 << -1;
-    QTest::newRow("hex beyond 32 bits") << QByteArray("[Port]\nCOM=0x100000000\n") << port << com
-                                        << 9 << 9;
+    QTest::newRow("hex upper-case prefix")
+        << QByteArray("[Port]\nCOM=0XaB\n") << port << com << 0 << 171;
+    QTest::newRow("hex all ones is -1")
+        << QByteArray("[Port]\nCOM=0xFFFFFFFF\n") << port << com << 0 << -1;
+    QTest::newRow("hex beyond 32 bits")
+        << QByteArray("[Port]\nCOM=0x100000000\n") << port << com << 9 << 9;
     QTest::newRow("bare hex prefix") << QByteArray("[Port]\nCOM=0x\n") << port << com << 9 << 9;
     QTest::newRow("word") << QByteArray("[Port]\nCOM=yes\n") << port << com << 1 << 1;
     QTest::newRow("trailing text") << QByteArray("[Port]\nCOM=12abc\n") << port << com << 2 << 2;
@@ -85,15 +85,15 @@ void TestIniFile::readInteger_data()
     QTest::newRow("quoted value") << QByteArray("[Port]\nCOM=\"8\"\n") << port << com << 0 << 8;
     QTest::newRow("first of two sections wins")
         << QByteArray("[Port]\nCOM=1\n[PORT]\nCOM=2\n") << port << com << 0 << 1;
-    QTest::newRow("last line without ending") << QByteArray("[Port]\nCOM=9") << port << com << 0
-                                              << 9;
+    QTest::newRow("last line without ending")
+        << QByteArray("[Port]\nCOM=9") << port << com << 0 << 9;
     QTest::newRow("value with equals sign")
         << QByteArray("[Port]\nCOM=1=2\nCOM=3\n") << port << com << 4 << 4;
     QTest::newRow("8-bit section name, other case")
-        << QByteArray("[\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8]\nN=3\n")
-        << u"НАСТРОЙКИ"_s << u"n"_s << 0 << 3;
-    QTest::newRow("garbage bytes") << QByteArray("\x00\xFF[\x01]\n=\n\xFE==\n", 12) << port << com
-                                   << 11 << 11;
+        << QByteArray("[\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8]\nN=3\n") << u"НАСТРОЙКИ"_s << u"n"_s
+        << 0 << 3;
+    QTest::newRow("garbage bytes")
+        << QByteArray("\x00\xFF[\x01]\n=\n\xFE==\n", 12) << port << com << 11 << 11;
 }
 
 void TestIniFile::readInteger()
@@ -127,8 +127,8 @@ void TestIniFile::writeInteger_data()
 
     const QString s = u"Settings"_s;
     const QString k = u"NextAlarm"_s;
-    QTest::newRow("creates the file") << QByteArray() << s << k << 5
-                                      << QByteArray("[Settings]\r\nNextAlarm=5\r\n");
+    QTest::newRow("creates the file")
+        << QByteArray() << s << k << 5 << QByteArray("[Settings]\r\nNextAlarm=5\r\n");
     QTest::newRow("empty file") << QByteArray("") << s << k << 5
                                 << QByteArray("[Settings]\r\nNextAlarm=5\r\n");
     QTest::newRow("adds the section after the rest")
@@ -143,9 +143,8 @@ void TestIniFile::writeInteger_data()
     QTest::newRow("new key in an empty section")
         << QByteArray("[Settings]\r\n[Port]\r\n") << s << k << 3
         << QByteArray("[Settings]\r\nNextAlarm=3\r\n[Port]\r\n");
-    QTest::newRow("last line without ending")
-        << QByteArray("[Settings]\nA=1") << s << k << 3
-        << QByteArray("[Settings]\nA=1\r\nNextAlarm=3\r\n");
+    QTest::newRow("last line without ending") << QByteArray("[Settings]\nA=1") << s << k << 3
+                                              << QByteArray("[Settings]\nA=1\r\nNextAlarm=3\r\n");
     QTest::newRow("replaced last line keeps having no ending")
         << QByteArray("[Settings]\nNextAlarm=1") << s << k << 3
         << QByteArray("[Settings]\nNextAlarm=3");

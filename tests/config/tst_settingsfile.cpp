@@ -1,8 +1,8 @@
-#include "support/ManualClock.h"
 #include "common/VarnelError.h"
 #include "config/IniFile.h"
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
+#include "support/ManualClock.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -95,9 +95,8 @@ void TestSettingsFile::readValues_data()
         << 3 << true << false << 25.0 << false << 4.0;
     QTest::newRow("lower-case port section and key")
         << QByteArray("[port]\r\ncom=4\r\n") << 4 << false << true << 10.0 << true << 1.0;
-    QTest::newRow("hexadecimal zero is false")
-        << QByteArray("[Settings]\r\nSupervision=0x0\r\n") << 0 << false << false << 10.0 << true
-        << 1.0;
+    QTest::newRow("hexadecimal zero is false") << QByteArray("[Settings]\r\nSupervision=0x0\r\n")
+                                               << 0 << false << false << 10.0 << true << 1.0;
     QTest::newRow("a word gives the default")
         << QByteArray("[Settings]\r\nSupervision=yes\r\nBackup=no\r\n") << 0 << false << true
         << 10.0 << true << 1.0;
@@ -112,11 +111,10 @@ void TestSettingsFile::readValues_data()
     QTest::newRow("negative port number names no port")
         << QByteArray("[Port]\r\nCOM=-5\r\n") << 0 << false << true << 10.0 << true << 1.0;
     QTest::newRow("largest port number")
-        << QByteArray("[Port]\r\nCOM=65535\r\n") << 65535 << false << true << 10.0 << true
-        << 1.0;
-    QTest::newRow("garbage file")
-        << QByteArray("\x89PNG\r\n\x1a\n\x00\x00[[[=]]]\r\nCOM=\xff\r\n", 24) << 0 << false
-        << true << 10.0 << true << 1.0;
+        << QByteArray("[Port]\r\nCOM=65535\r\n") << 65535 << false << true << 10.0 << true << 1.0;
+    QTest::newRow("garbage file") << QByteArray("\x89PNG\r\n\x1a\n\x00\x00[[[=]]]\r\nCOM=\xff\r\n",
+                                                24)
+                                  << 0 << false << true << 10.0 << true << 1.0;
 }
 
 void TestSettingsFile::readValues()
@@ -151,8 +149,8 @@ void TestSettingsFile::testTimes_data()
     QTest::newRow("next is now") << kNow - kDay << kNow << kNow - kDay << kNow << false;
     QTest::newRow("next one second ago")
         << kNow - kDay << kNow - 1 << kNow - 259200 << kNow + 100 << true;
-    QTest::newRow("next never set") << qint64(0) << qint64(0) << kNow - 259200 << kNow + 100
-                                    << true;
+    QTest::newRow("next never set")
+        << qint64(0) << qint64(0) << kNow - 259200 << kNow + 100 << true;
     QTest::newRow("next five days ahead, last a day ago")
         << kNow - kDay << kNow + 5 * kDay << kNow - kDay << kNow + 2 * kDay << false;
     QTest::newRow("exactly three days apart")
@@ -169,10 +167,8 @@ void TestSettingsFile::testTimes()
     QFETCH(qint64, expectedNext);
     QFETCH(bool, written);
 
-    const QByteArray before = u"[Settings]\r\nLastAlarm=%1\r\nNextAlarm=%2\r\n"_s
-                                  .arg(last)
-                                  .arg(next)
-                                  .toLatin1();
+    const QByteArray before =
+        u"[Settings]\r\nLastAlarm=%1\r\nNextAlarm=%2\r\n"_s.arg(last).arg(next).toLatin1();
     writeFile(before);
     Settings settings;
     SettingsFile file(m_fileName, m_clock);
@@ -182,8 +178,7 @@ void TestSettingsFile::testTimes()
 
     // Only "NextAlarm" is written at once; "LastAlarm" waits for the next full save.
     const QByteArray expectedFile =
-        written ? u"[Settings]\r\nLastAlarm=%1\r\nNextAlarm=%2\r\n"_s
-                      .arg(last)
+        written ? u"[Settings]\r\nLastAlarm=%1\r\nNextAlarm=%2\r\n"_s.arg(last)
                       .arg(expectedNext)
                       .toLatin1()
                 : before;
@@ -255,8 +250,7 @@ void TestSettingsFile::fileNameFollowsExecutable()
 {
     QCOMPARE(SettingsFile::fileNameFor(u"/opt/varnel/"_s, u"varnel"_s),
              u"/opt/varnel/varnel.ini"_s);
-    QCOMPARE(SettingsFile::fileNameFor(u"/opt/varnel"_s,
-                                       u"/opt/varnel/Varnel.v2.exe"_s),
+    QCOMPARE(SettingsFile::fileNameFor(u"/opt/varnel"_s, u"/opt/varnel/Varnel.v2.exe"_s),
              u"/opt/varnel/Varnel.v2.ini"_s);
 }
 

@@ -1,4 +1,3 @@
-#include "support/ManualClock.h"
 #include "common/VarnelError.h"
 #include "config/Settings.h"
 #include "config/SettingsCommand.h"
@@ -6,6 +5,7 @@
 #include "config/SettingsHost.h"
 #include "config/SettingsPanel.h"
 #include "modem/PortCatalogue.h"
+#include "support/ManualClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,8 +103,7 @@ void TestSettingsPanel::formShowSelectsCurrentPort_data()
     QTest::newRow("port 13") << two << 13 << 0 << two[0];
     QTest::newRow("port 1 does not match port 13") << two << 1 << 0 << two[0];
     QTest::newRow("absent port selects the first") << two << 9 << 0 << two[0];
-    QTest::newRow("empty list selects nothing") << QStringList() << 3 << -1
-                                                << u"typed"_s;
+    QTest::newRow("empty list selects nothing") << QStringList() << 3 << -1 << u"typed"_s;
 }
 
 void TestSettingsPanel::formShowSelectsCurrentPort()
@@ -196,9 +195,8 @@ void TestSettingsPanel::catalogueFailureLeavesListEmpty()
 {
     Settings settings;
     settings.setPortList({u"Old (COM1)"_s});
-    SettingsPanel panel(settings, []() -> QStringList {
-        throw VarnelError(u"Access is denied"_s);
-    });
+    SettingsPanel panel(settings,
+                        []() -> QStringList { throw VarnelError(u"Access is denied"_s); });
     QVERIFY_THROWS_EXCEPTION(VarnelError, panel.fillPortList());
     QVERIFY(settings.portList().isEmpty());
 }
@@ -208,8 +206,7 @@ void TestSettingsPanel::listsPortsOfTheCatalogue()
     // The operator's mapping of a port number to a device, as the catalogue reads it.
     QTemporaryDir program;
     QVERIFY(QDir(program.path()).mkdir(u"ports"_s));
-    QVERIFY(QFile::link(u"/dev/null"_s,
-                        program.filePath(u"ports/COM200"_s)));
+    QVERIFY(QFile::link(u"/dev/null"_s, program.filePath(u"ports/COM200"_s)));
     const PortCatalogue catalogue(QDir(program.path()));
 
     Settings settings;
@@ -217,8 +214,7 @@ void TestSettingsPanel::listsPortsOfTheCatalogue()
     SettingsPanel panel(settings, SettingsPanel::presentPortsOf(catalogue));
     panel.fillPortList();
     QVERIFY(settings.comIndex() >= 0);
-    QVERIFY2(settings.portText().endsWith(u"(COM200)"_s),
-             qPrintable(settings.portText()));
+    QVERIFY2(settings.portText().endsWith(u"(COM200)"_s), qPrintable(settings.portText()));
     RecordingHost host;
     panel.apply(host);
     QCOMPARE(settings.comNumber, quint16(200));
@@ -233,16 +229,12 @@ void TestSettingsPanel::settingsCommand_data()
     QTest::addColumn<bool>("saved");
 
     QTest::newRow("connected, cancelled: the port stays closed")
-        << true << false << true
-        << QStringList{u"disconnect"_s, u"dialog"_s} << false;
+        << true << false << true << QStringList{u"disconnect"_s, u"dialog"_s} << false;
     QTest::newRow("connected, confirmed, port present: reconnects")
         << true << true << true
-        << QStringList{u"disconnect"_s, u"dialog"_s,
-                       u"PortPresent 3"_s, u"connect"_s}
-        << true;
+        << QStringList{u"disconnect"_s, u"dialog"_s, u"PortPresent 3"_s, u"connect"_s} << true;
     QTest::newRow("disconnected, confirmed, port absent: saved, stays closed")
-        << false << true << false
-        << QStringList{u"dialog"_s, u"PortPresent 3"_s} << true;
+        << false << true << false << QStringList{u"dialog"_s, u"PortPresent 3"_s} << true;
 }
 
 void TestSettingsPanel::settingsCommand()

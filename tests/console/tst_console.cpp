@@ -1,14 +1,14 @@
 // The console core as the main window runs it: start-up against real files and the simulated
 // controller, the system tick, a due periodic test, an SMS, and shutdown.
-#include "support/SimulatedController.h"
 #include "console/Console.h"
+#include "support/SimulatedController.h"
 
-#include "support/ManualClock.h"
 #include "common/Table.h"
 #include "common/UnixTime.h"
 #include "modem/SteadyClock.h"
 #include "storage/GridTableFile.h"
 #include "supervision/LogRecordMessagesType.h"
+#include "support/ManualClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,8 +95,8 @@ struct ConsoleFixture
     void create(Console::Intervals intervals = fastIntervals())
     {
         console = std::make_unique<Console>(
-            Console::Paths{programDir.path(), workingDir.path(), u"varnel"_s},
-            clock, steady, intervals);
+            Console::Paths{programDir.path(), workingDir.path(), u"varnel"_s}, clock, steady,
+            intervals);
         QObject::connect(console.get(), &Console::errorOccurred, console.get(),
                          [this](const QString &message) { errors << message; });
     }
@@ -165,13 +165,11 @@ void TestConsole::countdownText()
 void TestConsole::fullDayAgainstTheSimulator()
 {
     ConsoleFixture f;
-    f.writeSettings("[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm="
-                    + QByteArray::number(kNow - 200000) + "\r\nNextAlarm="
-                    + QByteArray::number(kNow + 3600) + "\r\n");
-    f.writeClients({{u"Първи"_s, u"0888000001"_s},
-                    {u"Втори"_s, u"0888000002"_s}});
-    QVERIFY(f.startSimulator({u"0888000001=ok"_s,
-                              u"0888000002=fail"_s}));
+    f.writeSettings("[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm=" +
+                    QByteArray::number(kNow - 200000) +
+                    "\r\nNextAlarm=" + QByteArray::number(kNow + 3600) + "\r\n");
+    f.writeClients({{u"Първи"_s, u"0888000001"_s}, {u"Втори"_s, u"0888000002"_s}});
+    QVERIFY(f.startSimulator({u"0888000001=ok"_s, u"0888000002=fail"_s}));
     f.create();
 
     f.console->start();
@@ -199,10 +197,9 @@ void TestConsole::fullDayAgainstTheSimulator()
     QVERIFY(!f.console->link().isOpen());
 
     const auto log = f.readBack(f.programFile(u"Log.dbt"_s));
-    QCOMPARE(column(*log, 2),
-             QStringList({eventText(u"104"), eventText(u"100"), eventText(u"024"),
-                          eventText(u"025"), eventText(u"101"), eventText(u"020"),
-                          eventText(u"105")}));
+    QCOMPARE(column(*log, 2), QStringList({eventText(u"104"), eventText(u"100"), eventText(u"024"),
+                                           eventText(u"025"), eventText(u"101"), eventText(u"020"),
+                                           eventText(u"105")}));
     const auto devices = f.readBack(f.workingDir.filePath(u"Devices.bin"_s));
     QCOMPARE(column(*devices, 3), QStringList({QString(), QString::number(kNow + 3600)}));
     QCOMPARE(column(*devices, 4), QStringList({QString(), QString::number(kNow + 3600)}));
@@ -217,8 +214,8 @@ void TestConsole::fullDayAgainstTheSimulator()
 void TestConsole::dueTestPostponedWhilePortClosed()
 {
     ConsoleFixture f;
-    f.writeSettings("[Settings]\r\nLastAlarm=" + QByteArray::number(kNow - 259000)
-                    + "\r\nNextAlarm=" + QByteArray::number(kNow + 10) + "\r\n");
+    f.writeSettings("[Settings]\r\nLastAlarm=" + QByteArray::number(kNow - 259000) +
+                    "\r\nNextAlarm=" + QByteArray::number(kNow + 10) + "\r\n");
     f.create();
     f.console->start();
     f.clock.set(kNow + 11);
@@ -269,8 +266,7 @@ void TestConsole::firstBackupSoonAfterStartThenDaily()
     f.create(intervals);
     f.console->start();
     const QString archive = QDir(f.programDir.path())
-                                .filePath(u"Archive/"_s
-                                          + UnixTime::archiveStamp(kNow) + u".zip"_s);
+                                .filePath(u"Archive/"_s + UnixTime::archiveStamp(kNow) + u".zip"_s);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(archive), 2000);
     QCOMPARE(f.console->backupTimerInterval(), 86400000);
     QVERIFY(f.console->backupTimerActive());
@@ -297,8 +293,7 @@ void TestConsole::failedBackupReportsThroughTheErrorChannel()
 void TestConsole::restoreOfReorderedClientsKeepsMarksWithTheirPhones()
 {
     ConsoleFixture f;
-    f.writeClients({{u"Първи"_s, u"0888000001"_s},
-                    {u"Втори"_s, u"0888000002"_s}});
+    f.writeClients({{u"Първи"_s, u"0888000001"_s}, {u"Втори"_s, u"0888000002"_s}});
     f.create();
     f.console->start();
     Table &devices = f.console->deviceTables().devices();
@@ -316,8 +311,7 @@ void TestConsole::restoreOfReorderedClientsKeepsMarksWithTheirPhones()
 
     QCOMPARE(f.console->backup().restore(archive).contains(u"clients.dbt"_s), true);
 
-    QCOMPARE(column(devices, 2),
-             (QStringList{u"0888000002"_s, u"0888000001"_s}));
+    QCOMPARE(column(devices, 2), (QStringList{u"0888000002"_s, u"0888000001"_s}));
     QCOMPARE(column(devices, 4), (QStringList{QString(), u"1710230000"_s}));
     const QString devicesFile = f.workingDir.filePath(u"Devices.bin"_s);
     const auto saved = ConsoleFixture::readBack(devicesFile);
@@ -334,13 +328,12 @@ void TestConsole::startsWithoutFilesAndReportsDamagedLog()
     damaged.close();
     f.create();
     f.console->start();
-    const QStringList aside = QDir(f.programDir.path())
-                                  .entryList({u"Log.dbt.damaged-*"_s});
+    const QStringList aside = QDir(f.programDir.path()).entryList({u"Log.dbt.damaged-*"_s});
     QCOMPARE(aside.size(), 1);
     // The message names the file and where its copy is.
-    QCOMPARE(f.errors, QStringList({u"Invalid stream format\n\""_s + damaged.fileName()
-                                    + u"\" could not be loaded; it was kept as \""_s
-                                    + f.programFile(aside[0]) + u"\"."_s}));
+    QCOMPARE(f.errors, QStringList({u"Invalid stream format\n\""_s + damaged.fileName() +
+                                    u"\" could not be loaded; it was kept as \""_s +
+                                    f.programFile(aside[0]) + u"\"."_s}));
     // Start-up went on: the tables are empty, the log is ready for entries.
     QCOMPARE(f.console->eventLog().table().rows(), 2);
     QCOMPARE(f.console->deviceTables().devices().rows(), 2);
@@ -378,9 +371,9 @@ void TestConsole::damagedDeviceTableIsRebuiltFromClients()
 void TestConsole::shutdownDuringTestSavesTheResultsSoFar()
 {
     ConsoleFixture f;
-    f.writeSettings("[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm="
-                    + QByteArray::number(kNow - 200000) + "\r\nNextAlarm="
-                    + QByteArray::number(kNow + 3600) + "\r\n");
+    f.writeSettings("[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm=" +
+                    QByteArray::number(kNow - 200000) +
+                    "\r\nNextAlarm=" + QByteArray::number(kNow + 3600) + "\r\n");
     f.writeClients({{u"Първи"_s, u"0888000001"_s}, {u"Втори"_s, u"0888000002"_s}});
     QVERIFY(f.startSimulator({u"0888000001=fail"_s, u"0888000002=silent"_s}));
     Console::Intervals intervals = ConsoleFixture::fastIntervals();

@@ -107,8 +107,7 @@ void TestEnglishLng::columnHeaders_data()
     QTest::newRow("devices") << u"DevGridForm"_s << 2
                              << QStringList{u"No."_s, u"Name"_s, u"Phone"_s, u"State"_s,
                                             u"Battery"_s};
-    QTest::newRow("log") << u"LogForm"_s << 2
-                         << QStringList{u"Date"_s, u"Device"_s, u"Event"_s};
+    QTest::newRow("log") << u"LogForm"_s << 2 << QStringList{u"Date"_s, u"Device"_s, u"Event"_s};
     QTest::newRow("battery") << u"BattForm"_s << 2
                              << QStringList{u"No."_s, u"Name"_s, u"Phone"_s, u"Date"_s};
     QTest::newRow("archive") << u"ArchiveForm"_s << 3 << QStringList{u"No."_s, u"File"_s};

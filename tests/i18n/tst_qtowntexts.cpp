@@ -32,8 +32,8 @@ private slots:
 
 void TestQtOwnTexts::followsTheLanguageInForce()
 {
-    const QString file = QDir(QtOwnTexts::defaultDir()).filePath(QtOwnTexts::kBulgarianFile
-                                                                 + u".qm"_s);
+    const QString file =
+        QDir(QtOwnTexts::defaultDir()).filePath(QtOwnTexts::kBulgarianFile + u".qm"_s);
     QVERIFY2(QFile::exists(file), "Qt's translations are missing: install qt6-translations-l10n");
     QtOwnTexts texts;
     QCOMPARE(qtCancel(), u"Cancel"_s);

@@ -134,10 +134,12 @@ void TestTranslationList::holdersFollowTheLanguage()
     // The client window's own properties share the section with its holders.
     QString clientsCaption = u"Клиенти"_s;
     QVERIFY(
-        registry.list(u"ClientsForm"_s)
-            .add(1, u"Caption"_s, clientsCaption, [&](const QString &t) { clientsCaption = t; }));
-    QVERIFY(!registry.list(u"ClientsForm"_s)
-                 .add(29, u"Taken.Caption"_s, u"x"_s, [](const QString &) {}));
+        registry.list(u"ClientsForm"_s).add(1, u"Caption"_s, clientsCaption, [&](const QString &t) {
+            clientsCaption = t;
+        }));
+    QVERIFY(
+        !registry.list(u"ClientsForm"_s).add(29, u"Taken.Caption"_s, u"x"_s, [](const QString &) {
+        }));
 
     const LanguageFile file = LanguageFile::parse("[AdminForm]\r\n"
                                                   "23=Time to test:\\32\r\n"

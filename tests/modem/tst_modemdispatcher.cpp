@@ -1,7 +1,7 @@
-#include "support/RecordingHost.h"
 #include "modem/HexField.h"
 #include "modem/ModemDispatcher.h"
 #include "modem/ModemState.h"
+#include "support/RecordingHost.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -69,7 +69,8 @@ void TestModemDispatcher::calls_data()
     QTest::newRow("sms in 8-bit code page")
         << QByteArray("X1#\xD2\xE5\xF1\xF2")
         << QStringList{u"send X"_s, u"trace @@:X1#Тест"_s, u"parseSMS 1|Тест"_s};
-    QTest::newRow("bare X is acknowledged") << QByteArray("X") << QStringList{u"send X"_s, u"trace @@:X"_s};
+    QTest::newRow("bare X is acknowledged")
+        << QByteArray("X") << QStringList{u"send X"_s, u"trace @@:X"_s};
     QTest::newRow("test call passed") << QByteArray("EF1") << QStringList{u"TestOk"_s};
     QTest::newRow("test call failed") << QByteArray("EF0") << QStringList{u"EndTest"_s};
     QTest::newRow("lower-case result fails") << QByteArray("Ef1") << QStringList{u"EndTest"_s};
@@ -116,20 +117,22 @@ void TestModemDispatcher::statusReport_data()
     QTest::addColumn<int>("flags");
     QTest::addColumn<QString>("rssi");
     QTest::addColumn<bool>("ready");
-    QTest::newRow("ready") << QByteArray("A65A1B2C3011701") << 0x01 << 0x01 << u"RSSI : 17"_s << true;
+    QTest::newRow("ready") << QByteArray("A65A1B2C3011701") << 0x01 << 0x01 << u"RSSI : 17"_s
+                           << true;
     QTest::newRow("registered too is not ready")
         << QByteArray("A65A1B2C3011721") << 0x21 << 0x01 << u"RSSI : 17"_s << false;
-    QTest::newRow("single digit status") << QByteArray("A65A1B2C300171") << 1 << 0 << u"RSSI : 17"_s
-                                         << true;
-    QTest::newRow("damaged status") << QByteArray("A65A1B2C300170x") << 0 << 0 << u"RSSI : 17"_s
-                                    << false;
+    QTest::newRow("single digit status")
+        << QByteArray("A65A1B2C300171") << 1 << 0 << u"RSSI : 17"_s << true;
+    QTest::newRow("damaged status")
+        << QByteArray("A65A1B2C300170x") << 0 << 0 << u"RSSI : 17"_s << false;
     QTest::newRow("low 8 bits of a long status")
         << QByteArray("A65A1B2C30017101") << 0x01 << 0 << u"RSSI : 17"_s << true;
     QTest::newRow("signal shown as received")
         << QByteArray("A65A1B2C300?x01") << 0x01 << 0 << u"RSSI : ?x"_s << true;
-    QTest::newRow("bad flags read as 0") << QByteArray("A65A1B2C3Z11701") << 1 << 0 << u"RSSI : 17"_s
-                                         << true;
-    QTest::newRow("cut after flags") << QByteArray("A65A1B2C301") << 0 << 1 << u"RSSI : "_s << false;
+    QTest::newRow("bad flags read as 0")
+        << QByteArray("A65A1B2C3Z11701") << 1 << 0 << u"RSSI : 17"_s << true;
+    QTest::newRow("cut after flags")
+        << QByteArray("A65A1B2C301") << 0 << 1 << u"RSSI : "_s << false;
     QTest::newRow("letter alone") << QByteArray("A") << 0 << 0 << u"RSSI : "_s << false;
 }
 
@@ -178,8 +181,8 @@ void TestModemDispatcher::shownValuesFollowPackets_data()
 
     const QByteArray status17("A65A1B2C3001701");
     const QByteArray status23("A65A1B2C3002301");
-    QTest::newRow("same signal twice") << QList<QByteArray>{status17, status17} << u"RSSI : 17"_s
-                                       << u"Модем:"_s << 1;
+    QTest::newRow("same signal twice")
+        << QList<QByteArray>{status17, status17} << u"RSSI : 17"_s << u"Модем:"_s << 1;
     QTest::newRow("signal changes and back")
         << QList<QByteArray>{status17, status23, status17} << u"RSSI : 17"_s << u"Модем:"_s << 3;
     QTest::newRow("8-bit modem version twice")
@@ -187,8 +190,8 @@ void TestModemDispatcher::shownValuesFollowPackets_data()
         << u"Модем:Тест"_s << 1;
     QTest::newRow("version differing in one byte")
         << QList<QByteArray>{"M2.1", "M2.2"} << QString() << u"Модем:2.2"_s << 2;
-    QTest::newRow("empty version after one") << QList<QByteArray>{"M2.1", "M"} << QString()
-                                             << u"Модем:"_s << 2;
+    QTest::newRow("empty version after one")
+        << QList<QByteArray>{"M2.1", "M"} << QString() << u"Модем:"_s << 2;
 }
 
 // The dispatcher skips building texts the displays already show; it must never skip a change.

@@ -1,9 +1,9 @@
-#include "support/FakeMonotonicClock.h"
-#include "support/RecordingHost.h"
-#include "support/ManualClock.h"
 #include "modem/ModemLink.h"
 #include "modem/ModemState.h"
 #include "modem/PortCatalogue.h"
+#include "support/FakeMonotonicClock.h"
+#include "support/ManualClock.h"
+#include "support/RecordingHost.h"
 #include "varnel-modem-sim/PseudoTerminal.h"
 
 #include <QDir>
@@ -16,7 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr qint64 kNow = 0x6553F100;
-const QByteArray kConnectBytes("\x02" "A6553F100\x03\x02V\x03");
+const QByteArray kConnectBytes("\x02"
+                               "A6553F100\x03\x02V\x03");
 } // namespace
 
 class TestModemLink : public QObject
@@ -116,12 +117,10 @@ void TestModemLink::connectSequence_data()
     QTest::addColumn<QStringList>("calls");
     QTest::newRow("supervision on")
         << true
-        << QStringList{u"log 104"_s, u"shown connected"_s,
-                       u"stop supervision"_s, u"start supervision 10000"_s};
+        << QStringList{u"log 104"_s, u"shown connected"_s, u"stop supervision"_s,
+                       u"start supervision 10000"_s};
     QTest::newRow("supervision off")
-        << false
-        << QStringList{u"log 104"_s, u"shown connected"_s,
-                       u"stop supervision"_s};
+        << false << QStringList{u"log 104"_s, u"shown connected"_s, u"stop supervision"_s};
 }
 
 void TestModemLink::connectSequence()
@@ -144,12 +143,14 @@ void TestModemLink::connectSequence()
 void TestModemLink::disconnectSequence()
 {
     connectLink();
-    m_pty->write("\x02" "A65A1B2C3011701\x03");
+    m_pty->write("\x02"
+                 "A65A1B2C3011701\x03");
     QTRY_COMPARE(m_state->GSMStatus(), 1);
     m_link->PortOpenClose();
     QVERIFY(!m_link->isOpen());
     QVERIFY(!m_state->portOpen());
-    QCOMPARE(m_host.calls, (QStringList{u"trace @@:Modem RESET"_s, u"shown disconnected"_s, u"log 105"_s}));
+    QCOMPARE(m_host.calls,
+             (QStringList{u"trace @@:Modem RESET"_s, u"shown disconnected"_s, u"log 105"_s}));
     QCOMPARE(m_state->GSMStatus(), 0);
     QCOMPARE(m_state->StatusMsg(), u"Готовност"_s);
 }
@@ -218,7 +219,10 @@ void TestModemLink::sendOpensClosedPort()
     QCOMPARE(m_host.calls, QStringList());
     m_link->SendMessageToModem(u"D"_s, QString());
     m_link->SendMessageToModem(u"A"_s, u"ignored"_s);
-    QTRY_COMPARE(drain(), QByteArray("\x02" "D0888123456\x03\x02" "D\x03\x02" "A6553F100\x03"));
+    QTRY_COMPARE(drain(), QByteArray("\x02"
+                                     "D0888123456\x03\x02"
+                                     "D\x03\x02"
+                                     "A6553F100\x03"));
 }
 
 void TestModemLink::packetsAreHandledInOrder()
@@ -226,11 +230,11 @@ void TestModemLink::packetsAreHandledInOrder()
     connectLink();
     m_pty->write("noise\x03\x02X0888123456#0");
     QTest::qWait(20);
-    m_pty->write("20\x03\x02" "EF1\x03\x02\x03\x02VSIM800\x03");
+    m_pty->write("20\x03\x02"
+                 "EF1\x03\x02\x03\x02VSIM800\x03");
     QTRY_COMPARE(m_host.calls.size(), 4);
-    QCOMPARE(m_host.calls, (QStringList{u"trace @@:X0888123456#020"_s,
-                                        u"parseSMS 0888123456|020"_s, u"TestOk"_s,
-                                        u"trace SIM800"_s}));
+    QCOMPARE(m_host.calls, (QStringList{u"trace @@:X0888123456#020"_s, u"parseSMS 0888123456|020"_s,
+                                        u"TestOk"_s, u"trace SIM800"_s}));
     QTRY_COMPARE(drain(), QByteArray("\x02X\x03\x02M\x03"));
 }
 
@@ -335,7 +339,8 @@ void TestModemLink::failedReconnectsBackOff()
 void TestModemLink::diagnosticsOfLastSessionOnly()
 {
     connectLink();
-    m_pty->write("\x02" "EF0\x03");
+    m_pty->write("\x02"
+                 "EF0\x03");
     QTRY_COMPARE(m_host.calls, QStringList{u"EndTest"_s});
     m_link->PortOpenClose();
     m_link->PortOpenClose();

@@ -1,9 +1,9 @@
-#include "support/FakeMonotonicClock.h"
-#include "support/RecordingHost.h"
-#include "support/ManualClock.h"
 #include "modem/ModemLink.h"
 #include "modem/ModemState.h"
 #include "modem/PortCatalogue.h"
+#include "support/FakeMonotonicClock.h"
+#include "support/ManualClock.h"
+#include "support/RecordingHost.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -75,8 +75,8 @@ QString simulatorProgram()
 {
     // CTest says where the programs are; run by hand, they sit beside the tests' folder.
     return qEnvironmentVariable("VARNEL_BIN_DIR",
-                                QCoreApplication::applicationDirPath() + u"/../bin"_s)
-           + u"/varnel-modem-sim"_s;
+                                QCoreApplication::applicationDirPath() + u"/../bin"_s) +
+           u"/varnel-modem-sim"_s;
 }
 
 } // namespace

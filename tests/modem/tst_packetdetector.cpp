@@ -1,5 +1,5 @@
-#include "support/FakeMonotonicClock.h"
 #include "modem/PacketDetector.h"
+#include "support/FakeMonotonicClock.h"
 
 #include <QTest>
 
@@ -34,19 +34,19 @@ void TestPacketDetector::framing_data()
     QTest::addColumn<Chunks>("packets");
     QTest::newRow("noise and stray end before start")
         << Chunks{"ab\x03z\x02V1.0\x03"} << Chunks{"V1.0"};
-    QTest::newRow("start byte inside is data")
-        << Chunks{"\x02" "A\x02" "B\x03"} << Chunks{"A\x02" "B"};
-    QTest::newRow("two in one read")
-        << Chunks{"\x02V1\x03\x02M2\x03"} << Chunks{"V1", "M2"};
+    QTest::newRow("start byte inside is data") << Chunks{"\x02"
+                                                         "A\x02"
+                                                         "B\x03"}
+                                               << Chunks{"A\x02"
+                                                         "B"};
+    QTest::newRow("two in one read") << Chunks{"\x02V1\x03\x02M2\x03"} << Chunks{"V1", "M2"};
     QTest::newRow("end byte in a later read")
         << Chunks{"\x02X0123", "456789#0", "20\x03"} << Chunks{"X0123456789#020"};
-    QTest::newRow("byte by byte")
-        << Chunks{"\x02", "E", "F", "1", "\x03"} << Chunks{"EF1"};
+    QTest::newRow("byte by byte") << Chunks{"\x02", "E", "F", "1", "\x03"} << Chunks{"EF1"};
     QTest::newRow("empty packet") << Chunks{"\x02\x03"} << Chunks{""};
     QTest::newRow("noise between packets")
         << Chunks{"\x02S\x03garbage\x03\x03\x02V\x03"} << Chunks{"S", "V"};
-    QTest::newRow("unfinished packet stays pending")
-        << Chunks{"\x02V1\x03\x02M"} << Chunks{"V1"};
+    QTest::newRow("unfinished packet stays pending") << Chunks{"\x02V1\x03\x02M"} << Chunks{"V1"};
     QTest::newRow("high bytes kept") << Chunks{"\x02X1#\xD2\xE5\x03"} << Chunks{"X1#\xD2\xE5"};
 }
 

@@ -122,8 +122,8 @@ void TestPortCatalogue::listing()
     // Only present ports, in number order, each ending with its "(COMn)" group. Whatever real
     // USB adapters this machine has may show up between them.
     QStringList ours = names.filter(u"/dev/pts/"_s);
-    QCOMPARE(ours, (QStringList{m_pty.slavePath() + u" (COM7)"_s,
-                                second.slavePath() + u" (COM200)"_s}));
+    QCOMPARE(ours,
+             (QStringList{m_pty.slavePath() + u" (COM7)"_s, second.slavePath() + u" (COM200)"_s}));
     QVERIFY(names.filter(u"(COM8)"_s).isEmpty());
 }
 

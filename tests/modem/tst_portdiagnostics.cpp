@@ -1,5 +1,5 @@
-#include "support/ManualClock.h"
 #include "modem/PortDiagnostics.h"
+#include "support/ManualClock.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,8 +52,8 @@ void TestPortDiagnostics::traceKeepsLastCharacters()
     diagnostics.received(QByteArray(15000, 'r'));
     diagnostics.sent("\x02X\x03");
     diagnostics.received(QByteArray(3, 'q'));
-    const QByteArray expected = "< " + QByteArray(PortDiagnostics::kTraceChars - 6, 'r') +
-                                "\n> \\x02X\\x03\n< qqq\n";
+    const QByteArray expected =
+        "< " + QByteArray(PortDiagnostics::kTraceChars - 6, 'r') + "\n> \\x02X\\x03\n< qqq\n";
     QCOMPARE(diagnostics.traceText(), expected);
 }
 

@@ -1,7 +1,7 @@
-#include "support/ManualClock.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
 #include "modem/TraceFile.h"
+#include "support/ManualClock.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 #include "support/RegistrationFixture.h"
 
-#include "support/ManualClock.h"
 #include "registration/ClientRegistration.h"
 #include "storage/GridTableFile.h"
 #include "supervision/BattProblems.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
 #include "supervision/SmsEvents.h"
+#include "support/ManualClock.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,10 +1,10 @@
-#include "support/ManualClock.h"
+#include "common/Table.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
-#include "common/Table.h"
 #include "storage/Backup.h"
 #include "storage/GridTableFile.h"
 #include "storage/RestoreStaging.h"
+#include "support/ManualClock.h"
 
 #include <zip.h>
 
@@ -32,8 +32,8 @@ struct Entry
 void writeArchive(const QString &fileName, const QList<Entry> &entries)
 {
     int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(fileName).constData(), ZIP_CREATE | ZIP_TRUNCATE,
-                              &code);
+    zip_t *archive =
+        zip_open(QFile::encodeName(fileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     QVERIFY(archive);
     for (const Entry &entry : entries) {
         zip_source_t *source = zip_source_buffer(archive, entry.bytes.constData(),
@@ -184,8 +184,7 @@ void TestBackup::sameMinuteKeepsFirstBackup()
     m_clock.advance(50);
     QCOMPARE(backup.backUpNow(), archive);
     QList<Entry> entries = readArchive(archive);
-    QCOMPARE(namesOf(entries),
-             (QStringList{u"clients.dbt"_s, u"ClientLog.dbt"_s}));
+    QCOMPARE(namesOf(entries), (QStringList{u"clients.dbt"_s, u"ClientLog.dbt"_s}));
     QCOMPARE(entries[0].bytes, QByteArray("first"));
 
     m_clock.advance(10);
@@ -199,8 +198,8 @@ void TestBackup::storesWhatDeflateWouldEnlarge_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("method");
-    QTest::newRow("repetitive table") << QByteArray("0888123456,Ivan Petrov\r\n").repeated(400)
-                                      << ZIP_CM_DEFLATE;
+    QTest::newRow("repetitive table")
+        << QByteArray("0888123456,Ivan Petrov\r\n").repeated(400) << ZIP_CM_DEFLATE;
     QTest::newRow("random bytes") << randomBytes(5000) << ZIP_CM_STORE;
     QTest::newRow("empty file") << QByteArray("") << ZIP_CM_STORE;
 }
@@ -227,8 +226,7 @@ void TestBackup::automaticBackupCanBeSwitchedOff()
     put(u"Log.dbt"_s, "log saved later");
     Backup::write(*snapshot);
     QCOMPARE(readArchive(snapshot->archive).first().bytes, QByteArray("log"));
-    QCOMPARE(namesOf(readArchive(archivePath(u"20231015_0930.zip"_s))),
-             QStringList{u"Log.dbt"_s});
+    QCOMPARE(namesOf(readArchive(archivePath(u"20231015_0930.zip"_s))), QStringList{u"Log.dbt"_s});
 }
 
 void TestBackup::backupErrors_data()
@@ -276,11 +274,9 @@ void TestBackup::restoreReplacesDataFilesAndReloads()
     QCOMPARE(get(u"clients.dbt"_s), table(u"archived clients"_s));
     QCOMPARE(get(u"Log.dbt"_s), table(u"archived log"_s));
     QCOMPARE(get(u"Devices.bin"_s), QByteArray("devices"));
-    QCOMPARE(steps, (QStringList{u"save"_s, u"clients.dbt"_s,
-                                 u"Log.dbt"_s}));
+    QCOMPARE(steps, (QStringList{u"save"_s, u"clients.dbt"_s, u"Log.dbt"_s}));
     QCOMPARE(m_program->entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             (QStringList{u"Archive"_s, u"clients.dbt"_s,
-                          u"Devices.bin"_s, u"Log.dbt"_s}));
+             (QStringList{u"Archive"_s, u"clients.dbt"_s, u"Devices.bin"_s, u"Log.dbt"_s}));
 }
 
 void TestBackup::restoreWritesOnlyTheThreeDataFiles()
@@ -288,11 +284,10 @@ void TestBackup::restoreWritesOnlyTheThreeDataFiles()
     put(u"varnel.ini"_s, "[Port]\r\nCOM=3\r\n");
     put(u"varnel"_s, "program");
     m_program->mkpath(u"Archive"_s);
-    writeArchive(archivePath(u"other.zip"_s),
-                 {{u"varnel.ini"_s, "[Port]\r\nCOM=9\r\n"},
-                  {u"varnel"_s, "replaced program"},
-                  {u"English.lng"_s, "language"},
-                  {u"sub/CLIENTLOG.DBT"_s, table(u"client log"_s)}});
+    writeArchive(archivePath(u"other.zip"_s), {{u"varnel.ini"_s, "[Port]\r\nCOM=9\r\n"},
+                                               {u"varnel"_s, "replaced program"},
+                                               {u"English.lng"_s, "language"},
+                                               {u"sub/CLIENTLOG.DBT"_s, table(u"client log"_s)}});
 
     const QStringList restored = Backup(m_program->path(), m_clock).restore(u"other.zip"_s);
 
@@ -313,26 +308,22 @@ void TestBackup::refusedArchiveChangesNothing_data()
     const QByteArray good = table(u"archived"_s);
     const QByteArray random = randomBytes(2000);
     const Entry goodClients{u"clients.dbt"_s, good};
-    QTest::newRow("garbage")
-        << QList<Entry>{goodClients, {u"Log.dbt"_s, "garbage, not a table"}} << false
-        << u"Archive entry \"Log.dbt\" refused: not a table file"_s;
+    QTest::newRow("garbage") << QList<Entry>{goodClients, {u"Log.dbt"_s, "garbage, not a table"}}
+                             << false << u"Archive entry \"Log.dbt\" refused: not a table file"_s;
     QTest::newRow("truncated table")
-        << QList<Entry>{goodClients, {u"Log.dbt"_s, good.left(good.size() / 2)}}
-        << false << u"Archive entry \"Log.dbt\" refused: not a table file"_s;
+        << QList<Entry>{goodClients, {u"Log.dbt"_s, good.left(good.size() / 2)}} << false
+        << u"Archive entry \"Log.dbt\" refused: not a table file"_s;
     QTest::newRow("damaged data")
         << QList<Entry>{goodClients, {u"Log.dbt"_s, random}} << true
         << u"Archive entry \"Log.dbt\" refused: it cannot be read whole"_s;
     QTest::newRow("symbolic link")
-        << QList<Entry>{goodClients,
-                        {u"Log.dbt"_s, "/etc/passwd", ZIP_CM_STORE, true}}
-        << false << u"Archive entry \"Log.dbt\" refused: it is a symbolic link"_s;
+        << QList<Entry>{goodClients, {u"Log.dbt"_s, "/etc/passwd", ZIP_CM_STORE, true}} << false
+        << u"Archive entry \"Log.dbt\" refused: it is a symbolic link"_s;
     QTest::newRow("second entry of a name")
-        << QList<Entry>{goodClients, {u"Log.dbt"_s, good},
-                        {u"sub/LOG.DBT"_s, good}}
-        << false << u"Archive entry \"sub/LOG.DBT\" refused: a second entry"_s;
-    QTest::newRow("climbing name")
-        << QList<Entry>{goodClients, {u"../x"_s, good}} << false
-        << u"Archive entry \"../x\" refused: its name leads out"_s;
+        << QList<Entry>{goodClients, {u"Log.dbt"_s, good}, {u"sub/LOG.DBT"_s, good}} << false
+        << u"Archive entry \"sub/LOG.DBT\" refused: a second entry"_s;
+    QTest::newRow("climbing name") << QList<Entry>{goodClients, {u"../x"_s, good}} << false
+                                   << u"Archive entry \"../x\" refused: its name leads out"_s;
     QTest::newRow("climbing data file, backslash")
         << QList<Entry>{goodClients, {u"..\\Log.dbt"_s, good}} << false
         << u"Archive entry \"..\\Log.dbt\" refused: its name leads out"_s;
@@ -341,8 +332,8 @@ void TestBackup::refusedArchiveChangesNothing_data()
         << u"Archive entry \"/tmp/clients.dbt\" refused: its name leads out"_s;
     QTest::newRow("over the size bound")
         << QList<Entry>{goodClients,
-                        {u"Log.dbt"_s,
-                         QByteArray(RestoreStaging::kMaxEntryBytes + 1, '\0'), ZIP_CM_DEFLATE}}
+                        {u"Log.dbt"_s, QByteArray(RestoreStaging::kMaxEntryBytes + 1, '\0'),
+                         ZIP_CM_DEFLATE}}
         << false << u"Archive entry \"Log.dbt\" refused: larger than 64 MiB"_s;
 }
 
@@ -382,8 +373,7 @@ void TestBackup::refusedArchiveChangesNothing()
     QCOMPARE(get(u"clients.dbt"_s), clients);
     QCOMPARE(get(u"Log.dbt"_s), log);
     QCOMPARE(m_program->entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             (QStringList{u"Archive"_s, u"clients.dbt"_s,
-                          u"Log.dbt"_s}));
+             (QStringList{u"Archive"_s, u"clients.dbt"_s, u"Log.dbt"_s}));
     QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{u"program"_s});
 }
@@ -392,9 +382,8 @@ void TestBackup::restoreFailingPartWayReloadsWhatItReplaced()
 {
     put(u"clients.dbt"_s, table(u"current clients"_s));
     m_program->mkpath(u"Archive"_s);
-    writeArchive(archivePath(u"two.zip"_s),
-                 {{u"clients.dbt"_s, table(u"archived clients"_s)},
-                  {u"Log.dbt"_s, table(u"archived log"_s)}});
+    writeArchive(archivePath(u"two.zip"_s), {{u"clients.dbt"_s, table(u"archived clients"_s)},
+                                             {u"Log.dbt"_s, table(u"archived log"_s)}});
     // A folder where "Log.dbt" should be: that file cannot be replaced.
     QVERIFY(m_program->mkdir(u"Log.dbt"_s));
 
@@ -405,9 +394,9 @@ void TestBackup::restoreFailingPartWayReloadsWhatItReplaced()
         backup.restore(u"two.zip"_s);
         QFAIL("a file was written over a folder");
     } catch (const VarnelError &error) {
-        QVERIFY2(error.message().startsWith(u"Cannot create file \"%1\". "_s
-                                                .arg(path(u"Log.dbt"_s))),
-                 qPrintable(error.message()));
+        QVERIFY2(
+            error.message().startsWith(u"Cannot create file \"%1\". "_s.arg(path(u"Log.dbt"_s))),
+            qPrintable(error.message()));
     }
     QCOMPARE(get(u"clients.dbt"_s), table(u"archived clients"_s));
     QCOMPARE(reloaded, QStringList{u"clients.dbt"_s});
@@ -436,11 +425,10 @@ void TestBackup::restoreStaysInArchiveFolder()
 {
     put(u"clients.dbt"_s, "current clients");
     m_program->mkpath(u"Archive"_s);
-    writeArchive(m_root->filePath(u"outside.zip"_s),
-                 {{u"clients.dbt"_s, "outside clients"}});
+    writeArchive(m_root->filePath(u"outside.zip"_s), {{u"clients.dbt"_s, "outside clients"}});
 
-    QVERIFY_THROWS_EXCEPTION(VarnelError, Backup(m_program->path(), m_clock)
-                                              .restore(u"../../outside.zip"_s));
+    QVERIFY_THROWS_EXCEPTION(VarnelError,
+                             Backup(m_program->path(), m_clock).restore(u"../../outside.zip"_s));
     QCOMPARE(get(u"clients.dbt"_s), QByteArray("current clients"));
 }
 

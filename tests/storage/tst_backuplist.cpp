@@ -24,8 +24,7 @@ void TestBackupList::shownDate_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("archive name") << u"20231015_0930.zip"_s
-                                  << u"15.10.2023  09:30"_s;
+    QTest::newRow("archive name") << u"20231015_0930.zip"_s << u"15.10.2023  09:30"_s;
     QTest::newRow("short name") << u"abc.zip"_s << u"p.zi.abc.  :"_s;
     QTest::newRow("empty") << QString() << u"..  :"_s;
 }
@@ -57,8 +56,7 @@ void TestBackupList::listsArchivesInOrder()
     QCOMPARE(grid.cell(1, 2), u"16.10.2023  09:30"_s);
 
     QCOMPARE(ArchiveCatalogue::fileNameAt(grid, 0), QString());
-    QCOMPARE(ArchiveCatalogue::fileNameAt(grid, 2),
-             u"20231016_0930.zip"_s);
+    QCOMPARE(ArchiveCatalogue::fileNameAt(grid, 2), u"20231016_0930.zip"_s);
     QCOMPARE(ArchiveCatalogue::fileNameAt(grid, 3), QString());
 }
 

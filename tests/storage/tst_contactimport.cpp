@@ -2,10 +2,10 @@
 #include "common/VarnelError.h"
 #include "i18n/MessageCatalogue.h"
 #include "registration/ClientTables.h"
-#include "supervision/DeviceTableSaver.h"
 #include "storage/ClientImportTarget.h"
 #include "storage/ContactImport.h"
 #include "storage/GridTableFile.h"
+#include "supervision/DeviceTableSaver.h"
 
 #include <sqlite3.h>
 
@@ -74,8 +74,8 @@ void execute(const QString &databaseFile, const QStringList &statements)
     QCOMPARE(sqlite3_open(QFile::encodeName(databaseFile).constData(), &db), SQLITE_OK);
     for (const QString &statement : statements) {
         char *error = nullptr;
-        const int result = sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr,
-                                        &error);
+        const int result =
+            sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, &error);
         const QString text = QString::fromUtf8(error ? error : "");
         sqlite3_free(error);
         QVERIFY2(result == SQLITE_OK, qPrintable(text));
@@ -148,67 +148,51 @@ Rows TestContactImport::savedClients() const
 void TestContactImport::importsContacts_data()
 {
     QTest::addColumn<QStringList>("statements");
-    QTest::addColumn<Rows>("clients");   // data rows: number, name, phone
+    QTest::addColumn<Rows>("clients"); // data rows: number, name, phone
     QTest::addColumn<QStringList>("devicePhones");
 
-    const QString create3 =
-        u"CREATE TABLE contacts(id INTEGER, name TEXT, phone TEXT)"_s;
+    const QString create3 = u"CREATE TABLE contacts(id INTEGER, name TEXT, phone TEXT)"_s;
     QTest::newRow("two contacts")
-        << QStringList{create3,
-                       u"INSERT INTO contacts VALUES(7, 'Ivan', '0888111222'),"
-                                      "(9, 'Мария', '0888333444')"_s}
-        << Rows{{u"1"_s, u"Ivan"_s, u"0888111222"_s},
-                {u"2"_s, u"Мария"_s, u"0888333444"_s}}
+        << QStringList{create3, u"INSERT INTO contacts VALUES(7, 'Ivan', '0888111222'),"
+                                "(9, 'Мария', '0888333444')"_s}
+        << Rows{{u"1"_s, u"Ivan"_s, u"0888111222"_s}, {u"2"_s, u"Мария"_s, u"0888333444"_s}}
         << QStringList{u"0888111222"_s, u"0888333444"_s};
     QTest::newRow("comma, quotes and line breaks in names")
-        << QStringList{create3,
-                       u"INSERT INTO contacts VALUES(1, 'Petrov, \"Sons\"', '0888000001'),"
-                                      "(2, 'first line' || char(13, 10) || 'second', '0888000002'),"
-                                      "(3, 'bare' || char(10) || 'feed', '0888000003')"_s}
+        << QStringList{create3, u"INSERT INTO contacts VALUES(1, 'Petrov, \"Sons\"', '0888000001'),"
+                                "(2, 'first line' || char(13, 10) || 'second', '0888000002'),"
+                                "(3, 'bare' || char(10) || 'feed', '0888000003')"_s}
         << Rows{{u"1"_s, u"Petrov, \"Sons\""_s, u"0888000001"_s},
-                {u"2"_s, u"first line\r\nsecond"_s,
-                 u"0888000002"_s},
+                {u"2"_s, u"first line\r\nsecond"_s, u"0888000002"_s},
                 {u"3"_s, u"bare\r\nfeed"_s, u"0888000003"_s}}
-        << QStringList{u"0888000001"_s, u"0888000002"_s,
-                       u"0888000003"_s};
+        << QStringList{u"0888000001"_s, u"0888000002"_s, u"0888000003"_s};
     QTest::newRow("contact without phone gets no device")
-        << QStringList{create3,
-                       u"INSERT INTO contacts VALUES(1, 'Ivan', '0888111222'),"
-                                      "(2, 'No Phone', '')"_s}
-        << Rows{{u"1"_s, u"Ivan"_s, u"0888111222"_s},
-                {u"2"_s, u"No Phone"_s, QString()}}
+        << QStringList{create3, u"INSERT INTO contacts VALUES(1, 'Ivan', '0888111222'),"
+                                "(2, 'No Phone', '')"_s}
+        << Rows{{u"1"_s, u"Ivan"_s, u"0888111222"_s}, {u"2"_s, u"No Phone"_s, QString()}}
         << QStringList{u"0888111222"_s};
     QTest::newRow("fourth column is dropped")
         << QStringList{u"CREATE TABLE contacts(id, name, phone, email)"_s,
                        u"INSERT INTO contacts VALUES(1, 'Ivan', '0888111222', 'i@x.bg')"_s}
-        << Rows{{u"1"_s, u"Ivan"_s, u"0888111222"_s}}
-        << QStringList{u"0888111222"_s};
+        << Rows{{u"1"_s, u"Ivan"_s, u"0888111222"_s}} << QStringList{u"0888111222"_s};
     QTest::newRow("values of other kinds as text")
         << QStringList{u"CREATE TABLE contacts(id, name, phone)"_s,
                        u"INSERT INTO contacts VALUES(NULL, 42, NULL), (-3, 1.5, 888)"_s}
-        << Rows{{u"1"_s, u"42"_s, QString()},
-                {u"2"_s, u"1.5"_s, u"888"_s}}
+        << Rows{{u"1"_s, u"42"_s, QString()}, {u"2"_s, u"1.5"_s, u"888"_s}}
         << QStringList{u"888"_s};
     QTest::newRow("two columns leave no earlier phones")
         << QStringList{u"CREATE TABLE contacts(id, name)"_s,
                        u"INSERT INTO contacts VALUES(1, 'Ivan'), (2, 'Maria')"_s}
-        << Rows{{u"1"_s, u"Ivan"_s, QString()},
-                {u"2"_s, u"Maria"_s, QString()}}
-        << QStringList();
+        << Rows{{u"1"_s, u"Ivan"_s, QString()}, {u"2"_s, u"Maria"_s, QString()}} << QStringList();
     QTest::newRow("one column is not split on a dash")
         << QStringList{u"CREATE TABLE contacts(name)"_s,
                        u"INSERT INTO contacts VALUES('Ivan-Petrov'), ('Anna-Maria')"_s}
-        << Rows{{u"1"_s, QString(), QString()},
-                {u"2"_s, QString(), QString()}}
-        << QStringList();
+        << Rows{{u"1"_s, QString(), QString()}, {u"2"_s, QString(), QString()}} << QStringList();
     QTest::newRow("WAL-mode database")
         << QStringList{u"PRAGMA journal_mode=WAL"_s, create3,
                        u"INSERT INTO contacts VALUES(1, 'Ivan', '0888111222')"_s}
-        << Rows{{u"1"_s, u"Ivan"_s, u"0888111222"_s}}
-        << QStringList{u"0888111222"_s};
+        << Rows{{u"1"_s, u"Ivan"_s, u"0888111222"_s}} << QStringList{u"0888111222"_s};
     QTest::newRow("empty contacts")
-        << QStringList{create3} << Rows{{u"1"_s, QString(), QString()}}
-        << QStringList();
+        << QStringList{create3} << Rows{{u"1"_s, QString(), QString()}} << QStringList();
 }
 
 void TestContactImport::importsContacts()
@@ -224,9 +208,7 @@ void TestContactImport::importsContacts()
     target.tables.LoadClient();
     ContactImport(m_workingDir, target).importContacts(m_database);
 
-    QCOMPARE(target.calls, (QStringList{u"SetClientHeaders"_s,
-                                        u"SaveClients"_s,
-                                        u"LoadClient"_s}));
+    QCOMPARE(target.calls, (QStringList{u"SetClientHeaders"_s, u"SaveClients"_s, u"LoadClient"_s}));
     QCOMPARE(ImportTarget::rowsOf(target.clients, 0).first(),
              (QStringList{u"Ном."_s, u"Име"_s, u"Телефон"_s}));
     QCOMPARE(ImportTarget::rowsOf(target.clients, 1), clients);
@@ -242,8 +224,7 @@ void TestContactImport::importsContacts()
     }
     QCOMPARE(phones, devicePhones);
 
-    QVERIFY(contents(QDir(m_workingDir).filePath(u"imptemp.csv"_s))
-                .startsWith("\xEF\xBB\xBF"));
+    QVERIFY(contents(QDir(m_workingDir).filePath(u"imptemp.csv"_s)).startsWith("\xEF\xBB\xBF"));
     // Opened read-only: the operator's database is as it was, with nothing beside it.
     QCOMPARE(contents(m_database), database);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"contacts.db"_s});
@@ -251,10 +232,9 @@ void TestContactImport::importsContacts()
 
 void TestContactImport::reorderingImportKeepsMarksWithTheirPhones()
 {
-    execute(m_database,
-            {u"CREATE TABLE contacts(id, name, phone)"_s,
-             u"INSERT INTO contacts VALUES(1, 'New', '0888000009'),"
-                            "(2, 'Third', '0899000003'), (3, 'First', '0899000001')"_s});
+    execute(m_database, {u"CREATE TABLE contacts(id, name, phone)"_s,
+                         u"INSERT INTO contacts VALUES(1, 'New', '0888000009'),"
+                         "(2, 'Third', '0899000003'), (3, 'First', '0899000001')"_s});
     ImportTarget target(m_clientsFile);
     fillEarlierClients(target.clients);
     target.tables.LoadClient();
@@ -265,21 +245,16 @@ void TestContactImport::reorderingImportKeepsMarksWithTheirPhones()
     ContactImport(m_workingDir, target).importContacts(m_database);
 
     const Rows devices = ImportTarget::rowsOf(target.devices, 1);
-    QCOMPARE(devices,
-             (Rows{{u"1"_s, u"New"_s, u"0888000009"_s,
-                    QString(), QString()},
-                   {u"2"_s, u"Third"_s, u"0899000003"_s,
-                    u"1700000003"_s, QString()},
-                   {u"3"_s, u"First"_s, u"0899000001"_s,
-                    QString(), u"1700000001"_s}}));
+    QCOMPARE(devices, (Rows{{u"1"_s, u"New"_s, u"0888000009"_s, QString(), QString()},
+                            {u"2"_s, u"Third"_s, u"0899000003"_s, u"1700000003"_s, QString()},
+                            {u"3"_s, u"First"_s, u"0899000001"_s, QString(), u"1700000001"_s}}));
 }
 
 void TestContactImport::clientsAreSavedBeforeRenumbering()
 {
-    execute(m_database,
-            {u"CREATE TABLE contacts(id, name, phone)"_s,
-             u"INSERT INTO contacts VALUES(70, 'Ivan', '0888111222'), "
-                            "('A-9', 'Maria', '0888333444')"_s});
+    execute(m_database, {u"CREATE TABLE contacts(id, name, phone)"_s,
+                         u"INSERT INTO contacts VALUES(70, 'Ivan', '0888111222'), "
+                         "('A-9', 'Maria', '0888333444')"_s});
     ImportTarget target(m_clientsFile);
     ContactImport(m_workingDir, target).importContacts(m_database);
     const Rows saved = savedClients();
@@ -296,13 +271,11 @@ void TestContactImport::failureChangesNothing_data()
 
     QTest::newRow("missing file") << QStringList() << QByteArray()
                                   << u"unable to open database file"_s;
-    QTest::newRow("no contacts table")
-        << QStringList{u"CREATE TABLE people(id, name, phone)"_s} << QByteArray()
-        << u"no such table: contacts"_s;
-    QTest::newRow("not a database") << QStringList()
-                                    << QByteArray("id,name,phone\r\n1,Ivan,0888111222\r\n")
-                                          .repeated(40)
-                                    << u"file is not a database"_s;
+    QTest::newRow("no contacts table") << QStringList{u"CREATE TABLE people(id, name, phone)"_s}
+                                       << QByteArray() << u"no such table: contacts"_s;
+    QTest::newRow("not a database")
+        << QStringList() << QByteArray("id,name,phone\r\n1,Ivan,0888111222\r\n").repeated(40)
+        << u"file is not a database"_s;
 }
 
 void TestContactImport::failureChangesNothing()
@@ -352,9 +325,8 @@ void TestContactImport::unwritableWorkingDirectory()
         ContactImport(workingDir, target).importContacts(m_database);
         QFAIL("the import wrote into a missing directory");
     } catch (const VarnelError &error) {
-        QVERIFY2(error.message().startsWith(u"Cannot create file \"%1\". "_s
-                                                .arg(QDir(workingDir).filePath(
-                                                    u"imptemp.csv"_s))),
+        QVERIFY2(error.message().startsWith(u"Cannot create file \"%1\". "_s.arg(
+                     QDir(workingDir).filePath(u"imptemp.csv"_s))),
                  qPrintable(error.message()));
     }
     QCOMPARE(ImportTarget::rowsOf(target.clients, 0), before);

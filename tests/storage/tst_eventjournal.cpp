@@ -20,10 +20,8 @@ private slots:
 namespace {
 
 const QByteArray kBase = EventJournal::digestOf("Log.dbt bytes");
-const QStringList kFirst{u"12.03.2024 10:00"_s, u"Иван"_s,
-                         u"Ниско батерийно захранване"_s};
-const QStringList kSecond{u"12.03.2024 10:01"_s, QString(),
-                          u"GSM disconnected"_s};
+const QStringList kFirst{u"12.03.2024 10:00"_s, u"Иван"_s, u"Ниско батерийно захранване"_s};
+const QStringList kSecond{u"12.03.2024 10:01"_s, QString(), u"GSM disconnected"_s};
 
 QByteArray header()
 {
@@ -57,8 +55,8 @@ void TestEventJournal::readerStopsAtFirstBadRecord_data()
     QTest::newRow("empty file") << QByteArray() << 0 << false;
     QTest::newRow("foreign magic") << QByteArray("XJNL") + kBase + first << 0 << false;
     QTest::newRow("header cut short") << header().left(20) << 0 << false;
-    QTest::newRow("torn last record") << header() + first + second.left(second.size() - 1) << 1
-                                      << true;
+    QTest::newRow("torn last record")
+        << header() + first + second.left(second.size() - 1) << 1 << true;
     QTest::newRow("record head cut") << header() + first + second.left(5) << 1 << true;
     QTest::newRow("checksum mismatch") << header() + first + flipped << 1 << true;
     QTest::newRow("length past the file") << header() + first + hugeLength << 1 << true;

@@ -1,7 +1,6 @@
 // Files on a disk that takes no more: a damaged table that cannot be copied aside is never
 // written over, and a failed save says why in the system's words. A file size limit on this
 // process stands in for the full disk.
-#include "support/ManualClock.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "i18n/MessageCatalogue.h"
@@ -10,6 +9,7 @@
 #include "storage/GridTableFile.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
+#include "support/ManualClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,8 +103,9 @@ void TestUnwritableFiles::damagedTableWithoutCopyIsNeverWritten()
             message = error.message();
         }
     }
-    QVERIFY2(message.contains(u'"' + path + u"\" could not be loaded and could not be kept "
-                                            u"aside (File too large); it will not be written"_s),
+    QVERIFY2(message.contains(u'"' + path +
+                              u"\" could not be loaded and could not be kept "
+                              u"aside (File too large); it will not be written"_s),
              qPrintable(message));
     QVERIFY(DamagedFile::isHeld(path));
     QCOMPARE(QDir(dir.path()).entryList({fileName + u".damaged-*"_s}), QStringList());

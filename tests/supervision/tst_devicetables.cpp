@@ -36,9 +36,8 @@ void TestDeviceTables::newDeviceTableHasInitialHeaders()
     QStringList headers;
     for (int col = 0; col < 5; ++col)
         headers << devices.cell(col, 0);
-    QCOMPARE(headers, QStringList({u"Ном."_s, u"Име"_s,
-                                   u"Телефон"_s, u"Състояние"_s,
-                                   u"Батерия"_s}));
+    QCOMPARE(headers,
+             QStringList({u"Ном."_s, u"Име"_s, u"Телефон"_s, u"Състояние"_s, u"Батерия"_s}));
 }
 
 void TestDeviceTables::findPhone_data()
@@ -96,8 +95,7 @@ void TestDeviceTables::acitvePhones()
     int at = -1;
     QVERIFY(!f.tables.FindPhone(u"0888111111"_s, at));
 
-    f.setDevices({{u"A"_s, QString(), {}, {}},
-                  {u"B"_s, QString(), {}, {}}});
+    f.setDevices({{u"A"_s, QString(), {}, {}}, {u"B"_s, QString(), {}, {}}});
     QVERIFY(!f.tables.AcitvePhones());
     f.tables.devices().setCell(DeviceTables::kDevicePhone, 2, u"0888111111"_s);
     QVERIFY(f.tables.AcitvePhones());
@@ -106,18 +104,15 @@ void TestDeviceTables::acitvePhones()
 void TestDeviceTables::saveStatusTableWritesWorkingDirOnly()
 {
     SupervisionFixture f;
-    f.setDevices({{u"A"_s, u"0888111111"_s, u"1710000000"_s,
-                   {}},
-                  {u"B"_s, u"0888222222"_s, {},
-                   u"1710200000"_s}});
+    f.setDevices({{u"A"_s, u"0888111111"_s, u"1710000000"_s, {}},
+                  {u"B"_s, u"0888222222"_s, {}, u"1710200000"_s}});
     f.tables.SaveStatusTable();
 
     QVERIFY(!QFile::exists(f.programDir.filePath(u"Devices.bin"_s)));
     Table read(1);
     GridTableFile::load(read, f.workingDir.filePath(u"Devices.bin"_s));
     QCOMPARE(read.cols(), 5);
-    QCOMPARE(SupervisionFixture::dataRows(read),
-             SupervisionFixture::dataRows(f.tables.devices()));
+    QCOMPARE(SupervisionFixture::dataRows(read), SupervisionFixture::dataRows(f.tables.devices()));
     QCOMPARE(read.cell(3, 0), u"Състояние"_s);
 }
 
@@ -164,8 +159,7 @@ void TestDeviceTables::narrowFileGetsStatusAndBatteryColumns()
     f.tables.devices().setCell(DeviceTables::kDeviceBattery, 1, u"1710237600"_s);
     f.tables.SaveStatusTable();
     f.tables.loadDevices();
-    QCOMPARE(f.tables.devices().cell(DeviceTables::kDeviceBattery, 1),
-             u"1710237600"_s);
+    QCOMPARE(f.tables.devices().cell(DeviceTables::kDeviceBattery, 1), u"1710237600"_s);
     QCOMPARE(f.tables.devices().cell(DeviceTables::kDevicePhone, 1), u"0888111111"_s);
 }
 

@@ -40,25 +40,27 @@ void TestEventLog::addToLog_data()
     QTest::newRow("low battery, Bulgarian")
         << "020" << false << "A" << true << "A" << u"Ниско батерийно захранване"_s;
     QTest::newRow("restore keeps its double blank")
-        << "021" << false << "A" << true << "A"
-        << u"Възстановяване на  батерийно захранване"_s;
+        << "021" << false << "A" << true << "A" << u"Възстановяване на  батерийно захранване"_s;
     QTest::newRow("de-registration keeps its blank")
-        << "029" << false << "A" << true << "A"
-        << u"Устройството де- регистрирано успешно"_s;
+        << "029" << false << "A" << true << "A" << u"Устройството де- регистрирано успешно"_s;
     QTest::newRow("test start has no device")
         << "100" << false << "A" << true << "" << u"Периодичен тест стартиран"_s;
-    QTest::newRow("English text")
-        << "027" << true << "Ivan" << true << "Ivan" << u"Devices registered"_s;
+    QTest::newRow("English text") << "027" << true << "Ivan" << true << "Ivan"
+                                  << u"Devices registered"_s;
     QTest::newRow("English mode, Bulgarian-only entry")
         << "102" << true << "A" << true << "" << u"Сървис стартиран"_s;
-    QTest::newRow("registration code") << "!!!R" << true << "0888123456" << true << "0888123456"
-                                       << u"Device registered"_s;
+    QTest::newRow("registration code")
+        << "!!!R" << true << "0888123456" << true << "0888123456" << u"Device registered"_s;
     QTest::newRow("last code of the table")
         << "110" << false << "" << true << "" << u"Тест прекъснат"_s;
-    QTest::newRow("two characters") << "20" << false << "A" << false << "" << "";
-    QTest::newRow("trailing blank") << "020 " << false << "A" << false << "" << "";
-    QTest::newRow("lower case") << "!!!r" << false << "A" << false << "" << "";
-    QTest::newRow("empty") << "" << false << "A" << false << "" << "";
+    QTest::newRow("two characters") << "20" << false << "A" << false << ""
+                                    << "";
+    QTest::newRow("trailing blank") << "020 " << false << "A" << false << ""
+                                    << "";
+    QTest::newRow("lower case") << "!!!r" << false << "A" << false << ""
+                                << "";
+    QTest::newRow("empty") << "" << false << "A" << false << ""
+                           << "";
 }
 
 void TestEventLog::addToLog()
@@ -133,8 +135,7 @@ void TestEventLog::languageSwitchAffectsOnlyLaterEntries()
     f.log.setCheckLanguage(true);
     f.log.AddToLog(u"105");
     f.log.setCheckLanguage(false);
-    QCOMPARE(f.logEvents(),
-             QStringList({u"GSM модул разкачен"_s, u"GSM disconnected"_s}));
+    QCOMPARE(f.logEvents(), QStringList({u"GSM модул разкачен"_s, u"GSM disconnected"_s}));
 }
 
 void TestEventLog::savedLogLoadsBackAndContinues()

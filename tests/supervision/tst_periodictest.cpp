@@ -23,8 +23,9 @@ struct TestBench : SupervisionFixture
 {
     FakeController controller{clock};
     FakeSchedule schedule;
-    PeriodicTest test{clock,    tables,  log, problems, messages, {controller, controller, schedule},
-                      kPollMs, kCallWaitMs};
+    PeriodicTest test{clock,    tables,     log,
+                      problems, messages,   {controller, controller, schedule},
+                      kPollMs,  kCallWaitMs};
 
     TestBench() { controller.test = &test; }
 
@@ -78,22 +79,18 @@ void TestPeriodicTest::threeDevicesPassFailAndSilent()
     b.setDevices({{u"Първи"_s, u"0888000001"_s, u"1700000000"_s, {}},
                   {u"Втори"_s, u"0888000002"_s, {}, {}},
                   {u"Трети"_s, u"0888000003"_s, {}, {}}});
-    b.controller.answers = {{u"0888000001"_s, u"F1"_s},
-                            {u"0888000002"_s, u"F0"_s}};
+    b.controller.answers = {{u"0888000001"_s, u"F1"_s}, {u"0888000002"_s, u"F0"_s}};
 
     QVERIFY(b.run());
 
-    QCOMPARE(b.controller.sent, QStringList({u"D0888000001"_s,
-                                             u"D0888000002"_s,
-                                             u"D0888000003"_s}));
+    QCOMPARE(b.controller.sent,
+             QStringList({u"D0888000001"_s, u"D0888000002"_s, u"D0888000003"_s}));
     const Table &devices = b.tables.devices();
     QCOMPARE(devices.cell(DeviceTables::kDeviceStatus, 1), QString());
     QCOMPARE(devices.cell(DeviceTables::kDeviceStatus, 2), QString::number(start + 120));
     QCOMPARE(devices.cell(DeviceTables::kDeviceStatus, 3), QString::number(start + 180));
-    QCOMPARE(b.logEntries(),
-             QStringList({u'|' + kStart, u"Първи|"_s + kPass,
-                          u"Втори|"_s + kFail, u"Трети|"_s + kFail,
-                          u'|' + kEnd}));
+    QCOMPARE(b.logEntries(), QStringList({u'|' + kStart, u"Първи|"_s + kPass, u"Втори|"_s + kFail,
+                                          u"Трети|"_s + kFail, u'|' + kEnd}));
     QCOMPARE(SupervisionFixture::dataRows(b.problems.table()),
              QStringList({u"1|Втори|0888000002|12.03.2024 10:02"_s,
                           u"2|Трети|0888000003|12.03.2024 10:03"_s}));
@@ -123,12 +120,10 @@ void TestPeriodicTest::progressCountsEveryRow_data()
 
     const QString info = u"Тест : Dev%1"_s;
     QTest::newRow("four devices")
-        << QStringList({u"0888000001"_s, u"0888000002"_s,
-                        u"0888000003"_s, u"0888000004"_s})
+        << QStringList({u"0888000001"_s, u"0888000002"_s, u"0888000003"_s, u"0888000004"_s})
         << QStringList({info.arg(1), info.arg(2), info.arg(3), info.arg(4)});
     QTest::newRow("row without phone counts too")
-        << QStringList({u"0888000001"_s, QString(), u"0888000003"_s,
-                        u"0888000004"_s})
+        << QStringList({u"0888000001"_s, QString(), u"0888000003"_s, u"0888000004"_s})
         << QStringList({info.arg(1), info.arg(1), info.arg(3), info.arg(4)});
 }
 
@@ -227,8 +222,7 @@ void TestPeriodicTest::answerBeforeCallDoesNotCount()
 void TestPeriodicTest::flagsCheckedBeforeFirstWait()
 {
     TestBench b;
-    b.setDevices({{u"A"_s, u"0888000001"_s, {}, {}},
-                  {u"B"_s, u"0888000002"_s, {}, {}}});
+    b.setDevices({{u"A"_s, u"0888000001"_s, {}, {}}, {u"B"_s, u"0888000002"_s, {}, {}}});
     // An answer already there when the call has gone out ends the wait without a poll.
     b.controller.onCall = [&b](const QString &) { b.test.setTestOk(); };
     QSignalSpy finished(&b.test, &PeriodicTest::finished);
@@ -236,8 +230,8 @@ void TestPeriodicTest::flagsCheckedBeforeFirstWait()
     QVERIFY(b.test.startTest());
 
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(b.logEntries(), QStringList({u'|' + kStart, u"A|"_s + kPass,
-                                          u"B|"_s + kPass, u'|' + kEnd}));
+    QCOMPARE(b.logEntries(),
+             QStringList({u'|' + kStart, u"A|"_s + kPass, u"B|"_s + kPass, u'|' + kEnd}));
 }
 
 void TestPeriodicTest::passWinsOverExpiryInSameCheck()
@@ -267,11 +261,9 @@ void TestPeriodicTest::rebuildDuringTest_data()
         << true << QStringList({u"D0888000001"_s})
         << QStringList({u'|' + kStart, u"A|"_s + kPass, u'|' + kEnd});
     QTest::newRow("a changed row is tested under its new phone")
-        << false
-        << QStringList({u"D0888000001"_s, u"D0888000009"_s,
-                        u"D0888000003"_s})
-        << QStringList({u'|' + kStart, u"A|"_s + kPass, u"New|"_s + kPass,
-                        u"C|"_s + kPass, u'|' + kEnd});
+        << false << QStringList({u"D0888000001"_s, u"D0888000009"_s, u"D0888000003"_s})
+        << QStringList(
+               {u'|' + kStart, u"A|"_s + kPass, u"New|"_s + kPass, u"C|"_s + kPass, u'|' + kEnd});
 }
 
 void TestPeriodicTest::rebuildDuringTest()
@@ -313,8 +305,7 @@ void TestPeriodicTest::failedSaveIsReportedAndTestEnds()
     QVERIFY(b.run());
 
     QCOMPARE(errors.count(), 1);
-    QCOMPARE(errors.first().first().toString(),
-             u"Cannot create file \"Varnel.ini\". Disk full"_s);
+    QCOMPARE(errors.first().first().toString(), u"Cannot create file \"Varnel.ini\". Disk full"_s);
     QVERIFY(!b.test.PeriodicTestStarted());
     QCOMPARE(b.logEntries().last(), u'|' + kEnd);
     QVERIFY(QFile::exists(b.workingDir.filePath(u"Devices.bin"_s)));

@@ -43,23 +43,20 @@ void TestProblems::commProblemsFollowStatusColumn_data()
     const QString yes = u"Статус комуникация - устройства с проблеми"_s;
     const QString no = u"Статус комуникация - няма проблеми"_s;
     // With no problems the only row is empty but for the number CheckProblems gives it.
-    QTest::newRow("no status at all") << QStringList(12) << QStringList({u"1|||"_s})
-                                      << 0 << no;
+    QTest::newRow("no status at all") << QStringList(12) << QStringList({u"1|||"_s}) << 0 << no;
     QTest::newRow("zero, negative and text are no problem")
-        << QStringList({u"0"_s, u"-5"_s, u"abc"_s,
-                        u"12.03.2024 10:00"_s})
+        << QStringList({u"0"_s, u"-5"_s, u"abc"_s, u"12.03.2024 10:00"_s})
         << QStringList({u"1|||"_s}) << 0 << no;
 
     QStringList rows2and7and9(12);
     rows2and7and9[1] = kMorning;
     rows2and7and9[6] = kEvening;
     rows2and7and9[8] = kMorning;
-    QTest::newRow("rows 2, 7 and 9 of 12")
-        << rows2and7and9
-        << QStringList({u"1|Dev2|0888000002|12.03.2024 08:30"_s,
-                        u"2|Dev7|0888000007|11.03.2024 22:05"_s,
-                        u"3|Dev9|0888000009|12.03.2024 08:30"_s})
-        << 3 << yes;
+    QTest::newRow("rows 2, 7 and 9 of 12") << rows2and7and9
+                                           << QStringList({u"1|Dev2|0888000002|12.03.2024 08:30"_s,
+                                                           u"2|Dev7|0888000007|11.03.2024 22:05"_s,
+                                                           u"3|Dev9|0888000009|12.03.2024 08:30"_s})
+                                           << 3 << yes;
 }
 
 void TestProblems::commProblemsFollowStatusColumn()
@@ -97,8 +94,8 @@ void TestProblems::commProblemsFollowStatusColumn()
 void TestProblems::commProblemsClearedWhenDevicePasses()
 {
     SupervisionFixture f;
-    f.setDevices({{u"A"_s, u"0888111111"_s, kMorning, {}},
-                  {u"B"_s, u"0888222222"_s, kEvening, {}}});
+    f.setDevices(
+        {{u"A"_s, u"0888111111"_s, kMorning, {}}, {u"B"_s, u"0888222222"_s, kEvening, {}}});
     f.problems.AddDeviceToProblems();
     QCOMPARE(f.problems.TroubleDevices(), 2);
 
@@ -150,21 +147,20 @@ void TestProblems::battProblemsFollowBatteryColumn_data()
 
     QTest::newRow("none") << QStringList(6) << QStringList({u"|||"_s}) << false;
     QTest::newRow("text and zero are no problem")
-        << QStringList({u"abc"_s, u"0"_s, QString()})
-        << QStringList({u"|||"_s}) << false;
+        << QStringList({u"abc"_s, u"0"_s, QString()}) << QStringList({u"|||"_s}) << false;
 
     QStringList rows2and5(6);
     rows2and5[4] = kEvening;
     rows2and5[1] = kMorning;
     QTest::newRow("rows 5 and 2 in table order")
         << rows2and5
-        << QStringList({u"1|Dev2|0888000002|12.03.2024 08:30"_s,
-                        u"2|Dev5|0888000005|11.03.2024 22:05"_s})
+        << QStringList(
+               {u"1|Dev2|0888000002|12.03.2024 08:30"_s, u"2|Dev5|0888000005|11.03.2024 22:05"_s})
         << true;
     // Unlike Status, any value that is not 0 is a battery problem.
     QTest::newRow("negative value")
-        << QStringList({u"-60"_s})
-        << QStringList({u"1|Dev1|0888000001|31.12.1969 23:59"_s}) << true;
+        << QStringList({u"-60"_s}) << QStringList({u"1|Dev1|0888000001|31.12.1969 23:59"_s})
+        << true;
 }
 
 void TestProblems::battProblemsFollowBatteryColumn()
@@ -192,8 +188,8 @@ void TestProblems::battProblemsFollowBatteryColumn()
     QCOMPARE(SupervisionFixture::dataRows(f.battery.table()), expected);
     QCOMPARE(f.battery.BatteryProblemsCount(), blinking ? int(expected.size()) : 0);
     QCOMPARE(f.battery.blinking(), blinking);
-    QCOMPARE(f.battery.statusText(), blinking ? u"Статус батерия - проблеми"_s
-                                              : u"Статус батерия - няма проблеми"_s);
+    QCOMPARE(f.battery.statusText(),
+             blinking ? u"Статус батерия - проблеми"_s : u"Статус батерия - няма проблеми"_s);
     QCOMPARE(status.count(), 1);
     QCOMPARE(status.first().at(1).toBool(), blinking);
 }
@@ -218,14 +214,12 @@ void TestProblems::deleteBatteryProblem_data()
     QTest::addColumn<bool>("saved");
 
     QTest::newRow("second problem")
-        << true << 2 << false << QStringList({u"1|A|0888111111|12.03.2024 08:30"_s})
-        << true;
+        << true << 2 << false << QStringList({u"1|A|0888111111|12.03.2024 08:30"_s}) << true;
     QTest::newRow("empty row of an empty list")
         << false << 1 << false << QStringList({u"|||"_s}) << false;
     QTest::newRow("device gone from the Device table")
         << true << 2 << true
-        << QStringList({u"1|A|0888111111|12.03.2024 08:30"_s,
-                        u"2|B|0888222222|11.03.2024 22:05"_s})
+        << QStringList({u"1|A|0888111111|12.03.2024 08:30"_s, u"2|B|0888222222|11.03.2024 22:05"_s})
         << false;
 }
 
@@ -238,8 +232,8 @@ void TestProblems::deleteBatteryProblem()
     QFETCH(bool, saved);
 
     SupervisionFixture f;
-    f.setDevices({{u"A"_s, u"0888111111"_s, {}, kMorning},
-                  {u"B"_s, u"0888222222"_s, {}, kEvening}});
+    f.setDevices(
+        {{u"A"_s, u"0888111111"_s, {}, kMorning}, {u"B"_s, u"0888222222"_s, {}, kEvening}});
     if (!withProblems) {
         f.tables.devices().setCell(DeviceTables::kDeviceBattery, 1, QString());
         f.tables.devices().setCell(DeviceTables::kDeviceBattery, 2, QString());

@@ -16,7 +16,10 @@ namespace {
 class FakeRegistrar : public Registrar
 {
 public:
-    explicit FakeRegistrar(DeviceTables &tables) : m_tables(tables) {}
+    explicit FakeRegistrar(DeviceTables &tables)
+        : m_tables(tables)
+    {
+    }
 
     bool AddRegister(const QString &phone, QString &name) override
     {
@@ -79,35 +82,38 @@ void TestSmsEvents::parseSMS_data()
         << intl << "bat:0210ok" << false << true << QStringList() << QStringList({restore}) << ""
         << true;
     QTest::newRow("both: low first, then restore")
-        << intl << "020 021" << false << true << QStringList() << QStringList({low, restore})
-        << "" << true;
+        << intl << "020 021" << false << true << QStringList() << QStringList({low, restore}) << ""
+        << true;
     QTest::newRow("national form is cut and matches nothing")
-        << "0888123456" << "020" << false << false << QStringList() << QStringList() << old
-        << false;
-    QTest::newRow("unknown sender") << "+359888999999" << "020" << false << false
-                                    << QStringList() << QStringList() << old << false;
-    QTest::newRow("damaged sender") << "+359abc" << "020" << false << false << QStringList()
-                                    << QStringList() << old << false;
-    QTest::newRow("sender too short") << "+35" << "!!!R 020" << true << false << QStringList()
-                                      << QStringList() << old << false;
-    QTest::newRow("other content") << intl << "022" << false << false << QStringList()
-                                   << QStringList() << old << false;
+        << "0888123456"
+        << "020" << false << false << QStringList() << QStringList() << old << false;
+    QTest::newRow("unknown sender")
+        << "+359888999999"
+        << "020" << false << false << QStringList() << QStringList() << old << false;
+    QTest::newRow("damaged sender")
+        << "+359abc"
+        << "020" << false << false << QStringList() << QStringList() << old << false;
+    QTest::newRow("sender too short")
+        << "+35"
+        << "!!!R 020" << true << false << QStringList() << QStringList() << old << false;
+    QTest::newRow("other content")
+        << intl << "022" << false << false << QStringList() << QStringList() << old << false;
     QTest::newRow("registration refused")
-        << "+359888999999" << "!!!R" << false << true << QStringList({u"0888999999"_s})
-        << QStringList() << old << false;
+        << "+359888999999"
+        << "!!!R" << false << true << QStringList({u"0888999999"_s}) << QStringList() << old
+        << false;
     QTest::newRow("registration accepted")
-        << "+359888999999" << "!!!R" << true << true << QStringList({u"0888999999"_s})
-        << QStringList({u"Петър|Устройството регистрирано успешно"_s}) << old
-        << false;
+        << "+359888999999"
+        << "!!!R" << true << true << QStringList({u"0888999999"_s})
+        << QStringList({u"Петър|Устройството регистрирано успешно"_s}) << old << false;
     QTest::newRow("registration text in lower case")
-        << "+359888999999" << "!!!r" << true << false << QStringList() << QStringList() << old
-        << false;
+        << "+359888999999"
+        << "!!!r" << true << false << QStringList() << QStringList() << old << false;
     QTest::newRow("registration then battery of the new device")
-        << "+359888999999" << "!!!R020" << true << true
-        << QStringList({u"0888999999"_s})
-        << QStringList({u"Петър|Устройството регистрирано успешно"_s,
-                        u"Петър|"_s + kLow})
-        << old << true;
+        << "+359888999999"
+        << "!!!R020" << true << true << QStringList({u"0888999999"_s})
+        << QStringList({u"Петър|Устройството регистрирано успешно"_s, u"Петър|"_s + kLow}) << old
+        << true;
 }
 
 void TestSmsEvents::parseSMS()
@@ -122,9 +128,8 @@ void TestSmsEvents::parseSMS()
     QFETCH(bool, saved);
 
     SupervisionFixture f;
-    f.setDevices({{u"Мария"_s, u"0888000000"_s, {}, {}},
-                  {u"Иван"_s, u"0888123456"_s, {},
-                   u"1710000000"_s}});
+    f.setDevices(
+        {{u"Мария"_s, u"0888000000"_s, {}, {}}, {u"Иван"_s, u"0888123456"_s, {}, u"1710000000"_s}});
     f.battery.CheckBattProblems();
     FakeRegistrar registrar(f.tables);
     registrar.accept = accept;
@@ -141,9 +146,8 @@ void TestSmsEvents::parseSMS()
     QCOMPARE(logged, log);
     QCOMPARE(f.tables.devices().cell(DeviceTables::kDeviceBattery, 2), battery);
     // The battery list is rebuilt with every change the SMS made.
-    QCOMPARE(f.battery.blinking(), !battery.isEmpty()
-                                       || f.tables.devices().intAt(DeviceTables::kDeviceBattery,
-                                                                   3) != 0);
+    QCOMPARE(f.battery.blinking(),
+             !battery.isEmpty() || f.tables.devices().intAt(DeviceTables::kDeviceBattery, 3) != 0);
 
     const QString path = f.workingDir.filePath(u"Devices.bin"_s);
     QCOMPARE(QFile::exists(path), saved);
@@ -160,11 +164,16 @@ void TestSmsEvents::nationalPhone_data()
     QTest::addColumn<QString>("sender");
     QTest::addColumn<QString>("national");
 
-    QTest::newRow("international") << "+359888123456" << "0888123456";
-    QTest::newRow("national is cut") << "0888123456" << "0123456";
-    QTest::newRow("four characters") << "+359" << "0";
-    QTest::newRow("three characters") << "+35" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("international") << "+359888123456"
+                                   << "0888123456";
+    QTest::newRow("national is cut") << "0888123456"
+                                     << "0123456";
+    QTest::newRow("four characters") << "+359"
+                                     << "0";
+    QTest::newRow("three characters") << "+35"
+                                      << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestSmsEvents::nationalPhone()

@@ -4,8 +4,8 @@
 
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
-#include "modem/ModemRoles.h"
 #include "modem/ModemLink.h"
+#include "modem/ModemRoles.h"
 #include "modem/ModemState.h"
 #include "modem/PortCatalogue.h"
 #include "modem/SteadyClock.h"
@@ -70,7 +70,7 @@ struct EndToEnd : SupervisionFixture
     SettingsTestSchedule schedule{settings, settingsFile};
     NoRegistration registrar;
     SmsEvents sms{clock, tables, log, battery, registrar};
-    PeriodicTest test{clock,  tables, log,         problems, messages, {link, state, schedule},
+    PeriodicTest test{clock,   tables,     log, problems, messages, {link, state, schedule},
                       kPollMs, kCallWaitMs};
 
     QStringList errors;
@@ -96,8 +96,7 @@ struct EndToEnd : SupervisionFixture
         const QString bin = qEnvironmentVariable("VARNEL_BIN_DIR");
         QDir(programDir.path()).mkpath(u"ports"_s);
         const QString linkPath = programDir.filePath(u"ports/COM1"_s);
-        QStringList args{u"--link"_s, linkPath, u"--delay"_s,
-                         u"20"_s};
+        QStringList args{u"--link"_s, linkPath, u"--delay"_s, u"20"_s};
         for (const QString &answer : answers)
             args << u"--answer"_s << answer;
         simulator.start(bin + u"/varnel-modem-sim"_s, args);
@@ -108,8 +107,7 @@ struct EndToEnd : SupervisionFixture
         link.setComNumber(1);
         link.PortOpenClose();
         if (!QTest::qWaitFor([&] { return state.GSMStatus() == 1; }, 5000))
-            return fail(u"not GSM ready: "_s + state.StatusMsg() + u' '
-                        + errors.join(u';'));
+            return fail(u"not GSM ready: "_s + state.StatusMsg() + u' ' + errors.join(u';'));
         return true;
     }
 
@@ -119,10 +117,7 @@ struct EndToEnd : SupervisionFixture
         return false;
     }
 
-    void inject(const QString &line)
-    {
-        simulator.write((line + u'\n').toUtf8());
-    }
+    void inject(const QString &line) { simulator.write((line + u'\n').toUtf8()); }
 };
 
 } // namespace
@@ -142,8 +137,7 @@ void TestSupervisionEndToEnd::periodicTestOfThreeDevices()
     e.setDevices({{u"Първи"_s, u"0888000001"_s, {}, {}},
                   {u"Втори"_s, u"0888000002"_s, {}, {}},
                   {u"Трети"_s, u"0888000003"_s, {}, {}}});
-    QVERIFY(e.connectTo({u"0888000001=ok"_s, u"0888000002=fail"_s,
-                         u"0888000003=silent"_s}));
+    QVERIFY(e.connectTo({u"0888000001=ok"_s, u"0888000002=fail"_s, u"0888000003=silent"_s}));
     QSignalSpy finished(&e.test, &PeriodicTest::finished);
 
     QVERIFY(e.test.startTest());
@@ -155,12 +149,9 @@ void TestSupervisionEndToEnd::periodicTestOfThreeDevices()
     QCOMPARE(devices.cell(DeviceTables::kDeviceStatus, 2), now);
     QCOMPARE(devices.cell(DeviceTables::kDeviceStatus, 3), now);
     QCOMPARE(e.logEvents(),
-             QStringList({u"Връзка с GSM модул"_s,
-                          u"Периодичен тест стартиран"_s,
-                          u"Устройството в изправност"_s,
-                          u"Неизправно устройство"_s,
-                          u"Неизправно устройство"_s,
-                          u"Периодичен тест завършен"_s}));
+             QStringList({u"Връзка с GSM модул"_s, u"Периодичен тест стартиран"_s,
+                          u"Устройството в изправност"_s, u"Неизправно устройство"_s,
+                          u"Неизправно устройство"_s, u"Периодичен тест завършен"_s}));
     QCOMPARE(SupervisionFixture::dataRows(e.problems.table()),
              QStringList({u"1|Втори|0888000002|12.03.2024 10:00"_s,
                           u"2|Трети|0888000003|12.03.2024 10:00"_s}));
@@ -185,8 +176,7 @@ void TestSupervisionEndToEnd::periodicTestOfThreeDevices()
 void TestSupervisionEndToEnd::batterySmsRoundTrip()
 {
     EndToEnd e;
-    e.setDevices({{u"Мария"_s, u"0888000001"_s, {}, {}},
-                  {u"Иван"_s, u"0888123456"_s, {}, {}}});
+    e.setDevices({{u"Мария"_s, u"0888000001"_s, {}, {}}, {u"Иван"_s, u"0888123456"_s, {}, {}}});
     QVERIFY(e.connectTo({}));
     const QString devicesPath = e.workingDir.filePath(u"Devices.bin"_s);
 
@@ -204,9 +194,8 @@ void TestSupervisionEndToEnd::batterySmsRoundTrip()
     GridTableFile::load(saved, devicesPath);
     QCOMPARE(saved.cell(DeviceTables::kDeviceBattery, 2), QString());
     QCOMPARE(e.battery.statusText(), u"Статус батерия - няма проблеми"_s);
-    QCOMPARE(e.logEvents().mid(1),
-             QStringList({u"Ниско батерийно захранване"_s,
-                          u"Възстановяване на  батерийно захранване"_s}));
+    QCOMPARE(e.logEvents().mid(1), QStringList({u"Ниско батерийно захранване"_s,
+                                                u"Възстановяване на  батерийно захранване"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestSupervisionEndToEnd)

@@ -17,9 +17,8 @@ constexpr int kCallTimeoutMs = 5000;
 
 QDBusConnection connectToAccessibilityBus(QString &error)
 {
-    QDBusMessage request = QDBusMessage::createMethodCall(
-        u"org.a11y.Bus"_s, u"/org/a11y/bus"_s,
-        u"org.a11y.Bus"_s, u"GetAddress"_s);
+    QDBusMessage request = QDBusMessage::createMethodCall(u"org.a11y.Bus"_s, u"/org/a11y/bus"_s,
+                                                          u"org.a11y.Bus"_s, u"GetAddress"_s);
     const QDBusReply<QString> address = QDBusConnection::sessionBus().call(request);
     if (!address.isValid()) {
         error = address.error().message();
@@ -64,8 +63,8 @@ std::optional<AccessibleRef> AccessibilityBus::applicationOf(qint64 pid)
 {
     for (const AccessibleRef &application : children({kRegistry, QDBusObjectPath(kRootPath)})) {
         QDBusMessage call = QDBusMessage::createMethodCall(
-            u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
-            u"org.freedesktop.DBus"_s, u"GetConnectionUnixProcessID"_s);
+            u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s,
+            u"GetConnectionUnixProcessID"_s);
         call << application.service;
         const QDBusReply<uint> owner = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
         if (owner.isValid() && owner.value() == pid)
@@ -92,8 +91,8 @@ void AccessibilityBus::collect(const AccessibleRef &ref, int depthLeft, QList<Ac
 
 QList<AccessibleRef> AccessibilityBus::children(const AccessibleRef &ref)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(ref.service, ref.path.path(), kAccessible,
-                                                       u"GetChildren"_s);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(ref.service, ref.path.path(), kAccessible, u"GetChildren"_s);
     const QDBusReply<QList<AccessibleRef>> reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (!reply.isValid()) {
         m_lastError = reply.error().message();
@@ -105,8 +104,7 @@ QList<AccessibleRef> AccessibilityBus::children(const AccessibleRef &ref)
 QString AccessibilityBus::name(const AccessibleRef &ref)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
-        ref.service, ref.path.path(), u"org.freedesktop.DBus.Properties"_s,
-        u"Get"_s);
+        ref.service, ref.path.path(), u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     call << kAccessible << u"Name"_s;
     const QDBusReply<QDBusVariant> reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
     return reply.isValid() ? reply.value().variant().toString() : QString();
@@ -114,17 +112,16 @@ QString AccessibilityBus::name(const AccessibleRef &ref)
 
 QString AccessibilityBus::roleName(const AccessibleRef &ref)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(ref.service, ref.path.path(), kAccessible,
-                                                       u"GetRoleName"_s);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(ref.service, ref.path.path(), kAccessible, u"GetRoleName"_s);
     const QDBusReply<QString> reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
     return reply.isValid() ? reply.value() : QString();
 }
 
 QRect AccessibilityBus::screenExtents(const AccessibleRef &ref)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(ref.service, ref.path.path(),
-                                                       u"org.a11y.atspi.Component"_s,
-                                                       u"GetExtents"_s);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        ref.service, ref.path.path(), u"org.a11y.atspi.Component"_s, u"GetExtents"_s);
     call << uint(0); // screen coordinates
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -140,8 +137,7 @@ QRect AccessibilityBus::screenExtents(const AccessibleRef &ref)
 bool AccessibilityBus::doAction(const AccessibleRef &ref, int index)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(ref.service, ref.path.path(),
-                                                       u"org.a11y.atspi.Action"_s,
-                                                       u"DoAction"_s);
+                                                       u"org.a11y.atspi.Action"_s, u"DoAction"_s);
     call << index;
     const QDBusReply<bool> reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (!reply.isValid())

@@ -6,7 +6,10 @@
 class ManualClock : public Clock
 {
 public:
-    explicit ManualClock(qint64 start = 0) : m_now(start) {}
+    explicit ManualClock(qint64 start = 0)
+        : m_now(start)
+    {
+    }
     qint64 now() const override { return m_now; }
     void set(qint64 t) { m_now = t; }
     void advance(qint64 seconds) { m_now += seconds; }

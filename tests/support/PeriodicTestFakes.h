@@ -1,11 +1,11 @@
 #pragma once
 
-#include "support/ManualClock.h"
 #include "common/VarnelError.h"
 #include "modem/GsmStatusSource.h"
-#include "supervision/PeriodicTest.h"
 #include "modem/TestCallSender.h"
+#include "supervision/PeriodicTest.h"
 #include "supervision/TestSchedule.h"
+#include "support/ManualClock.h"
 
 #include <QHash>
 #include <QStringList>
@@ -18,7 +18,10 @@
 class FakeController : public TestCallSender, public GsmStatusSource
 {
 public:
-    explicit FakeController(ManualClock &clock) : m_clock(clock) {}
+    explicit FakeController(ManualClock &clock)
+        : m_clock(clock)
+    {
+    }
 
     void SendMessageToModem(const QString &cmd, const QString &phone) override
     {

@@ -51,8 +51,9 @@ public:
             calls << (shown ? QStringLiteral("shown connected")
                             : QStringLiteral("shown disconnected"));
         });
-        QObject::connect(link.get(), &ModemLink::errorOccurred, link.get(),
-                         [this](const QString &message) { calls << QStringLiteral("error ") + message; });
+        QObject::connect(
+            link.get(), &ModemLink::errorOccurred, link.get(),
+            [this](const QString &message) { calls << QStringLiteral("error ") + message; });
         return link;
     }
 

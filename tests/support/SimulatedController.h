@@ -21,11 +21,10 @@ public:
                          QStringLiteral("20")};
         for (const QString &answer : answers)
             args << QStringLiteral("--answer") << answer;
-        m_process.start(qEnvironmentVariable("VARNEL_BIN_DIR")
-                            + QStringLiteral("/varnel-modem-sim"),
-                        args);
-        return m_process.waitForStarted(5000)
-               && QTest::qWaitFor([this] { return QFile::exists(m_link); }, 5000);
+        m_process.start(
+            qEnvironmentVariable("VARNEL_BIN_DIR") + QStringLiteral("/varnel-modem-sim"), args);
+        return m_process.waitForStarted(5000) &&
+               QTest::qWaitFor([this] { return QFile::exists(m_link); }, 5000);
     }
 
     // Ends it as the operator's Ctrl+D would: it removes its link on the way out.

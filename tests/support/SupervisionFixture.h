@@ -1,12 +1,12 @@
 #pragma once
 
-#include "support/ManualClock.h"
 #include "common/Table.h"
 #include "i18n/MessageCatalogue.h"
 #include "supervision/BattProblems.h"
 #include "supervision/CommProblems.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
+#include "support/ManualClock.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "support/ManualClock.h"
 #include "i18n/MessageCatalogue.h"
 #include "i18n/TranslatableProperties.h"
 #include "i18n/TranslationRegistry.h"
 #include "modem/ModemState.h"
-#include "ui/TAdminForm.h"
 #include "modem/TraceFile.h"
+#include "support/ManualClock.h"
+#include "ui/TAdminForm.h"
 
 #include <QLabel>
 #include <QLineEdit>

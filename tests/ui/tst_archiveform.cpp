@@ -1,8 +1,8 @@
-#include "ui/widgets/GridView.h"
-#include "ui/widgets/SearchFooter.h"
 #include "i18n/TranslatableProperties.h"
 #include "i18n/TranslationRegistry.h"
 #include "ui/TArchiveForm.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/SearchFooter.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -114,8 +114,7 @@ void TestArchiveForm::cancelAndCloseBoxChooseNothing()
 void TestArchiveForm::enterOnTheListChoosesInTheSearchFieldSearches()
 {
     QTemporaryDir dir;
-    TArchiveForm browser(
-        archiveFolder(dir, {u"20231015_0930.zip"_s, u"20231016_1000.zip"_s}));
+    TArchiveForm browser(archiveFolder(dir, {u"20231015_0930.zip"_s, u"20231016_1000.zip"_s}));
     browser.show();
     browser.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&browser));

@@ -1,13 +1,13 @@
 #include "support/ModalDriver.h"
 #include "support/RegistrationFixture.h"
 
-#include "ui/widgets/GridView.h"
-#include "ui/widgets/SearchFooter.h"
 #include "i18n/TranslatableProperties.h"
 #include "i18n/TranslationRegistry.h"
 #include "registration/ClientRegistration.h"
-#include "ui/widgets/PhoneEdit.h"
 #include "ui/TClientsForm.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/PhoneEdit.h"
+#include "ui/widgets/SearchFooter.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -26,7 +26,8 @@ namespace {
 struct Fixture : RegistrationFixture
 {
     Fixture()
-        : registration(tables, sender, modem, messages, [this] { return ++counter; }, 5)
+        : registration(
+              tables, sender, modem, messages, [this] { return ++counter; }, 5)
         , form(tables, registration)
     {
         tables.SetClientHeaders();
@@ -177,8 +178,7 @@ void TestClientsForm::registrationWait_data()
     QTest::addColumn<QStringList>("clientRows");
     const QStringList registered{u"1|Иван <i>|0888123456"_s};
     QTest::newRow("answered") << u"answer"_s << QStringList() << registered;
-    QTest::newRow("no answer") << u"wait"_s
-                               << QStringList{u"Неуспешна регистрация!"_s, u"1"_s}
+    QTest::newRow("no answer") << u"wait"_s << QStringList{u"Неуспешна регистрация!"_s, u"1"_s}
                                << QStringList{u"||"_s};
     QTest::newRow("cancelled") << u"cancel"_s << QStringList() << QStringList{u"||"_s};
 }
@@ -254,7 +254,7 @@ void TestClientsForm::enterRegistersFromTheEntryFields()
     QVERIFY(QTest::qWaitForWindowActive(&f.form));
     f.form.edName()->setText(u"Иван"_s);
     typePhone(f.form.edPhone(), u"888123456"_s);
-    QWidget *target = field == u"phone" ? static_cast<QWidget *>(f.form.edPhone())
+    QWidget *target = field == u"phone"  ? static_cast<QWidget *>(f.form.edPhone())
                       : field == u"name" ? f.form.edName()
                                          : f.form.searchFooter()->searchEdit();
     target->setFocus();
@@ -265,8 +265,7 @@ void TestClientsForm::enterRegistersFromTheEntryFields()
         driver.then([](QWidget *modal) { ModalDriver::clickLater(cancelButtonOf(modal)); });
     QTest::keyClick(target, Qt::Key_Return);
     QTRY_VERIFY(driver.finished());
-    QCOMPARE(f.sender.sent,
-             registers ? QStringList{u"SR#0888123456"_s} : QStringList());
+    QCOMPARE(f.sender.sent, registers ? QStringList{u"SR#0888123456"_s} : QStringList());
     QVERIFY(f.form.isVisible());
 }
 
@@ -286,8 +285,7 @@ void TestClientsForm::deleteButtonAndItsFailure()
     driver.thenErrorBox(&texts);
     f.form.BtnDeleteRecord()->click();
     QTRY_VERIFY(driver.finished());
-    QCOMPARE(texts,
-             (QStringList{u"Cannot create file \"Devices.bin\". Access denied"_s, u"1"_s}));
+    QCOMPARE(texts, (QStringList{u"Cannot create file \"Devices.bin\". Access denied"_s, u"1"_s}));
 }
 
 void TestClientsForm::closingSavesAndRebuildKeepsMarks()
@@ -307,8 +305,8 @@ void TestClientsForm::closingSavesAndRebuildKeepsMarks()
     QVERIFY(driver.finished());
     QVERIFY(QFile::exists(f.clientsFile));
     QCOMPARE(f.saver.saves, 1);
-    QCOMPARE(f.saver.savedRows, (QStringList{u"1|A|0888000001|1700000000|"_s,
-                                             u"2|B|0888000002||1700000100"_s}));
+    QCOMPARE(f.saver.savedRows,
+             (QStringList{u"1|A|0888000001|1700000000|"_s, u"2|B|0888000002||1700000100"_s}));
 }
 
 void TestClientsForm::listCoversTheWindowsProperties()

@@ -1,34 +1,34 @@
 // The windows over the console core: start-up through the main window's first show, the status
 // rows it fills, and a language switch there and back.
-#include "support/SimulatedController.h"
-#include "console/Console.h"
-#include "ui/ConsoleWindows.h"
-#include "ui/ErrorBox.h"
-#include "ui/widgets/GridView.h"
-#include "ui/TestProgressDialog.h"
-#include "ui/TFormGSM.h"
-#include "ui/widgets/BlinkingLabel.h"
-#include "support/ManualClock.h"
 #include "common/Table.h"
+#include "console/Console.h"
 #include "modem/SteadyClock.h"
-#include "ui/TAdminForm.h"
 #include "storage/GridTableFile.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
 #include "supervision/PeriodicTest.h"
+#include "support/ManualClock.h"
+#include "support/SimulatedController.h"
+#include "ui/ConsoleWindows.h"
+#include "ui/ErrorBox.h"
+#include "ui/TAdminForm.h"
+#include "ui/TFormGSM.h"
 #include "ui/TLogForm.h"
+#include "ui/TestProgressDialog.h"
+#include "ui/widgets/BlinkingLabel.h"
+#include "ui/widgets/GridView.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QHeaderView>
-#include <QPointer>
-#include <QProgressBar>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
-#include <QSignalSpy>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,21 +68,19 @@ struct WindowsFixture
                 file.write(settings);
         }
         if (devices)
-            GridTableFile::save(*devices, workingDir.filePath(DeviceTables::kDevicesFileName.toString()));
+            GridTableFile::save(*devices,
+                                workingDir.filePath(DeviceTables::kDevicesFileName.toString()));
         if (withEnglish) {
             QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + u"/English.lng"_s,
                         programDir.filePath(u"English.lng"_s));
         }
         console = std::make_unique<Console>(
-            Console::Paths{programDir.path(), workingDir.path(), u"varnel"_s},
-            clock, steady, intervals);
+            Console::Paths{programDir.path(), workingDir.path(), u"varnel"_s}, clock, steady,
+            intervals);
         windows = std::make_unique<ConsoleWindows>(*console);
     }
 
-    ~WindowsFixture()
-    {
-        windows->mainWindow().close();
-    }
+    ~WindowsFixture() { windows->mainWindow().close(); }
 
     TFormGSM &main() { return windows->mainWindow(); }
 };
@@ -142,8 +140,7 @@ void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
     f.console->switchLanguage();
     QVERIFY(f.console->settings().language);
     QCOMPARE(f.main().btnLanguage()->text(), u"Bulgarian"_s);
-    QCOMPARE(f.main().lblComTrouble()->text(),
-             u"Communication status - no problems "_s);
+    QCOMPARE(f.main().lblComTrouble()->text(), u"Communication status - no problems "_s);
     f.console->SystemTimerTimer();
     QCOMPARE(f.main().lblGSMStatus()->text().startsWith(u"Status"_s), true);
 
@@ -151,8 +148,7 @@ void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
     QVERIFY(!f.console->settings().language);
     QCOMPARE(f.main().btnLanguage()->text(), u"English"_s);
     // The label's design text comes back, trailing blank included.
-    QCOMPARE(f.main().lblComTrouble()->text(),
-             u"Статус комуникация - няма проблеми "_s);
+    QCOMPARE(f.main().lblComTrouble()->text(), u"Статус комуникация - няма проблеми "_s);
     QCOMPARE(f.main().windowTitle(), u"GSM Модем"_s);
 }
 
@@ -176,11 +172,9 @@ void TestConsoleWindows::languageSwitchKeepsReportedProblemsAndStatus()
     const struct
     {
         QString battery, communication, status;
-    } english{u"Battery status - problems"_s,
-              u"Communication status - devices with problems"_s,
+    } english{u"Battery status - problems"_s, u"Communication status - devices with problems"_s,
               u"Not initialized"_s},
-        bulgarian{u"Статус батерия - проблеми"_s,
-                  u"Статус комуникация - устройства с проблеми"_s,
+        bulgarian{u"Статус батерия - проблеми"_s, u"Статус комуникация - устройства с проблеми"_s,
                   u"Неинициализиран"_s};
     for (const auto &expected : {english, bulgarian}) {
         f.console->switchLanguage();
@@ -243,14 +237,12 @@ void TestConsoleWindows::testOverALostLinkEndsWithNobodyThere()
     intervals.testPollMs = 50;
     intervals.callWaitMs = 800;
     WindowsFixture f(false, &devices,
-                     "[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm="
-                         + QByteArray::number(kNow - 200000) + "\r\nNextAlarm="
-                         + QByteArray::number(kNow + 3600) + "\r\n",
+                     "[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm=" +
+                         QByteArray::number(kNow - 200000) +
+                         "\r\nNextAlarm=" + QByteArray::number(kNow + 3600) + "\r\n",
                      intervals);
     SimulatedController simulator;
-    QVERIFY(simulator.start(f.programDir.path(),
-                            {u"0888000001=silent"_s,
-                             u"0888000002=silent"_s}));
+    QVERIFY(simulator.start(f.programDir.path(), {u"0888000001=silent"_s, u"0888000002=silent"_s}));
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
     QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
@@ -271,10 +263,8 @@ void TestConsoleWindows::testOverALostLinkEndsWithNobodyThere()
     for (int row = 1; row < log.rows(); ++row)
         events << log.cell(2, row);
     QCOMPARE(events.mid(events.indexOf(u"Периодичен тест стартиран"_s)),
-             QStringList({u"Периодичен тест стартиран"_s,
-                          u"GSM модул разкачен"_s,
-                          u"Неизправно устройство"_s,
-                          u"Неизправно устройство"_s,
+             QStringList({u"Периодичен тест стартиран"_s, u"GSM модул разкачен"_s,
+                          u"Неизправно устройство"_s, u"Неизправно устройство"_s,
                           u"Периодичен тест завършен"_s}));
     ErrorBox::current()->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(!ErrorBox::current());

@@ -1,14 +1,14 @@
-#include "ui/widgets/BlinkingLabel.h"
-#include "ui/widgets/ClickablePanel.h"
-#include "ui/widgets/CommandButton.h"
-#include "ui/widgets/GridView.h"
-#include "ui/widgets/SearchFooter.h"
-#include "ui/TFormGSM.h"
 #include "common/Table.h"
 #include "i18n/LanguageFile.h"
 #include "i18n/TranslatableProperties.h"
 #include "i18n/TranslationRegistry.h"
 #include "supervision/ProblemRows.h"
+#include "ui/TFormGSM.h"
+#include "ui/widgets/BlinkingLabel.h"
+#include "ui/widgets/ClickablePanel.h"
+#include "ui/widgets/CommandButton.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/SearchFooter.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -96,8 +96,8 @@ void TestFormGSM::commands_data()
                           << QByteArray("BtnPostClick()");
     QTest::newRow("clients") << u"BtnChangeOptions"_s << u"Клиенти"_s << u"Нови клиенти"_s
                              << QByteArray("BtnChangeOptionsClick()");
-    QTest::newRow("settings") << u"BtnUtilities"_s << u"Натсройки"_s
-                              << u"Настройки на параметри"_s << QByteArray("BtnUtilitiesClick()");
+    QTest::newRow("settings") << u"BtnUtilities"_s << u"Натсройки"_s << u"Настройки на параметри"_s
+                              << QByteArray("BtnUtilitiesClick()");
     QTest::newRow("log") << u"BtnLogView"_s << u"Лог"_s << u"Преглед на лог"_s
                          << QByteArray("BtnLogViewClick()");
     QTest::newRow("information") << u"BtnInformation"_s << u"Информация"_s << u"Информация"_s
@@ -183,16 +183,24 @@ void TestFormGSM::ctrlK()
         main.form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&main.form));
         switch (step.unicode()) {
-        case u'k': QTest::keyClick(&main.form, Qt::Key_K, Qt::ControlModifier); break;
+        case u'k':
+            QTest::keyClick(&main.form, Qt::Key_K, Qt::ControlModifier);
+            break;
         case u'K':
             QTest::keyClick(&main.form, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
             break;
         case u'a':
             QTest::keyClick(&main.form, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
             break;
-        case u'p': QTest::keyClick(&main.form, Qt::Key_K); break;
-        case u'x': admin.close(); break;
-        case u'y': devGrid.close(); break;
+        case u'p':
+            QTest::keyClick(&main.form, Qt::Key_K);
+            break;
+        case u'x':
+            admin.close();
+            break;
+        case u'y':
+            devGrid.close();
+            break;
         }
     }
     QCOMPARE(devGrid.isVisible(), devGridVisible);

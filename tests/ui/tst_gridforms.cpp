@@ -1,4 +1,3 @@
-#include "ui/widgets/GridView.h"
 #include "common/Table.h"
 #include "i18n/LanguageFile.h"
 #include "i18n/TranslatableProperties.h"
@@ -6,6 +5,7 @@
 #include "ui/TBattForm.h"
 #include "ui/TDevGridForm.h"
 #include "ui/TLogForm.h"
+#include "ui/widgets/GridView.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -25,7 +25,9 @@ namespace {
 struct AnyGridForm
 {
     explicit AnyGridForm(const QString &kind)
-        : table(kind == u"LogForm" ? 3 : kind == u"DevGridForm" ? 5 : 4)
+        : table(kind == u"LogForm"       ? 3
+                : kind == u"DevGridForm" ? 5
+                                         : 4)
     {
         if (kind == u"LogForm") {
             auto *log = new TLogForm(&table);

@@ -1,6 +1,6 @@
+#include "common/Table.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PlainToolTip.h"
-#include "common/Table.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -160,8 +160,8 @@ void TestGridView::clippedCellHint_data()
     QTest::addColumn<bool>("hinted");
     QTest::newRow("fits") << u"Иван"_s << false;
     QTest::newRow("too wide") << u"Иван Петров Иванов от село Горно Нановско"_s << true;
-    QTest::newRow("markup stays text") << u"<b>Иван</b> <img src=x> <a href=y>връзка</a> !!"_s
-                                       << true;
+    QTest::newRow("markup stays text")
+        << u"<b>Иван</b> <img src=x> <a href=y>връзка</a> !!"_s << true;
 }
 
 void TestGridView::clippedCellHint()
@@ -197,10 +197,10 @@ void TestGridView::cellAttributesShapeTheCell_data()
     QTest::addColumn<int>("horizontal");
     QTest::newRow("number cell") << u"taRightJustify"_s << u"Tahoma"_s << QStringList()
                                  << int(Qt::AlignRight);
-    QTest::newRow("centred, bold") << u"taCenter"_s << u"Verdana"_s
-                                   << QStringList{u"fsBold"_s} << int(Qt::AlignHCenter);
-    QTest::newRow("no font of its own") << u"taRightJustify"_s << QString() << QStringList()
-                                        << int(Qt::AlignRight);
+    QTest::newRow("centred, bold")
+        << u"taCenter"_s << u"Verdana"_s << QStringList{u"fsBold"_s} << int(Qt::AlignHCenter);
+    QTest::newRow("no font of its own")
+        << u"taRightJustify"_s << QString() << QStringList() << int(Qt::AlignRight);
 }
 
 void TestGridView::cellAttributesShapeTheCell()

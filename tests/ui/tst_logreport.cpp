@@ -1,12 +1,12 @@
-#include "support/ModalDriver.h"
 #include "support/LogbookFixture.h"
+#include "support/ModalDriver.h"
 
-#include "support/ManualClock.h"
 #include "common/UnixTime.h"
 #include "report/ReportJob.h"
 #include "storage/CsvText.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
+#include "support/ManualClock.h"
 #include "ui/TLogForm.h"
 
 #include <QDateEdit>

@@ -1,7 +1,7 @@
+#include "common/Table.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PlainToolTip.h"
 #include "ui/widgets/SearchFooter.h"
-#include "common/Table.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -77,8 +77,7 @@ void TestSearchFooter::buttonsWalkTheGrid_data()
     QTest::newRow("next") << u"тест"_s << u"n"_s << 2 << u"(1 of 2)"_s;
     QTest::newRow("next twice") << u"тест"_s << u"nn"_s << 4 << u"(2 of 2)"_s;
     QTest::newRow("next wraps") << u"тест"_s << u"nnn"_s << 2 << u"(1 of 2)"_s;
-    QTest::newRow("previous from the top wraps") << u"батерия"_s << u"p"_s << 1
-                                                 << u"(1 of 2)"_s;
+    QTest::newRow("previous from the top wraps") << u"батерия"_s << u"p"_s << 1 << u"(1 of 2)"_s;
     QTest::newRow("previous after next") << u"батерия"_s << u"np"_s << 3 << u"(2 of 2)"_s;
     QTest::newRow("return finds next") << u"георги"_s << u"r"_s << 3 << u"(1 of 1)"_s;
     QTest::newRow("no match leaves the row") << u"Стоян"_s << u"n"_s << 1 << u"(0 of 0)"_s;

@@ -1,7 +1,5 @@
 #include "support/ModalDriver.h"
 
-#include "ui/widgets/GridView.h"
-#include "support/ManualClock.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "config/Settings.h"
@@ -9,16 +7,18 @@
 #include "config/SettingsFile.h"
 #include "config/SettingsHost.h"
 #include "config/SettingsPanel.h"
-#include "ui/TSettingsForm.h"
 #include "i18n/MessageCatalogue.h"
 #include "i18n/TranslatableProperties.h"
 #include "i18n/TranslationRegistry.h"
 #include "registration/ClientTables.h"
-#include "supervision/DeviceTableSaver.h"
 #include "storage/Backup.h"
 #include "storage/ContactImport.h"
 #include "storage/OpenDialogFilter.h"
+#include "supervision/DeviceTableSaver.h"
+#include "support/ManualClock.h"
 #include "ui/TArchiveForm.h"
+#include "ui/TSettingsForm.h"
+#include "ui/widgets/GridView.h"
 
 #include <sqlite3.h>
 
@@ -73,11 +73,12 @@ public:
 struct Fixture
 {
     explicit Fixture(QStringList ports = {})
-        : panel(settings, [this] {
-            if (!portError.isEmpty())
-                throw VarnelError(portError);
-            return portList;
-        })
+        : panel(settings,
+                [this] {
+                    if (!portError.isEmpty())
+                        throw VarnelError(portError);
+                    return portList;
+                })
         , file(SettingsFile::fileNameFor(dir.path(), u"varnel"_s), clock)
         , command(host, file, settings)
         , tables(clients, devices, problems, messages, saver, dir.filePath(u"clients.dbt"_s))
@@ -136,10 +137,10 @@ void chooseFile(QFileDialog *dialog, const QString &path)
 }
 
 // Runs the settings command with the operator's steps; fails when a step never ran.
-#define RUN_COMMAND(fixture, driver)                                                          \
-    do {                                                                                      \
-        (fixture).command.openSettings();                                                \
-        QTRY_VERIFY2((driver).finished(), "a modal window the operator expected never came up"); \
+#define RUN_COMMAND(fixture, driver)                                                               \
+    do {                                                                                           \
+        (fixture).command.openSettings();                                                          \
+        QTRY_VERIFY2((driver).finished(), "a modal window the operator expected never came up");   \
     } while (false)
 
 } // namespace
@@ -196,9 +197,8 @@ void TestSettingsForm::okAppliesAndSavesCancelDoesNot()
             return;
         }
         f.form.edSupervision()->setFocus();
-        QTimer::singleShot(0, &f.form, [&f, key] {
-            QTest::keyClick(f.form.edSupervision(), Qt::Key(key));
-        });
+        QTimer::singleShot(0, &f.form,
+                           [&f, key] { QTest::keyClick(f.form.edSupervision(), Qt::Key(key)); });
     });
     RUN_COMMAND(f, driver);
 
@@ -261,9 +261,10 @@ void TestSettingsForm::importThroughTheOpenDialog()
 {
     Fixture f;
     const QString db = f.dir.filePath(u"contacts.db"_s);
-    writeContacts(db, {u"CREATE TABLE contacts (id INTEGER, name TEXT, phone TEXT, note TEXT)"_s,
-                       u"INSERT INTO contacts VALUES (7, 'Иван, \"Сградата\"', '0888123456', 'x')"_s,
-                       u"INSERT INTO contacts VALUES (9, '<b>Склад</b>', '', 'y')"_s});
+    writeContacts(db,
+                  {u"CREATE TABLE contacts (id INTEGER, name TEXT, phone TEXT, note TEXT)"_s,
+                   u"INSERT INTO contacts VALUES (7, 'Иван, \"Сградата\"', '0888123456', 'x')"_s,
+                   u"INSERT INTO contacts VALUES (9, '<b>Склад</b>', '', 'y')"_s});
     QStringList filters;
     QStringList chosen;
     ModalDriver driver;
@@ -385,8 +386,8 @@ void TestSettingsForm::nameFilters_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("built-in") << u"SQL Data base(*.db)|*.db|All files(*.*) |*.*"_s
                               << QStringList{u"SQL Data base(*.db)"_s, u"All files(*.*)"_s};
-    QTest::newRow("masks not named") << u"Databases|*.db;*.sqlite"_s
-                                     << QStringList{u"Databases (*.db *.sqlite)"_s};
+    QTest::newRow("masks not named")
+        << u"Databases|*.db;*.sqlite"_s << QStringList{u"Databases (*.db *.sqlite)"_s};
     QTest::newRow("odd part dropped") << u"A (*.a)|*.a|B"_s << QStringList{u"A (*.a)"_s};
     QTest::newRow("empty mask dropped") << u"A|"_s << QStringList();
 }

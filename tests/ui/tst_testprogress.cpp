@@ -1,5 +1,5 @@
-#include "ui/TestProgressDialog.h"
 #include "support/FakeMonotonicClock.h"
+#include "ui/TestProgressDialog.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "console/Console.h"
+#include "modem/SteadyClock.h"
+#include "support/ManualClock.h"
 #include "ui/ConsoleWindows.h"
 #include "ui/TFormGSM.h"
-#include "ui/WindowFit.h"
-#include "support/ManualClock.h"
-#include "modem/SteadyClock.h"
 #include "ui/TInfoForm.h"
+#include "ui/WindowFit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -53,8 +53,8 @@ void TestWindowFit::windowsFitTheFreeArea()
     QFETCH(bool, keepsSize);
     QWidget parent;
     parent.resize(400, 300);
-    std::unique_ptr<QWidget> window = dialog ? std::make_unique<QDialog>(&parent)
-                                             : std::make_unique<QWidget>();
+    std::unique_ptr<QWidget> window =
+        dialog ? std::make_unique<QDialog>(&parent) : std::make_unique<QWidget>();
     window->resize(designed);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));

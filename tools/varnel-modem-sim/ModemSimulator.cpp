@@ -67,12 +67,12 @@ bool ModemSimulator::parseHexByte(QStringView text, quint8 &value)
 }
 
 ModemSimulator::ModemSimulator(PseudoTerminal &line, Options options, QObject *parent)
-    : QObject(parent),
-      m_line(line),
-      m_options(std::move(options)),
-      m_detector(m_steady, [this](const QByteArray &content) { onPacket(content); }),
-      m_notifier(line.masterFd(), QSocketNotifier::Read),
-      m_out(stdout)
+    : QObject(parent)
+    , m_line(line)
+    , m_options(std::move(options))
+    , m_detector(m_steady, [this](const QByteArray &content) { onPacket(content); })
+    , m_notifier(line.masterFd(), QSocketNotifier::Read)
+    , m_out(stdout)
 {
     connect(&m_notifier, &QSocketNotifier::activated, this, &ModemSimulator::onReadable);
 }
@@ -185,8 +185,7 @@ void ModemSimulator::print(char direction, const QByteArray &content)
     QString shown;
     for (const QChar c : CodePage::decode(content)) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            shown += u"\\x"_s +
-                     QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+            shown += u"\\x"_s + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
         else
             shown += c;
     }

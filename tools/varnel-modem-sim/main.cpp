@@ -34,30 +34,25 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(u"varnel-modem-sim"_s);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(u"Simulated GSM modem controller on a pseudo-terminal.\n"
+    parser.setApplicationDescription(
+        u"Simulated GSM modem controller on a pseudo-terminal.\n"
         "Commands on standard input: sms SENDER TEXT | status HH | signal HH | trace TEXT |"
         " switch | raw CONTENT (\\xNN for any byte) | answer PHONE=ok|fail|silent"_s);
     parser.addHelpOption();
-    const QCommandLineOption linkOption(u"link"_s,
-                                        u"Symbolic link to create to the line."_s,
+    const QCommandLineOption linkOption(u"link"_s, u"Symbolic link to create to the line."_s,
                                         u"path"_s);
-    const QCommandLineOption answerOption(
-        u"answer"_s, u"Test-call answer for one phone."_s,
-        u"phone=ok|fail|silent"_s);
+    const QCommandLineOption answerOption(u"answer"_s, u"Test-call answer for one phone."_s,
+                                          u"phone=ok|fail|silent"_s);
     const QCommandLineOption defaultOption(
-        u"default-answer"_s, u"Test-call answer for other phones."_s,
-        u"ok|fail|silent"_s, u"ok"_s);
-    const QCommandLineOption statusOption(u"status"_s,
-                                          u"GSM status byte, two hex digits."_s,
+        u"default-answer"_s, u"Test-call answer for other phones."_s, u"ok|fail|silent"_s, u"ok"_s);
+    const QCommandLineOption statusOption(u"status"_s, u"GSM status byte, two hex digits."_s,
                                           u"HH"_s, u"01"_s);
-    const QCommandLineOption signalOption(u"signal"_s,
-                                          u"Signal strength, two hex digits."_s,
+    const QCommandLineOption signalOption(u"signal"_s, u"Signal strength, two hex digits."_s,
                                           u"HH"_s, u"17"_s);
     const QCommandLineOption delayOption(
-        u"delay"_s, u"Milliseconds before test results and registrations."_s,
-        u"ms"_s, u"1000"_s);
-    const QCommandLineOption noInputOption(
-        u"no-input"_s, u"Ignore standard input; run until SIGTERM."_s);
+        u"delay"_s, u"Milliseconds before test results and registrations."_s, u"ms"_s, u"1000"_s);
+    const QCommandLineOption noInputOption(u"no-input"_s,
+                                           u"Ignore standard input; run until SIGTERM."_s);
     parser.addOptions({linkOption, answerOption, defaultOption, statusOption, signalOption,
                        delayOption, noInputOption});
     parser.process(app);
@@ -74,12 +69,11 @@ int main(int argc, char *argv[])
     }
     const bool answerOk =
         ModemSimulator::parseAnswer(parser.value(defaultOption), options.defaultAnswer);
-    for (const auto &[option, field] : {std::pair{&statusOption, &options.status},
-                                        std::pair{&signalOption, &options.signal}}) {
+    for (const auto &[option, field] :
+         {std::pair{&statusOption, &options.status}, std::pair{&signalOption, &options.signal}}) {
         if (!ModemSimulator::parseHexByte(parser.value(*option), *field)) {
-            fail(u"--"_s + option->names().constFirst()
-                 + u" takes exactly two hex digits, not \""_s
-                 + parser.value(*option) + u'"');
+            fail(u"--"_s + option->names().constFirst() +
+                 u" takes exactly two hex digits, not \""_s + parser.value(*option) + u'"');
             return 2;
         }
     }
@@ -109,7 +103,8 @@ int main(int argc, char *argv[])
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
     QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app,
+                     [] { QCoreApplication::quit(); });
 
     ModemSimulator simulator(line, options);
     QObject::connect(&simulator, &ModemSimulator::lineLost, &app, [] { QCoreApplication::quit(); });

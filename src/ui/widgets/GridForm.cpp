@@ -1,9 +1,9 @@
 #include "ui/widgets/GridForm.h"
 
+#include "i18n/TranslationList.h"
 #include "ui/widgets/GridTranslation.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/SearchFooter.h"
-#include "i18n/TranslationList.h"
 
 #include <QVBoxLayout>
 
@@ -34,7 +34,7 @@ GridForm::GridForm(const Layout &layout, Table *table, QWidget *parent)
 
 void GridForm::registerTranslations(TranslationList &list, int gridFirstId)
 {
-    list.add(1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); },
-             this);
+    list.add(
+        1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); }, this);
     GridTranslation::addGridBlock(list, gridFirstId, m_gridName, m_grid, m_footer);
 }

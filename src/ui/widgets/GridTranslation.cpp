@@ -1,9 +1,9 @@
 #include "ui/widgets/GridTranslation.h"
 
-#include "ui/widgets/GridView.h"
-#include "ui/widgets/SearchFooter.h"
 #include "common/Table.h"
 #include "i18n/TranslationList.h"
+#include "ui/widgets/GridView.h"
+#include "ui/widgets/SearchFooter.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "ui/widgets/GridView.h"
 
-#include "ui/widgets/PlainToolTip.h"
 #include "common/Table.h"
+#include "ui/widgets/PlainToolTip.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -109,20 +109,20 @@ void GridView::showCell(int col, int row)
     }
     m_table->setCurrentRow(row);
     const QModelIndex at = model()->index(row - 1, col);
-    selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect
-                                              | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect |
+                                              QItemSelectionModel::Rows);
     scrollTo(at);
 }
 
 void GridView::selectTableRow()
 {
-    const QModelIndex at = model()->index(m_table->currentRow() - 1,
-                                          std::max(0, currentIndex().column()));
+    const QModelIndex at =
+        model()->index(m_table->currentRow() - 1, std::max(0, currentIndex().column()));
     if (!at.isValid())
         return;
     if (currentIndex().row() != at.row())
-        selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect
-                                                  | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect |
+                                                  QItemSelectionModel::Rows);
     scrollTo(at);
 }
 
