@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// What the settings logic needs from the main window: its port, its supervision timer, its
-// COM status pane and the modal settings window. The port to use is Settings::comNumber.
+// What the settings logic needs from the console: the port, the supervision timer, the COM
+// status pane it shows, and a request for the settings window. The port to use is
+// Settings::comNumber.
 class SettingsHost
 {
 public:
