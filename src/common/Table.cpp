@@ -1,10 +1,29 @@
 #include "common/Table.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
 constexpr auto refBefore = [](const auto &ref, int col) { return ref.col < col; };
+
+// Past this many held texts every cell gets its own copy and the texts are let go, so repeated
+// loads into one table do not pile up text that no cell shows any more.
+constexpr qsizetype kMaxHeld = 16;
+constexpr qsizetype kMinRoom = 64 * 1024;
+
+// A cell that points into held text has no allocation of its own (capacity 0, as a literal).
+bool hasOwnCopy(const QString &text)
+{
+    return text.isEmpty() || text.capacity() > 0;
+}
+
+void makeOwnCopy(QString &text)
+{
+    if (!hasOwnCopy(text))
+        text = QString(text.constData(), text.size());
+}
 
 } // namespace
 
@@ -64,14 +83,27 @@ QString Table::cell(int col, int row) const
 {
     if (row < 0 || col < 0 || row >= m_store.size())
         return {};
-    const QList<QString> &cells = m_store[row].cells;
-    return col < cells.size() ? cells[col] : QString();
+    QList<QString> &cells = m_store[row].cells;
+    if (col >= cells.size())
+        return {};
+    // Callers keep what they read: it must not point into held text.
+    makeOwnCopy(cells[col]);
+    return cells[col];
+}
+
+QStringView Table::storedText(int col, int row) const
+{
+    if (row < 0 || col < 0 || row >= m_store.size())
+        return {};
+    const QList<QString> &cells = std::as_const(m_store)[row].cells;
+    return col < cells.size() ? QStringView(cells[col]) : QStringView();
 }
 
 Table::Row &Table::storedRow(int row)
 {
+    // Loaders fill rows in order: size the store for every row at once.
     if (row >= m_store.size())
-        m_store.resize(row + 1);
+        m_store.resize(std::max(row + 1, m_rowCount));
     return m_store[row];
 }
 
@@ -81,7 +113,78 @@ void Table::setCell(int col, int row, const QString &text)
     // make the table allocate without bound.
     if (row < 0 || col < 0 || row >= m_rowCount || col >= m_colCount)
         return;
-    if (text.isEmpty() && cell(col, row).isEmpty())
+    store(col, row, text);
+}
+
+void Table::holdText(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (m_held.size() >= kMaxHeld)
+        ownAllCells();
+    m_held.append(text);
+    m_heldRoom = false;
+}
+
+QChar *Table::textRoom(qsizetype units)
+{
+    if (!m_heldRoom || m_held.last().size() - m_roomUsed < units) {
+        if (m_held.size() >= kMaxHeld)
+            ownAllCells();
+        // Each new room as large as all held so far, so a big file needs few of them.
+        qsizetype held = 0;
+        for (const QString &text : std::as_const(m_held))
+            held += text.size();
+        m_held.append(QString(std::max({units, kMinRoom, held}), Qt::Uninitialized));
+        m_heldRoom = true;
+        m_roomUsed = 0;
+    }
+    return m_held.last().data() + m_roomUsed;
+}
+
+void Table::setCellView(int col, int row, QStringView text)
+{
+    if (row < 0 || col < 0 || row >= m_rowCount || col >= m_colCount)
+        return;
+    if (text.isEmpty() || !isHeld(text)) {
+        store(col, row, text.toString());
+        return;
+    }
+    if (m_heldRoom) {
+        const QChar *room = std::as_const(m_held).last().constData();
+        const qsizetype end = text.constData() + text.size() - room;
+        if (end > m_roomUsed && end <= m_held.last().size())
+            m_roomUsed = end;
+    }
+    store(col, row, QString::fromRawData(text.constData(), text.size()));
+}
+
+bool Table::isHeld(QStringView text) const
+{
+    const std::less<const QChar *> before;
+    for (auto held = m_held.crbegin(); held != m_held.crend(); ++held) {
+        const QChar *begin = held->constData();
+        if (!before(text.constData(), begin)
+            && !before(begin + held->size(), text.constData() + text.size()))
+            return true;
+    }
+    return false;
+}
+
+void Table::ownAllCells()
+{
+    for (Row &row : m_store) {
+        for (QString &text : row.cells)
+            makeOwnCopy(text);
+    }
+    m_held.clear();
+    m_heldRoom = false;
+    m_roomUsed = 0;
+}
+
+void Table::store(int col, int row, const QString &text)
+{
+    if (text.isEmpty() && storedText(col, row).isEmpty())
         return;
     QList<QString> &cells = storedRow(row).cells;
     if (col >= cells.size()) {
@@ -103,7 +206,7 @@ void Table::setInt(int col, int row, qint32 value)
 qint32 Table::intAt(int col, int row) const
 {
     bool ok = false;
-    const qint32 value = cell(col, row).toInt(&ok, 10);
+    const qint32 value = storedText(col, row).toInt(&ok, 10);
     return ok ? value : 0;
 }
 
@@ -149,6 +252,9 @@ void Table::clearCells()
     ++m_revision;
     beginRebuild();
     m_store.clear();
+    m_held.clear();
+    m_heldRoom = false;
+    m_roomUsed = 0;
     m_attributeSets.clear();
     m_attributeSetIndex.clear();
     endRebuild();

@@ -2,31 +2,64 @@
 
 namespace {
 
-QString finished(QString field)
-{
-    if (field.contains(QChar(0x0B)))
-        field.replace(QChar(0x0B), QStringLiteral("\r\n"));
-    return field;
-}
+constexpr QChar kLineBreakMark(0x0B);
 
-// The last field is taken whole; only a leading quote and a trailing one are stripped.
-QString lastField(QStringView text)
+// Fields are appended as views: a text of built stays where it is when built grows.
+class FieldList
 {
-    if (!text.startsWith(u'"'))
-        return finished(text.toString());
-    text = text.sliced(1);
-    if (text.endsWith(u'"'))
-        text.chop(1);
-    QString field = text.toString();
-    field.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return finished(field);
-}
+public:
+    FieldList(QList<QStringView> &fields, QStringList &built)
+        : m_fields(fields), m_built(built)
+    {
+        m_fields.clear();
+        m_built.clear();
+    }
+
+    void append(QStringView field)
+    {
+        if (field.contains(kLineBreakMark))
+            appendBuilt(field.toString());
+        else
+            m_fields.append(field);
+    }
+
+    void appendBuilt(QString field)
+    {
+        field.replace(kLineBreakMark, QStringLiteral("\r\n"));
+        m_built.append(std::move(field));
+        m_fields.append(m_built.last());
+    }
+
+    // The last field is taken whole; only a leading quote and a trailing one are stripped.
+    void appendLast(QStringView text)
+    {
+        if (!text.startsWith(u'"')) {
+            append(text);
+            return;
+        }
+        text = text.sliced(1);
+        if (text.endsWith(u'"'))
+            text.chop(1);
+        if (!text.contains(u'"')) {
+            append(text);
+            return;
+        }
+        QString field = text.toString();
+        field.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        appendBuilt(std::move(field));
+    }
+
+private:
+    QList<QStringView> &m_fields;
+    QStringList &m_built;
+};
 
 } // namespace
 
-void CsvFields::split(QStringView line, std::optional<QChar> delimiter, QStringList &fields)
+void CsvFields::split(QStringView line, std::optional<QChar> delimiter, QList<QStringView> &out,
+                      QStringList &built)
 {
-    fields.clear();
+    FieldList fields(out, built);
     qsizetype pos = 0;
     for (;;) {
         const qsizetype next = delimiter ? line.indexOf(*delimiter, pos) : -1;
@@ -35,11 +68,11 @@ void CsvFields::split(QStringView line, std::optional<QChar> delimiter, QStringL
         while (pos < fieldEnd - 1 && line[pos] == u' ')
             ++pos;
         if (next < 0) {
-            fields.append(lastField(line.sliced(pos)));
+            fields.appendLast(line.sliced(pos));
             return;
         }
         if (line[pos] != u'"') {
-            fields.append(finished(line.sliced(pos, next - pos).toString()));
+            fields.append(line.sliced(pos, next - pos));
             pos = next + 1;
             continue;
         }
@@ -50,19 +83,26 @@ void CsvFields::split(QStringView line, std::optional<QChar> delimiter, QStringL
         for (;;) {
             const qsizetype quote = line.indexOf(u'"', at);
             if (quote < 0) {
-                fields.append(QString()); // never closed: reads as empty, ends the line
+                fields.append({}); // never closed: reads as empty, ends the line
                 return;
             }
-            field.append(line.sliced(at, quote - at));
             qsizetype run = 1;
             while (quote + run < line.size() && line[quote + run] == u'"')
                 ++run;
+            if (run == 1 && at == pos + 1) {
+                // No quote inside: the field is a stretch of the line.
+                fields.append(line.sliced(at, quote - at));
+                at = quote + 1;
+                break;
+            }
+            field.append(line.sliced(at, quote - at));
             field.append(QString(run / 2, u'"'));
             at = quote + run;
-            if (run % 2 == 1)
+            if (run % 2 == 1) {
+                fields.appendBuilt(std::move(field));
                 break;
+            }
         }
-        fields.append(finished(field));
         // What follows the closing quote up to the next delimiter is dropped.
         const qsizetype after = line.indexOf(*delimiter, at);
         if (after < 0)

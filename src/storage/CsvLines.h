@@ -17,6 +17,8 @@ public:
 
     qsizetype size() const { return m_lines.size(); }
     QStringView at(qsizetype i) const;
+    // The whole decoded text that lines not joined are views into.
+    const QString &text() const { return m_text; }
 
     static QString decode(QByteArrayView bytes);
 

@@ -33,7 +33,7 @@ struct CellRecord
 {
     qint32 col = 0;
     qint32 row = 0;
-    QString text;
+    QStringView text; // in the table's held text
     bool hasProp = false;
 };
 
@@ -163,7 +163,7 @@ void applyHeader(Table &table, const Header &header)
                    [&](int row, int height) { table.setRowHeight(row, height); });
 }
 
-CellRecord readCell(GridValueReader &reader)
+CellRecord readCell(GridValueReader &reader, const GridValueReader::Room &room)
 {
     CellRecord cell;
     readRecord(reader, [&](QByteArrayView name) {
@@ -172,7 +172,7 @@ CellRecord readCell(GridValueReader &reader)
         else if (name == QByteArrayView("Row"))
             cell.row = reader.readInteger();
         else if (name == QByteArrayView("Cell"))
-            cell.text = reader.readString();
+            cell.text = reader.readStringInto(room);
         else if (name == QByteArrayView("HasProp"))
             cell.hasProp = reader.readBoolean();
         else
@@ -234,10 +234,15 @@ void GridTableFile::fromBytes(Table &table, QByteArrayView bytes)
 
     RebuildGuard rebuild(table);
     applyHeader(table, header);
+    // Texts are decoded into the table's own held text: no allocation per cell.
+    const GridValueReader::Room room = [&table](qsizetype units) { return table.textRoom(units); };
     // A single stray byte at the end is ignored.
     while (reader.remaining() >= 2) {
-        const CellRecord cell = readCell(reader);
-        table.setCell(cell.col, cell.row, numbers.fromStored(cell.text));
+        const CellRecord cell = readCell(reader, room);
+        if (numbers.changesOnLoad(cell.text))
+            table.setCell(cell.col, cell.row, numbers.fromStored(cell.text.toString()));
+        else
+            table.setCellView(cell.col, cell.row, cell.text);
         if (!cell.hasProp)
             continue;
         // Attributes missing from the record keep the values the cell had.

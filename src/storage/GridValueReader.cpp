@@ -22,6 +22,13 @@ bool isAscii(QByteArrayView bytes)
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+QStringView copiedInto(const GridValueReader::Room &room, const QString &text)
+{
+    QChar *out = room(text.size());
+    std::copy(text.cbegin(), text.cend(), out);
+    return QStringView(out, text.size());
+}
+
 } // namespace
 
 GridValueReader::GridValueReader(QByteArrayView bytes)
@@ -85,25 +92,48 @@ qint32 GridValueReader::readInteger()
 
 QString GridValueReader::readString()
 {
+    QString text;
+    const QStringView written = readStringInto([&text](qsizetype units) {
+        text.resize(units);
+        return text.data();
+    });
+    text.truncate(written.size());
+    return text;
+}
+
+QStringView GridValueReader::readStringInto(const Room &room)
+{
     const quint8 tag = readByte();
     switch (tag) {
     case GridValueTag::kString:
     case GridValueTag::kLongString: {
         const QByteArrayView bytes = take(tag == GridValueTag::kString ? readByte() : readLength());
         // ASCII is the same in the code page, and by far the common case.
-        return isAscii(bytes) ? QString::fromLatin1(bytes) : CodePage::decode(bytes);
+        if (!isAscii(bytes))
+            return copiedInto(room, CodePage::decode(bytes));
+        QChar *out = room(bytes.size());
+        std::transform(bytes.begin(), bytes.end(), out, [](char c) { return QLatin1Char(c); });
+        return QStringView(out, bytes.size());
     }
     case GridValueTag::kUtf16String: {
         const qint32 units = readLength();
         if (units < 0 || units > remaining() / 2)
             throw VarnelError(ErrorText::kStreamRead);
         const QByteArrayView bytes = take(qsizetype(units) * 2);
-        QString text(units, Qt::Uninitialized);
-        qFromLittleEndian<char16_t>(bytes.data(), units, text.data());
-        return text;
+        QChar *out = room(units);
+        qFromLittleEndian<char16_t>(bytes.data(), units, out);
+        return QStringView(out, units);
     }
-    case GridValueTag::kUtf8String:
-        return QString::fromUtf8(take(readLength()));
+    case GridValueTag::kUtf8String: {
+        const QByteArrayView bytes = take(readLength());
+        if (bytes.startsWith("\xEF\xBB\xBF")) {
+            // QString::fromUtf8 treats a leading byte-order mark its own way when invalid
+            // bytes follow; such a text is rare enough to take that path.
+            return copiedInto(room, QString::fromUtf8(bytes));
+        }
+        QChar *out = room(m_utf8.requiredSpace(bytes.size()));
+        return QStringView(out, m_utf8.appendToBuffer(out, bytes) - out);
+    }
     default:
         invalidValue();
     }

@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
+#include <QStringView>
+
+#include <functional>
 
 // Reads the tagged values of a Grid table file from a byte buffer. Every length is checked
 // against the bytes that remain before anything is allocated; running out of bytes throws
@@ -22,6 +26,11 @@ public:
 
     qint32 readInteger();
     QString readString();
+    // Gives room for at least the given number of characters.
+    using Room = std::function<QChar *(qsizetype units)>;
+    // A string value decoded straight into room, so a loader can keep it without a copy of its
+    // own; returns the text written there.
+    QStringView readStringInto(const Room &room);
     bool readBoolean();
     // An identifier; tags 8 and 9 read as "False" and "True".
     QByteArrayView readIdentifier();
@@ -35,4 +44,7 @@ private:
 
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
+    // Decodes as QString::fromUtf8 does: every call on its own, a byte-order mark kept.
+    QStringDecoder m_utf8{QStringDecoder::Utf8,
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
 };
