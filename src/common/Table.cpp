@@ -81,30 +81,45 @@ void Table::setCols(int count)
 
 QString Table::cell(int col, int row) const
 {
-    if (row < 0 || col < 0 || row >= m_store.size())
+    if (row < 0 || col < 0 || col >= m_stride)
         return {};
-    QList<QString> &cells = m_store[row].cells;
-    if (col >= cells.size())
+    const qsizetype at = qsizetype(row) * m_stride + col;
+    if (at >= m_cells.size())
         return {};
     // Callers keep what they read: it must not point into held text.
-    makeOwnCopy(cells[col]);
-    return cells[col];
+    QString &text = m_cells[at];
+    makeOwnCopy(text);
+    return text;
 }
 
 QStringView Table::storedText(int col, int row) const
 {
-    if (row < 0 || col < 0 || row >= m_store.size())
+    if (row < 0 || col < 0 || col >= m_stride)
         return {};
-    const QList<QString> &cells = std::as_const(m_store)[row].cells;
-    return col < cells.size() ? QStringView(cells[col]) : QStringView();
+    const qsizetype at = qsizetype(row) * m_stride + col;
+    return at < m_cells.size() ? QStringView(std::as_const(m_cells)[at]) : QStringView();
 }
 
-Table::Row &Table::storedRow(int row)
+QString &Table::storedCell(int col, int row)
 {
-    // Loaders fill rows in order: size the store for every row at once.
-    if (row >= m_store.size())
-        m_store.resize(std::max(row + 1, m_rowCount));
-    return m_store[row];
+    if (col >= m_stride)
+        restride(std::max(col + 1, m_colCount));
+    // Loaders fill rows in order: room for every row at once.
+    if (qsizetype(row) * m_stride + col >= m_cells.size())
+        m_cells.resize(qsizetype(std::max(row + 1, m_rowCount)) * m_stride);
+    return m_cells[qsizetype(row) * m_stride + col];
+}
+
+void Table::restride(int stride)
+{
+    const qsizetype rows = m_stride > 0 ? m_cells.size() / m_stride : 0;
+    QList<QString> cells(rows * stride);
+    for (qsizetype row = 0; row < rows; ++row) {
+        for (int col = 0; col < m_stride; ++col)
+            cells[row * stride + col] = std::move(m_cells[row * m_stride + col]);
+    }
+    m_cells = std::move(cells);
+    m_stride = stride;
 }
 
 void Table::setCell(int col, int row, const QString &text)
@@ -173,10 +188,8 @@ bool Table::isHeld(QStringView text) const
 
 void Table::ownAllCells()
 {
-    for (Row &row : m_store) {
-        for (QString &text : row.cells)
-            makeOwnCopy(text);
-    }
+    for (QString &text : m_cells)
+        makeOwnCopy(text);
     m_held.clear();
     m_heldRoom = false;
     m_roomUsed = 0;
@@ -186,14 +199,7 @@ void Table::store(int col, int row, const QString &text)
 {
     if (text.isEmpty() && storedText(col, row).isEmpty())
         return;
-    QList<QString> &cells = storedRow(row).cells;
-    if (col >= cells.size()) {
-        // A row is mostly filled whole: size it once for all its columns.
-        if (cells.capacity() < m_colCount)
-            cells.reserve(m_colCount);
-        cells.resize(col + 1);
-    }
-    cells[col] = text;
+    storedCell(col, row) = text;
     ++m_revision;
     changedCell(col, row);
 }
@@ -229,17 +235,25 @@ void Table::RemoveRows(int first, int count)
     count = std::min(count, m_rowCount - first);
     ++m_revision;
     beginRebuild();
-    const int stored = std::max(0, std::min<int>(count, m_store.size() - first));
+    const qsizetype storedRows = m_stride > 0 ? m_cells.size() / m_stride : 0;
+    const qsizetype stored = std::clamp<qsizetype>(storedRows - first, 0, count);
     if (stored > 0)
-        m_store.remove(first, stored);
+        m_cells.remove(qsizetype(first) * m_stride, stored * m_stride);
+    const qsizetype attributed = std::clamp<qsizetype>(m_attributes.size() - first, 0, count);
+    if (attributed > 0)
+        m_attributes.remove(first, attributed);
     const int heights = std::max(0, std::min<int>(count, m_rowHeights.size() - first));
     if (heights > 0)
         m_rowHeights.remove(first, heights);
     m_rowCount -= count;
     if (m_rowCount < 2) {
         // Rows brought back to keep the minimum start empty, not with cut-off contents.
-        for (int row = m_rowCount; row < 2 && row < m_store.size(); ++row)
-            m_store[row] = Row();
+        for (int row = m_rowCount; row < 2; ++row) {
+            for (int col = 0; col < m_stride && qsizetype(row) * m_stride < m_cells.size(); ++col)
+                m_cells[qsizetype(row) * m_stride + col] = QString();
+            if (row < m_attributes.size())
+                m_attributes[row].clear();
+        }
         m_rowCount = 2;
     }
     if (m_currentRow >= m_rowCount)
@@ -251,7 +265,9 @@ void Table::clearCells()
 {
     ++m_revision;
     beginRebuild();
-    m_store.clear();
+    m_cells.clear();
+    m_stride = 0;
+    m_attributes.clear();
     m_held.clear();
     m_heldRoom = false;
     m_roomUsed = 0;
@@ -299,9 +315,9 @@ void Table::setRowHeight(int row, int height)
 
 std::optional<CellAttributes> Table::attributes(int col, int row) const
 {
-    if (row < 0 || row >= m_store.size())
+    if (row < 0 || row >= m_attributes.size())
         return std::nullopt;
-    const QList<AttributeRef> &refs = m_store[row].attributes;
+    const QList<AttributeRef> &refs = m_attributes[row];
     const auto found = std::lower_bound(refs.begin(), refs.end(), col, refBefore);
     if (found == refs.end() || found->col != col)
         return std::nullopt;
@@ -313,7 +329,9 @@ void Table::setAttributes(int col, int row, const CellAttributes &attributes)
     if (row < 0 || col < 0 || row >= m_rowCount || col >= m_colCount)
         return;
     const int set = attributeSet(attributes);
-    QList<AttributeRef> &refs = storedRow(row).attributes;
+    if (row >= m_attributes.size())
+        m_attributes.resize(row + 1);
+    QList<AttributeRef> &refs = m_attributes[row];
     // Kept in column order; a loader writes columns in order, so this appends.
     const auto found = std::lower_bound(refs.begin(), refs.end(), col, refBefore);
     if (found != refs.end() && found->col == col)

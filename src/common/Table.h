@@ -88,27 +88,28 @@ private:
         int set;
     };
 
-    struct Row
-    {
-        QList<QString> cells;
-        QList<AttributeRef> attributes;
-    };
-
     // The cell as stored, without giving it a copy of its own.
     QStringView storedText(int col, int row) const;
-    Row &storedRow(int row);
+    // The stored cell, with room made for it.
+    QString &storedCell(int col, int row);
+    void restride(int stride);
     void store(int col, int row, const QString &text);
     void changedCell(int col, int row);
     int attributeSet(const CellAttributes &attributes);
     bool isHeld(QStringView text) const;
     void ownAllCells();
 
-    // Cells that still point into held text are given their own copy when first read, hence
-    // mutable. May hold more rows than m_rowCount: those cut off by a shrink.
-    mutable QList<Row> m_store;
+    // Cells row by row, m_stride to a row, in one block rather than a list per row, so a loaded
+    // table costs no allocation per row. Cells that still point into held text are given their
+    // own copy when first read, hence mutable. May hold more rows and columns than the counts:
+    // those cut off by a shrink.
+    mutable QList<QString> m_cells;
+    int m_stride = 0;
     QList<QString> m_held;
     qsizetype m_roomUsed = 0; // of m_held.last() when m_heldRoom is set
     bool m_heldRoom = false;
+    // By row, as far as the last row with attributes.
+    QList<QList<AttributeRef>> m_attributes;
     QList<CellAttributes> m_attributeSets;
     QHash<CellAttributes, int> m_attributeSetIndex;
     QList<int> m_colWidths;

@@ -1,15 +1,24 @@
 #include "storage/CsvFields.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr QChar kLineBreakMark(0x0B);
+
+// Fields are short: a plain loop beats the library's search, which is made for long texts.
+qsizetype indexOf(QStringView line, QChar c, qsizetype from)
+{
+    const auto found = std::find(line.begin() + from, line.end(), c);
+    return found == line.end() ? -1 : found - line.begin();
+}
 
 // Fields are appended as views: a text of built stays where it is when built grows.
 class FieldList
 {
 public:
-    FieldList(QList<QStringView> &fields, QStringList &built)
-        : m_fields(fields), m_built(built)
+    FieldList(QStringView line, QList<QStringView> &fields, QStringList &built)
+        : m_fields(fields), m_built(built), m_marks(line.contains(kLineBreakMark))
     {
         m_fields.clear();
         m_built.clear();
@@ -17,7 +26,7 @@ public:
 
     void append(QStringView field)
     {
-        if (field.contains(kLineBreakMark))
+        if (m_marks && field.contains(kLineBreakMark))
             appendBuilt(field.toString());
         else
             m_fields.append(field);
@@ -52,6 +61,7 @@ public:
 private:
     QList<QStringView> &m_fields;
     QStringList &m_built;
+    bool m_marks; // the line holds a 0x0B anywhere
 };
 
 } // namespace
@@ -59,10 +69,10 @@ private:
 void CsvFields::split(QStringView line, std::optional<QChar> delimiter, QList<QStringView> &out,
                       QStringList &built)
 {
-    FieldList fields(out, built);
+    FieldList fields(line, out, built);
     qsizetype pos = 0;
     for (;;) {
-        const qsizetype next = delimiter ? line.indexOf(*delimiter, pos) : -1;
+        const qsizetype next = delimiter ? indexOf(line, *delimiter, pos) : -1;
         const qsizetype fieldEnd = next < 0 ? line.size() : next;
         // Leading blanks go, but a field keeps at least one character.
         while (pos < fieldEnd - 1 && line[pos] == u' ')
@@ -81,7 +91,7 @@ void CsvFields::split(QStringView line, std::optional<QChar> delimiter, QList<QS
         QString field;
         qsizetype at = pos + 1;
         for (;;) {
-            const qsizetype quote = line.indexOf(u'"', at);
+            const qsizetype quote = indexOf(line, u'"', at);
             if (quote < 0) {
                 fields.append({}); // never closed: reads as empty, ends the line
                 return;
@@ -104,7 +114,7 @@ void CsvFields::split(QStringView line, std::optional<QChar> delimiter, QList<QS
             }
         }
         // What follows the closing quote up to the next delimiter is dropped.
-        const qsizetype after = line.indexOf(*delimiter, at);
+        const qsizetype after = indexOf(line, *delimiter, at);
         if (after < 0)
             return;
         pos = after + 1;

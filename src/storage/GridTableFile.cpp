@@ -97,17 +97,17 @@ Header readHeader(GridValueReader &reader)
 {
     Header header;
     readRecord(reader, [&](QByteArrayView name) {
-        if (name == QByteArrayView("ColCount"))
+        if (isName(name, "ColCount"))
             header.colCount = reader.readInteger();
-        else if (name == QByteArrayView("RowCount"))
+        else if (isName(name, "RowCount"))
             header.rowCount = reader.readInteger();
-        else if (name == QByteArrayView("ColWidths"))
+        else if (isName(name, "ColWidths"))
             header.colWidths = reader.readString();
-        else if (name == QByteArrayView("RowHeights"))
+        else if (isName(name, "RowHeights"))
             header.rowHeights = reader.readString();
-        else if (name == QByteArrayView("FullGrid"))
+        else if (isName(name, "FullGrid"))
             header.fullGrid = reader.readBoolean();
-        else if (name == QByteArrayView("ID"))
+        else if (isName(name, "ID"))
             reader.readInteger();
         else
             return false;
@@ -167,13 +167,13 @@ CellRecord readCell(GridValueReader &reader, const GridValueReader::Room &room)
 {
     CellRecord cell;
     readRecord(reader, [&](QByteArrayView name) {
-        if (name == QByteArrayView("Col"))
+        if (isName(name, "Col"))
             cell.col = reader.readInteger();
-        else if (name == QByteArrayView("Row"))
+        else if (isName(name, "Row"))
             cell.row = reader.readInteger();
-        else if (name == QByteArrayView("Cell"))
+        else if (isName(name, "Cell"))
             cell.text = reader.readStringInto(room);
-        else if (name == QByteArrayView("HasProp"))
+        else if (isName(name, "HasProp"))
             cell.hasProp = reader.readBoolean();
         else
             return false;

@@ -36,23 +36,14 @@ GridValueReader::GridValueReader(QByteArrayView bytes)
 {
 }
 
-QByteArrayView GridValueReader::take(qsizetype count)
+void GridValueReader::streamEnded()
 {
-    if (count < 0 || count > remaining())
-        throw VarnelError(ErrorText::kStreamRead);
-    const QByteArrayView part = m_bytes.sliced(m_pos, count);
-    m_pos += count;
-    return part;
-}
-
-quint8 GridValueReader::readByte()
-{
-    return static_cast<quint8>(take(1).front());
+    throw VarnelError(ErrorText::kStreamRead);
 }
 
 void GridValueReader::readSignature()
 {
-    if (take(4) != QByteArrayView("TPF0"))
+    if (!isName(take(4), "TPF0"))
         throw VarnelError(ErrorText::kInvalidStreamFormat);
     if (remaining() > 0 && static_cast<quint8>(m_bytes[m_pos]) >= 0xF0) {
         const quint8 flags = readByte() & 0x0F;
@@ -126,7 +117,7 @@ QStringView GridValueReader::readStringInto(const Room &room)
     }
     case GridValueTag::kUtf8String: {
         const QByteArrayView bytes = take(readLength());
-        if (bytes.startsWith("\xEF\xBB\xBF")) {
+        if (bytes.size() >= 3 && isName(bytes.first(3), "\xEF\xBB\xBF")) {
             // QString::fromUtf8 treats a leading byte-order mark its own way when invalid
             // bytes follow; such a text is rare enough to take that path.
             return copiedInto(room, QString::fromUtf8(bytes));
@@ -155,6 +146,14 @@ QByteArrayView GridValueReader::readIdentifier()
 
 bool GridValueReader::readBoolean()
 {
+    // Tags 8 and 9 are what writers use; only an identifier needs its name compared.
+    if (remaining() > 0) {
+        const auto tag = static_cast<quint8>(m_bytes[m_pos]);
+        if (tag == GridValueTag::kFalse || tag == GridValueTag::kTrue) {
+            ++m_pos;
+            return tag == GridValueTag::kTrue;
+        }
+    }
     const QByteArrayView name = readIdentifier();
     if (name.compare("True", Qt::CaseInsensitive) == 0)
         return true;

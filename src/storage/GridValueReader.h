@@ -7,7 +7,15 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstring>
 #include <functional>
+
+// Property and identifier names are short literals: compared inline rather than through the
+// library's general comparison, since a file holds several of them per cell.
+template <qsizetype N> bool isName(QByteArrayView name, const char (&literal)[N])
+{
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
 
 // Reads the tagged values of a Grid table file from a byte buffer. Every length is checked
 // against the bytes that remain before anything is allocated; running out of bytes throws
@@ -21,7 +29,12 @@ public:
 
     // The "TPF0" signature and the optional flags byte (with its integer) that may follow it.
     void readSignature();
-    quint8 readByte();
+    quint8 readByte()
+    {
+        if (m_pos >= m_bytes.size())
+            streamEnded();
+        return static_cast<quint8>(m_bytes[m_pos++]);
+    }
     QByteArrayView readShortString();
 
     qint32 readInteger();
@@ -38,7 +51,15 @@ public:
     qint32 readColor();
 
 private:
-    QByteArrayView take(qsizetype count);
+    QByteArrayView take(qsizetype count)
+    {
+        if (count < 0 || count > remaining())
+            streamEnded();
+        const QByteArrayView part = m_bytes.sliced(m_pos, count);
+        m_pos += count;
+        return part;
+    }
+    [[noreturn]] static void streamEnded();
     qint32 readLength();
     qint32 readIntegerData(quint8 tag);
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -106,6 +107,9 @@ void EventLog::LoadLog()
 {
     const QString path = filePath();
     QByteArray bytes;
+    // The journal's digest of a full log costs as much as reading the table from it: it is
+    // worked out on another core meanwhile.
+    std::future<QByteArray> digest;
     std::optional<VarnelError> loadError;
     if (QFile::exists(path)) {
         try {
@@ -116,6 +120,8 @@ void EventLog::LoadLog()
             bytes = file.readAll();
             if (file.error() != QFileDevice::NoError)
                 throw VarnelError(ErrorText::kStreamRead);
+            digest = std::async(std::launch::async,
+                                [bytes] { return EventJournal::digestOf(bytes); });
             GridTableFile::fromBytes(m_table, bytes);
             m_logCount = m_table.rows();
         } catch (const VarnelError &error) {
@@ -128,7 +134,7 @@ void EventLog::LoadLog()
 
     // The journal counts only when it extends exactly this file: after a rewrite its entries
     // are in the file already, even if the program stopped before the journal was emptied.
-    const QByteArray base = EventJournal::digestOf(bytes);
+    const QByteArray base = digest.valid() ? digest.get() : EventJournal::digestOf(bytes);
     const EventJournal::Contents journal = m_journal.read();
     if (journal.base == base) {
         for (const QStringList &cells : journal.entries)
