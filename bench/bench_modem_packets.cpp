@@ -95,7 +95,7 @@ void BM_DetectorOnly(benchmark::State &state)
     const QByteArray &bytes = stream();
     SteadyClock clock;
     size_t packets = 0;
-    PacketDetector detector(clock, [&](const QByteArray &) { ++packets; });
+    PacketDetector detector(clock, [&](QByteArrayView) { ++packets; });
     for (auto _ : state) {
         for (qsizetype at = 0; at < bytes.size(); at += 4096)
             detector.feed(QByteArrayView(bytes).sliced(at, qMin<qsizetype>(4096, bytes.size() - at)));
@@ -112,7 +112,7 @@ void BM_DetectorAndDispatcher(benchmark::State &state)
     NullHost host;
     ModemState modem;
     ModemDispatcher dispatcher(modem, host, host, host);
-    PacketDetector detector(clock, [&](const QByteArray &content) {
+    PacketDetector detector(clock, [&](QByteArrayView content) {
         dispatcher.GSMDataPacketStringPacket(content);
     });
     for (auto _ : state) {

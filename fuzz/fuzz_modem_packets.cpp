@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ModemState state;
     ModemDispatcher dispatcher(state, host, host, host);
     StepClock clock;
-    PacketDetector detector(clock, [&](const QByteArray &content) {
+    PacketDetector detector(clock, [&](QByteArrayView content) {
         dispatcher.GSMDataPacketStringPacket(content);
     });
     // Each 0xFF byte ends a read and lets a minute pass: long silences abandon packets.

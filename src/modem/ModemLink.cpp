@@ -30,7 +30,7 @@ ModemLink::ModemLink(ModemState &state, ModemHost &host, TraceSink &trace,
       m_clock(clock),
       m_timing(timing),
       m_detector(
-          monotonic, [this](const QByteArray &content) { onPacket(content); },
+          monotonic, [this](QByteArrayView content) { onPacket(content); },
           [this](PacketDetector::Abandon why, qsizetype collected) {
               m_diagnostics.event((why == PacketDetector::Abandon::TimedOut
                                        ? QStringLiteral("packet timed out, dropped ")
@@ -246,7 +246,7 @@ void ModemLink::onReadyRead()
     }
 }
 
-void ModemLink::onPacket(const QByteArray &content)
+void ModemLink::onPacket(QByteArrayView content)
 {
     try {
         m_dispatcher.GSMDataPacketStringPacket(content);
