@@ -4,12 +4,12 @@
 #include "common/VarnelError.h"
 #include "storage/WriteAll.h"
 #include "storage/DiskSync.h"
+#include "storage/FileContent.h"
 #include "storage/GridAttributeRecord.h"
 #include "storage/GridValueReader.h"
 #include "storage/GridValueWriter.h"
 #include "storage/NumberText.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -271,12 +271,6 @@ void GridTableFile::saveBytes(QByteArrayView bytes, const QString &fileName)
 
 void GridTableFile::load(Table &table, const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw VarnelError(
-            VarnelError::format(ErrorText::kCannotOpen, {fileName, file.errorString()}));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw VarnelError(ErrorText::kStreamRead);
-    fromBytes(table, bytes);
+    const FileContent content(fileName);
+    fromBytes(table, content.bytes());
 }

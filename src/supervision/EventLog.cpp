@@ -5,6 +5,7 @@
 #include "common/VarnelError.h"
 #include "storage/GridTableFile.h"
 #include "storage/DamagedFile.h"
+#include "storage/FileContent.h"
 #include "supervision/LogRecordMessagesType.h"
 
 #include <QDir>
@@ -106,6 +107,7 @@ QString EventLog::journalPath() const
 void EventLog::LoadLog()
 {
     const QString path = filePath();
+    std::optional<FileContent> content;
     QByteArray bytes;
     // The journal's digest of a full log costs as much as reading the table from it: it is
     // worked out on another core meanwhile.
@@ -113,13 +115,7 @@ void EventLog::LoadLog()
     std::optional<VarnelError> loadError;
     if (QFile::exists(path)) {
         try {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw VarnelError(
-                    VarnelError::format(ErrorText::kCannotOpen, {path, file.errorString()}));
-            bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                throw VarnelError(ErrorText::kStreamRead);
+            bytes = content.emplace(path).bytes();
             digest = std::async(std::launch::async,
                                 [bytes] { return EventJournal::digestOf(bytes); });
             GridTableFile::fromBytes(m_table, bytes);
