@@ -195,11 +195,11 @@ void Table::ownAllCells()
     m_roomUsed = 0;
 }
 
-void Table::store(int col, int row, const QString &text)
+void Table::store(int col, int row, QString text)
 {
     if (text.isEmpty() && storedText(col, row).isEmpty())
         return;
-    storedCell(col, row) = text;
+    storedCell(col, row) = std::move(text);
     ++m_revision;
     changedCell(col, row);
 }

@@ -93,7 +93,7 @@ private:
     // The stored cell, with room made for it.
     QString &storedCell(int col, int row);
     void restride(int stride);
-    void store(int col, int row, const QString &text);
+    void store(int col, int row, QString text);
     void changedCell(int col, int row);
     int attributeSet(const CellAttributes &attributes);
     bool isHeld(QStringView text) const;

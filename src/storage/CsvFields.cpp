@@ -17,8 +17,8 @@ qsizetype indexOf(QStringView line, QChar c, qsizetype from)
 class FieldList
 {
 public:
-    FieldList(QStringView line, QList<QStringView> &fields, QStringList &built)
-        : m_fields(fields), m_built(built), m_marks(line.contains(kLineBreakMark))
+    FieldList(bool marks, QList<QStringView> &fields, QStringList &built)
+        : m_fields(fields), m_built(built), m_marks(marks)
     {
         m_fields.clear();
         m_built.clear();
@@ -49,7 +49,7 @@ public:
         text = text.sliced(1);
         if (text.endsWith(u'"'))
             text.chop(1);
-        if (!text.contains(u'"')) {
+        if (indexOf(text, u'"', 0) < 0) {
             append(text);
             return;
         }
@@ -61,15 +61,15 @@ public:
 private:
     QList<QStringView> &m_fields;
     QStringList &m_built;
-    bool m_marks; // the line holds a 0x0B anywhere
+    bool m_marks; // the line may hold a 0x0B
 };
 
 } // namespace
 
-void CsvFields::split(QStringView line, std::optional<QChar> delimiter, QList<QStringView> &out,
-                      QStringList &built)
+void CsvFields::split(QStringView line, std::optional<QChar> delimiter, bool marks,
+                      QList<QStringView> &out, QStringList &built)
 {
-    FieldList fields(line, out, built);
+    FieldList fields(marks, out, built);
     qsizetype pos = 0;
     for (;;) {
         const qsizetype next = delimiter ? indexOf(line, *delimiter, pos) : -1;

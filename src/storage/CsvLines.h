@@ -19,6 +19,8 @@ public:
     QStringView at(qsizetype i) const;
     // The whole decoded text that lines not joined are views into.
     const QString &text() const { return m_text; }
+    // Whether any line holds the character 0x0B, which fields turn into CR LF.
+    bool hasLineBreakMarks() const { return m_lineBreakMarks; }
 
     static QString decode(QByteArrayView bytes);
 
@@ -33,4 +35,5 @@ private:
     QString m_text;
     QList<Line> m_lines;
     QStringList m_joined;
+    bool m_lineBreakMarks = false;
 };

@@ -65,7 +65,7 @@ void CsvText::fromBytes(Table &table, QByteArrayView bytes, std::optional<QChar>
     QList<QStringView> fields;
     QStringList built;
     for (int row = 0; row < table.rows() && row < lines.size(); ++row) {
-        CsvFields::split(lines.at(row), delimiter, fields, built);
+        CsvFields::split(lines.at(row), delimiter, lines.hasLineBreakMarks(), fields, built);
         if (fields.size() > table.cols())
             table.setCols(static_cast<int>(std::min<qsizetype>(fields.size(), kMaxInt)));
         // From the last field back, so a row's cells are sized once.
