@@ -37,12 +37,23 @@ QString textOf(QByteArrayView bytes)
 // Whether shown already reads prefix followed by the text of bytes.
 bool showsAlready(const QString &shown, const QString &prefix, QByteArrayView bytes)
 {
-    if (!shown.startsWith(prefix))
+    if (!isAscii(bytes)) {
+        return shown.startsWith(prefix)
+               && QStringView(shown).sliced(prefix.size()) == CodePage::decode(bytes);
+    }
+    // Status reports come several times a second: compared in place, one character each.
+    if (shown.size() != prefix.size() + bytes.size())
         return false;
-    const QStringView rest = QStringView(shown).sliced(prefix.size());
-    if (isAscii(bytes))
-        return rest == QLatin1StringView(bytes);
-    return rest == CodePage::decode(bytes);
+    const QChar *at = shown.constData();
+    for (const QChar c : prefix) {
+        if (*at++ != c)
+            return false;
+    }
+    for (const char c : bytes) {
+        if (*at++ != QLatin1Char(c))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
