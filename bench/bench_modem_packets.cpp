@@ -103,7 +103,7 @@ void BM_DetectorOnly(benchmark::State &state)
     const QByteArray &bytes = stream();
     SteadyClock clock;
     size_t packets = 0;
-    PacketDetector detector(clock, [&](const QByteArray &) { ++packets; });
+    PacketDetector detector(clock, [&](QByteArrayView) { ++packets; });
     for (auto _ : state) {
         for (qsizetype at = 0; at < bytes.size(); at += 4096)
             detector.feed(
@@ -122,7 +122,7 @@ void BM_DetectorAndDispatcher(benchmark::State &state)
     ModemState modem;
     ModemDispatcher dispatcher(modem, ModemRoles{host, host, host, host}, host, host);
     PacketDetector detector(
-        clock, [&](const QByteArray &content) { dispatcher.GSMDataPacketStringPacket(content); });
+        clock, [&](QByteArrayView content) { dispatcher.GSMDataPacketStringPacket(content); });
     for (auto _ : state) {
         for (qsizetype at = 0; at < bytes.size(); at += 4096)
             detector.feed(

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ModemDispatcher dispatcher(state, ModemRoles{host, host, host, host}, host, host);
     StepClock clock;
     PacketDetector detector(
-        clock, [&](const QByteArray &content) { dispatcher.GSMDataPacketStringPacket(content); });
+        clock, [&](QByteArrayView content) { dispatcher.GSMDataPacketStringPacket(content); });
     // Each 0xFF byte ends a read and lets a minute pass: long silences abandon packets.
     const auto *bytes = reinterpret_cast<const char *>(data);
     size_t start = 0;

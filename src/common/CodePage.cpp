@@ -60,10 +60,22 @@ QString decode(QByteArrayView bytes)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
+    QString text;
+    appendDecoded(text, bytes);
+    return text;
+}
+
+void appendDecoded(QString &text, QByteArrayView bytes)
+{
+    if (isAscii(bytes)) {
+        text.append(QLatin1StringView(bytes));
+        return;
+    }
     // The converter costs far more per byte than a table; it was asked once for every byte.
     const UpperHalf &upper = upperHalf();
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const qsizetype start = text.size();
+    text.resize(start + bytes.size());
+    char16_t *out = reinterpret_cast<char16_t *>(text.data()) + start;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x80) {
@@ -71,10 +83,11 @@ QString decode(QByteArrayView bytes)
         } else if (const char16_t mapped = upper[byte - 0x80]) {
             *out++ = mapped;
         } else {
-            return threadDecoder().decode(bytes);
+            text.truncate(start);
+            text.append(threadDecoder().decode(bytes));
+            return;
         }
     }
-    return text;
 }
 
 QByteArray encode(QStringView text)

@@ -9,6 +9,8 @@
 namespace CodePage {
 
 QString decode(QByteArrayView bytes);
+// Appends the text of bytes to text, without a string of its own on the way.
+void appendDecoded(QString &text, QByteArrayView bytes);
 QByteArray encode(QStringView text);
 
 } // namespace CodePage

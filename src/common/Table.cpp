@@ -1,10 +1,29 @@
 #include "common/Table.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
 constexpr auto refBefore = [](const auto &ref, int col) { return ref.col < col; };
+
+// Past this many held texts every cell gets its own copy and the texts are let go, so repeated
+// loads into one table do not pile up text that no cell shows any more.
+constexpr qsizetype kMaxHeld = 16;
+constexpr qsizetype kMinRoom = 64 * 1024;
+
+// A cell that points into held text has no allocation of its own (capacity 0, as a literal).
+bool hasOwnCopy(const QString &text)
+{
+    return text.isEmpty() || text.capacity() > 0;
+}
+
+void makeOwnCopy(QString &text)
+{
+    if (!hasOwnCopy(text))
+        text = QString(text.constData(), text.size());
+}
 
 } // namespace
 
@@ -62,17 +81,45 @@ void Table::setCols(int count)
 
 QString Table::cell(int col, int row) const
 {
-    if (row < 0 || col < 0 || row >= m_store.size())
+    if (row < 0 || col < 0 || col >= m_stride)
         return {};
-    const QList<QString> &cells = m_store[row].cells;
-    return col < cells.size() ? cells[col] : QString();
+    const qsizetype at = qsizetype(row) * m_stride + col;
+    if (at >= m_cells.size())
+        return {};
+    // Callers keep what they read: it must not point into held text.
+    QString &text = m_cells[at];
+    makeOwnCopy(text);
+    return text;
 }
 
-Table::Row &Table::storedRow(int row)
+QStringView Table::storedText(int col, int row) const
 {
-    if (row >= m_store.size())
-        m_store.resize(row + 1);
-    return m_store[row];
+    if (row < 0 || col < 0 || col >= m_stride)
+        return {};
+    const qsizetype at = qsizetype(row) * m_stride + col;
+    return at < m_cells.size() ? QStringView(std::as_const(m_cells)[at]) : QStringView();
+}
+
+QString &Table::storedCell(int col, int row)
+{
+    if (col >= m_stride)
+        restride(std::max(col + 1, m_colCount));
+    // Loaders fill rows in order: room for every row at once.
+    if (qsizetype(row) * m_stride + col >= m_cells.size())
+        m_cells.resize(qsizetype(std::max(row + 1, m_rowCount)) * m_stride);
+    return m_cells[qsizetype(row) * m_stride + col];
+}
+
+void Table::restride(int stride)
+{
+    const qsizetype rows = m_stride > 0 ? m_cells.size() / m_stride : 0;
+    QList<QString> cells(rows * stride);
+    for (qsizetype row = 0; row < rows; ++row) {
+        for (int col = 0; col < m_stride; ++col)
+            cells[row * stride + col] = std::move(m_cells[row * m_stride + col]);
+    }
+    m_cells = std::move(cells);
+    m_stride = stride;
 }
 
 void Table::setCell(int col, int row, const QString &text)
@@ -81,16 +128,78 @@ void Table::setCell(int col, int row, const QString &text)
     // make the table allocate without bound.
     if (row < 0 || col < 0 || row >= m_rowCount || col >= m_colCount)
         return;
-    if (text.isEmpty() && cell(col, row).isEmpty())
+    store(col, row, text);
+}
+
+void Table::holdText(const QString &text)
+{
+    if (text.isEmpty())
         return;
-    QList<QString> &cells = storedRow(row).cells;
-    if (col >= cells.size()) {
-        // A row is mostly filled whole: size it once for all its columns.
-        if (cells.capacity() < m_colCount)
-            cells.reserve(m_colCount);
-        cells.resize(col + 1);
+    if (m_held.size() >= kMaxHeld)
+        ownAllCells();
+    m_held.append(text);
+    m_heldRoom = false;
+}
+
+QChar *Table::textRoom(qsizetype units)
+{
+    if (!m_heldRoom || m_held.last().size() - m_roomUsed < units) {
+        if (m_held.size() >= kMaxHeld)
+            ownAllCells();
+        // Each new room as large as all held so far, so a big file needs few of them.
+        qsizetype held = 0;
+        for (const QString &text : std::as_const(m_held))
+            held += text.size();
+        m_held.append(QString(std::max({units, kMinRoom, held}), Qt::Uninitialized));
+        m_heldRoom = true;
+        m_roomUsed = 0;
     }
-    cells[col] = text;
+    return m_held.last().data() + m_roomUsed;
+}
+
+void Table::setCellView(int col, int row, QStringView text)
+{
+    if (row < 0 || col < 0 || row >= m_rowCount || col >= m_colCount)
+        return;
+    if (text.isEmpty() || !isHeld(text)) {
+        store(col, row, text.toString());
+        return;
+    }
+    if (m_heldRoom) {
+        const QChar *room = std::as_const(m_held).last().constData();
+        const qsizetype end = text.constData() + text.size() - room;
+        if (end > m_roomUsed && end <= m_held.last().size())
+            m_roomUsed = end;
+    }
+    store(col, row, QString::fromRawData(text.constData(), text.size()));
+}
+
+bool Table::isHeld(QStringView text) const
+{
+    const std::less<const QChar *> before;
+    for (auto held = m_held.crbegin(); held != m_held.crend(); ++held) {
+        const QChar *begin = held->constData();
+        if (!before(text.constData(), begin) &&
+            !before(begin + held->size(), text.constData() + text.size()))
+            return true;
+    }
+    return false;
+}
+
+void Table::ownAllCells()
+{
+    for (QString &text : m_cells)
+        makeOwnCopy(text);
+    m_held.clear();
+    m_heldRoom = false;
+    m_roomUsed = 0;
+}
+
+void Table::store(int col, int row, QString text)
+{
+    if (text.isEmpty() && storedText(col, row).isEmpty())
+        return;
+    storedCell(col, row) = std::move(text);
     ++m_revision;
     changedCell(col, row);
 }
@@ -103,7 +212,7 @@ void Table::setInt(int col, int row, qint32 value)
 qint32 Table::intAt(int col, int row) const
 {
     bool ok = false;
-    const qint32 value = cell(col, row).toInt(&ok, 10);
+    const qint32 value = storedText(col, row).toInt(&ok, 10);
     return ok ? value : 0;
 }
 
@@ -126,17 +235,25 @@ void Table::RemoveRows(int first, int count)
     count = std::min(count, m_rowCount - first);
     ++m_revision;
     beginRebuild();
-    const int stored = std::max(0, std::min<int>(count, m_store.size() - first));
+    const qsizetype storedRows = m_stride > 0 ? m_cells.size() / m_stride : 0;
+    const qsizetype stored = std::clamp<qsizetype>(storedRows - first, 0, count);
     if (stored > 0)
-        m_store.remove(first, stored);
+        m_cells.remove(qsizetype(first) * m_stride, stored * m_stride);
+    const qsizetype attributed = std::clamp<qsizetype>(m_attributes.size() - first, 0, count);
+    if (attributed > 0)
+        m_attributes.remove(first, attributed);
     const int heights = std::max(0, std::min<int>(count, m_rowHeights.size() - first));
     if (heights > 0)
         m_rowHeights.remove(first, heights);
     m_rowCount -= count;
     if (m_rowCount < 2) {
         // Rows brought back to keep the minimum start empty, not with cut-off contents.
-        for (int row = m_rowCount; row < 2 && row < m_store.size(); ++row)
-            m_store[row] = Row();
+        for (int row = m_rowCount; row < 2; ++row) {
+            for (int col = 0; col < m_stride && qsizetype(row) * m_stride < m_cells.size(); ++col)
+                m_cells[qsizetype(row) * m_stride + col] = QString();
+            if (row < m_attributes.size())
+                m_attributes[row].clear();
+        }
         m_rowCount = 2;
     }
     if (m_currentRow >= m_rowCount)
@@ -148,7 +265,12 @@ void Table::clearCells()
 {
     ++m_revision;
     beginRebuild();
-    m_store.clear();
+    m_cells.clear();
+    m_stride = 0;
+    m_attributes.clear();
+    m_held.clear();
+    m_heldRoom = false;
+    m_roomUsed = 0;
     m_attributeSets.clear();
     m_attributeSetIndex.clear();
     endRebuild();
@@ -193,9 +315,9 @@ void Table::setRowHeight(int row, int height)
 
 std::optional<CellAttributes> Table::attributes(int col, int row) const
 {
-    if (row < 0 || row >= m_store.size())
+    if (row < 0 || row >= m_attributes.size())
         return std::nullopt;
-    const QList<AttributeRef> &refs = m_store[row].attributes;
+    const QList<AttributeRef> &refs = m_attributes[row];
     const auto found = std::lower_bound(refs.begin(), refs.end(), col, refBefore);
     if (found == refs.end() || found->col != col)
         return std::nullopt;
@@ -207,7 +329,9 @@ void Table::setAttributes(int col, int row, const CellAttributes &attributes)
     if (row < 0 || col < 0 || row >= m_rowCount || col >= m_colCount)
         return;
     const int set = attributeSet(attributes);
-    QList<AttributeRef> &refs = storedRow(row).attributes;
+    if (row >= m_attributes.size())
+        m_attributes.resize(row + 1);
+    QList<AttributeRef> &refs = m_attributes[row];
     // Kept in column order; a loader writes columns in order, so this appends.
     const auto found = std::lower_bound(refs.begin(), refs.end(), col, refBefore);
     if (found != refs.end() && found->col == col)

@@ -36,6 +36,16 @@ public:
     // Empty text or text that is not a 32-bit integer reads as 0.
     qint32 intAt(int col, int row) const;
 
+    // For loaders, so that a large table needs no allocation per cell: cells set from text the
+    // table holds point into it, and a cell gets its own copy only when it is first read.
+    // Holds text (shared, not copied) until clearCells.
+    void holdText(const QString &text);
+    // Room for at least units characters of held text: fill it, then hand the filled part to
+    // setCellView. The room stays valid until the next call.
+    QChar *textRoom(qsizetype units);
+    // As setCell; without a copy when text lies in held text.
+    void setCellView(int col, int row, QStringView text);
+
     // Removes count rows from first on; the rows below move up and the removed cells are gone.
     void RemoveRows(int first, int count);
     // Empties every cell, including those kept from cut-off rows and columns.
@@ -78,17 +88,28 @@ private:
         int set;
     };
 
-    struct Row
-    {
-        QList<QString> cells;
-        QList<AttributeRef> attributes;
-    };
-
-    Row &storedRow(int row);
+    // The cell as stored, without giving it a copy of its own.
+    QStringView storedText(int col, int row) const;
+    // The stored cell, with room made for it.
+    QString &storedCell(int col, int row);
+    void restride(int stride);
+    void store(int col, int row, QString text);
     void changedCell(int col, int row);
     int attributeSet(const CellAttributes &attributes);
+    bool isHeld(QStringView text) const;
+    void ownAllCells();
 
-    QList<Row> m_store; // may hold more rows than m_rowCount: those cut off by a shrink
+    // Cells row by row, m_stride to a row, in one block rather than a list per row, so a loaded
+    // table costs no allocation per row. Cells that still point into held text are given their
+    // own copy when first read, hence mutable. May hold more rows and columns than the counts:
+    // those cut off by a shrink.
+    mutable QList<QString> m_cells;
+    int m_stride = 0;
+    QList<QString> m_held;
+    qsizetype m_roomUsed = 0; // of m_held.last() when m_heldRoom is set
+    bool m_heldRoom = false;
+    // By row, as far as the last row with attributes.
+    QList<QList<AttributeRef>> m_attributes;
     QList<CellAttributes> m_attributeSets;
     QHash<CellAttributes, int> m_attributeSetIndex;
     QList<int> m_colWidths;

@@ -30,31 +30,31 @@ bool isAscii(QByteArrayView bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; });
 }
 
-// The protocol is ASCII; only SMS text may need the code page, and its converter is costly.
-void appendText(QString &out, QByteArrayView bytes)
-{
-    if (isAscii(bytes))
-        out.append(QLatin1StringView(bytes));
-    else
-        out.append(CodePage::decode(bytes));
-}
-
 QString textOf(QByteArrayView bytes)
 {
-    QString text;
-    appendText(text, bytes);
-    return text;
+    return CodePage::decode(bytes);
 }
 
 // Whether shown already reads prefix followed by the text of bytes.
 bool showsAlready(const QString &shown, const QString &prefix, QByteArrayView bytes)
 {
-    if (!shown.startsWith(prefix))
+    if (!isAscii(bytes)) {
+        return shown.startsWith(prefix) &&
+               QStringView(shown).sliced(prefix.size()) == CodePage::decode(bytes);
+    }
+    // Status reports come several times a second: compared in place, one character each.
+    if (shown.size() != prefix.size() + bytes.size())
         return false;
-    const QStringView rest = QStringView(shown).sliced(prefix.size());
-    if (isAscii(bytes))
-        return rest == QLatin1StringView(bytes);
-    return rest == CodePage::decode(bytes);
+    const QChar *at = shown.constData();
+    for (const QChar c : prefix) {
+        if (*at++ != c)
+            return false;
+    }
+    for (const char c : bytes) {
+        if (*at++ != QLatin1Char(c))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -68,7 +68,7 @@ ModemDispatcher::ModemDispatcher(ModemState &state, ModemRoles roles, ModemSende
 {
 }
 
-void ModemDispatcher::GSMDataPacketStringPacket(const QByteArray &data)
+void ModemDispatcher::GSMDataPacketStringPacket(QByteArrayView data)
 {
     if (data.isEmpty())
         return;
@@ -120,9 +120,14 @@ void ModemDispatcher::statusReport(QByteArrayView packet)
 void ModemDispatcher::traceLine(QByteArrayView packet)
 {
     const qint64 clock = HexField::time(field(packet, 1, 8));
+    // The controller's lines come in bursts within one second of its clock.
+    if (clock != m_stampClock || m_stamp.isEmpty()) {
+        m_stamp = UnixTime::traceFormat(clock);
+        m_stampClock = clock;
+    }
     m_line.truncate(0);
-    m_line.append(UnixTime::traceFormat(clock)).append(u' ');
-    appendText(m_line, field(packet, 9));
+    m_line.append(m_stamp).append(u' ');
+    CodePage::appendDecoded(m_line, field(packet, 9));
     m_trace.TraceWrite(m_line);
     m_trace.flush();
 }
@@ -168,10 +173,16 @@ void ModemDispatcher::sms(QByteArrayView packet)
     m_sender.SendDataToModem(u"X"_s);
     m_line.truncate(0);
     m_line.append(u"@@:");
-    appendText(m_line, packet);
+    CodePage::appendDecoded(m_line, packet);
     m_trace.TraceWrite(m_line);
     const qsizetype hash = packet.indexOf('#');
     if (hash < 0)
         return;
-    m_roles.sms.parseSMS(textOf(packet.sliced(1, hash - 1)), textOf(packet.sliced(hash + 1)));
+    // The code page reads one character per byte: number and text are cut from the trace line
+    // rather than decoded again.
+    const QStringView text = QStringView(m_line).sliced(3);
+    if (text.size() == packet.size())
+        m_roles.sms.parseSMS(text.sliced(1, hash - 1).toString(), text.sliced(hash + 1).toString());
+    else
+        m_roles.sms.parseSMS(textOf(packet.sliced(1, hash - 1)), textOf(packet.sliced(hash + 1)));
 }

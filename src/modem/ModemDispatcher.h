@@ -19,7 +19,7 @@ public:
     ModemDispatcher(ModemState &state, ModemRoles roles, ModemSender &sender, TraceSink &trace);
 
     // One packet's content, framing removed. Throws what its collaborators throw.
-    void GSMDataPacketStringPacket(const QByteArray &data);
+    void GSMDataPacketStringPacket(QByteArrayView data);
 
 private:
     void statusReport(QByteArrayView packet);
@@ -34,5 +34,7 @@ private:
     ModemRoles m_roles;
     ModemSender &m_sender;
     TraceSink &m_trace;
-    QString m_line; // trace lines are formatted here, one after the other
+    QString m_line;  // trace lines are formatted here, one after the other
+    QString m_stamp; // the controller's clock as the last trace line showed it
+    qint64 m_stampClock = 0;
 };

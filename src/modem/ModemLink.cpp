@@ -34,7 +34,7 @@ ModemLink::ModemLink(ModemState &state, ModemRoles roles, const MessageCatalogue
     , m_clock(clock)
     , m_timing(timing)
     , m_detector(
-          monotonic, [this](const QByteArray &content) { onPacket(content); },
+          monotonic, [this](QByteArrayView content) { onPacket(content); },
           [this](PacketDetector::Abandon why, qsizetype collected) {
               m_diagnostics.event((why == PacketDetector::Abandon::TimedOut
                                        ? u"packet timed out, dropped "_s
@@ -233,7 +233,7 @@ void ModemLink::onReadyRead()
     }
 }
 
-void ModemLink::onPacket(const QByteArray &content)
+void ModemLink::onPacket(QByteArrayView content)
 {
     try {
         m_dispatcher.GSMDataPacketStringPacket(content);

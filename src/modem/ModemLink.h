@@ -90,7 +90,7 @@ private:
     void closePort();
     void onReadyRead();
     void onErrorOccurred(QSerialPort::SerialPortError error);
-    void onPacket(const QByteArray &content);
+    void onPacket(QByteArrayView content);
     void handleLost();
     void tryReconnect();
     void cancelReconnect();

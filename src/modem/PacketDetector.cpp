@@ -47,17 +47,23 @@ void PacketDetector::feed(QByteArrayView bytes)
             abandon(Abandon::TooLong);
             continue;
         }
-        m_content.append(pos, take);
-        if (!stop)
+        if (!stop) {
+            m_content.append(pos, take);
             return;
+        }
+        // A packet that arrived whole in this chunk is delivered where it lies, without a copy.
+        QByteArrayView content(pos, take);
+        if (!m_content.isEmpty()) {
+            m_content.append(pos, take);
+            content = m_content;
+        }
         pos = stop + 1;
         m_collecting = false;
-        // Delivered in place: a sink that keeps the content shares it, one that does not costs
-        // no allocation per packet.
-        m_sink(m_content);
+        m_sink(content);
         if (m_generation != generation)
             return;
-        m_content.resize(0);
+        if (!m_content.isEmpty())
+            m_content.resize(0);
     }
 }
 

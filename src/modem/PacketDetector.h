@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <functional>
 
@@ -13,8 +14,9 @@ class MonotonicClock;
 class PacketDetector
 {
 public:
-    // The content is the detector's own buffer: copy it to keep it past the call.
-    using Sink = std::function<void(const QByteArray &content)>;
+    // The content lies in the fed bytes or in the detector's own buffer: copy it to keep it
+    // past the call.
+    using Sink = std::function<void(QByteArrayView content)>;
     enum class Abandon { TimedOut, TooLong };
     using AbandonSink = std::function<void(Abandon why, qsizetype collected)>;
 

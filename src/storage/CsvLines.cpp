@@ -35,10 +35,17 @@ CsvLines::CsvLines(QByteArrayView bytes)
     while (pos < size) {
         qsizetype end = pos;
         qsizetype quotes = 0;
-        while (end < size && text[end] != u'\r' && text[end] != u'\n') {
-            if (text[end] == u'"')
+        for (; end < size; ++end) {
+            // Line breaks and the quote all sort below every letter: one test passes most.
+            const char16_t c = text[end].unicode();
+            if (c > u'"')
+                continue;
+            if (c == u'\r' || c == u'\n')
+                break;
+            if (c == u'"')
                 ++quotes;
-            ++end;
+            else if (c == 0x0B)
+                m_lineBreakMarks = true;
         }
         if (oddQuotes) {
             Line &last = m_lines.last();

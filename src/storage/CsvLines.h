@@ -17,6 +17,10 @@ public:
 
     qsizetype size() const { return m_lines.size(); }
     QStringView at(qsizetype i) const;
+    // The whole decoded text that lines not joined are views into.
+    const QString &text() const { return m_text; }
+    // Whether any line holds the character 0x0B, which fields turn into CR LF.
+    bool hasLineBreakMarks() const { return m_lineBreakMarks; }
 
     static QString decode(QByteArrayView bytes);
 
@@ -31,4 +35,5 @@ private:
     QString m_text;
     QList<Line> m_lines;
     QStringList m_joined;
+    bool m_lineBreakMarks = false;
 };

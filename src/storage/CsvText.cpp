@@ -63,14 +63,17 @@ void CsvText::fromBytes(Table &table, QByteArrayView bytes, std::optional<QChar>
 
     table.beginRebuild();
     table.setRows(static_cast<int>(std::min<qsizetype>(lines.size(), kMaxInt)));
-    QStringList fields;
+    // Fields that are stretches of the text as it stands point into it: no allocation each.
+    table.holdText(lines.text());
+    QList<QStringView> fields;
+    QStringList built;
     for (int row = 0; row < table.rows() && row < lines.size(); ++row) {
-        CsvFields::split(lines.at(row), delimiter, fields);
+        CsvFields::split(lines.at(row), delimiter, lines.hasLineBreakMarks(), fields, built);
         if (fields.size() > table.cols())
             table.setCols(static_cast<int>(std::min<qsizetype>(fields.size(), kMaxInt)));
         // From the last field back, so a row's cells are sized once.
         for (int col = static_cast<int>(fields.size()) - 1; col >= 0; --col)
-            table.setCell(col, row, fields[col]);
+            table.setCellView(col, row, fields[col]);
     }
     table.endRebuild();
 }

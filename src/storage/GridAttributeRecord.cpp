@@ -64,7 +64,7 @@ void GridAttributeRecord::write(GridValueWriter &writer, const CellAttributes &a
 bool GridAttributeRecord::readProperty(GridValueReader &reader, QByteArrayView name,
                                        CellAttributes &a)
 {
-    if (name == QByteArrayView("HasGraphic")) {
+    if (isName(name, "HasGraphic")) {
         // Graphic records are never written by this program and their layout is unknown
         // here; reading on would misread them as cells.
         if (reader.readBoolean())
@@ -74,45 +74,45 @@ bool GridAttributeRecord::readProperty(GridValueReader &reader, QByteArrayView n
     if (!name.startsWith(kPrefix))
         return false;
     const QByteArrayView attribute = name.sliced(kPrefix.size());
-    if (attribute == QByteArrayView("IsBaseCell"))
+    if (isName(attribute, "IsBaseCell"))
         a.isBaseCell = reader.readBoolean();
-    else if (attribute == QByteArrayView("CellSpanX"))
+    else if (isName(attribute, "CellSpanX"))
         a.cellSpanX = reader.readInteger();
-    else if (attribute == QByteArrayView("CellSpanY"))
+    else if (isName(attribute, "CellSpanY"))
         a.cellSpanY = reader.readInteger();
-    else if (attribute == QByteArrayView("Alignment"))
+    else if (isName(attribute, "Alignment"))
         a.alignment = identifier(reader, GridIdentifiers::alignment());
-    else if (attribute == QByteArrayView("BorderColor"))
+    else if (isName(attribute, "BorderColor"))
         a.borderColor = reader.readColor();
-    else if (attribute == QByteArrayView("BorderWidth"))
+    else if (isName(attribute, "BorderWidth"))
         a.borderWidth = reader.readInteger();
-    else if (attribute == QByteArrayView("BrushColor"))
+    else if (isName(attribute, "BrushColor"))
         a.brushColor = reader.readColor();
-    else if (attribute == QByteArrayView("BrushColorTo"))
+    else if (isName(attribute, "BrushColorTo"))
         a.brushColorTo = reader.readColor();
-    else if (attribute == QByteArrayView("BrushStyle"))
+    else if (isName(attribute, "BrushStyle"))
         a.brushStyle = identifier(reader, GridIdentifiers::brushStyle());
-    else if (attribute == QByteArrayView("CellObject"))
+    else if (isName(attribute, "CellObject"))
         a.cellObject = reader.readInteger();
-    else if (attribute == QByteArrayView("FontColor"))
+    else if (isName(attribute, "FontColor"))
         a.fontColor = reader.readColor();
-    else if (attribute == QByteArrayView("FontName"))
+    else if (isName(attribute, "FontName"))
         a.fontName = reader.readString();
-    else if (attribute == QByteArrayView("FontSize"))
+    else if (isName(attribute, "FontSize"))
         a.fontSize = reader.readInteger();
-    else if (attribute == QByteArrayView("FontStyle"))
+    else if (isName(attribute, "FontStyle"))
         a.fontStyle = fontStyle(reader);
-    else if (attribute == QByteArrayView("Editor"))
+    else if (isName(attribute, "Editor"))
         a.editor = identifier(reader, GridIdentifiers::editor());
-    else if (attribute == QByteArrayView("GradientDirection"))
+    else if (isName(attribute, "GradientDirection"))
         a.gradientDirection = identifier(reader, GridIdentifiers::gradientDirection());
-    else if (attribute == QByteArrayView("ReadOnly"))
+    else if (isName(attribute, "ReadOnly"))
         a.readOnly = reader.readBoolean();
-    else if (attribute == QByteArrayView("VAlignment"))
+    else if (isName(attribute, "VAlignment"))
         a.vAlignment = identifier(reader, GridIdentifiers::vAlignment());
-    else if (attribute == QByteArrayView("WordWrap"))
+    else if (isName(attribute, "WordWrap"))
         a.wordWrap = reader.readBoolean();
-    else if (attribute == QByteArrayView("NodeLevel"))
+    else if (isName(attribute, "NodeLevel"))
         a.nodeLevel = reader.readInteger();
     else
         return false;

@@ -89,7 +89,9 @@ QByteArrayView GridColors::nameOf(qint32 value)
 std::optional<qint32> GridColors::valueOf(QByteArrayView name)
 {
     for (const NamedColor &color : kColors) {
-        if (name.compare(color.name, Qt::CaseInsensitive) == 0)
+        // Only a name of the same length can match: most are told apart without comparing.
+        const QByteArrayView known(color.name);
+        if (known.size() == name.size() && name.compare(known, Qt::CaseInsensitive) == 0)
             return static_cast<qint32>(color.value);
     }
     return std::nullopt;

@@ -93,7 +93,9 @@ GridIdentifiers::List GridIdentifiers::fontStyle()
 std::optional<QString> GridIdentifiers::find(List list, QByteArrayView name)
 {
     for (const char *identifier : list) {
-        if (name.compare(identifier, Qt::CaseInsensitive) == 0)
+        // Only a name of the same length can match: most are told apart without comparing.
+        const QByteArrayView known(identifier);
+        if (known.size() == name.size() && name.compare(known, Qt::CaseInsensitive) == 0)
             return QString::fromLatin1(identifier);
     }
     return std::nullopt;

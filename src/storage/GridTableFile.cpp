@@ -3,13 +3,13 @@
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "storage/DiskSync.h"
+#include "storage/FileContent.h"
 #include "storage/GridAttributeRecord.h"
 #include "storage/GridValueReader.h"
 #include "storage/GridValueWriter.h"
 #include "storage/NumberText.h"
 #include "storage/WriteAll.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -35,7 +35,7 @@ struct CellRecord
 {
     qint32 col = 0;
     qint32 row = 0;
-    QString text;
+    QStringView text; // in the table's held text
     bool hasProp = false;
 };
 
@@ -99,17 +99,17 @@ Header readHeader(GridValueReader &reader)
 {
     Header header;
     readRecord(reader, [&](QByteArrayView name) {
-        if (name == QByteArrayView("ColCount"))
+        if (isName(name, "ColCount"))
             header.colCount = reader.readInteger();
-        else if (name == QByteArrayView("RowCount"))
+        else if (isName(name, "RowCount"))
             header.rowCount = reader.readInteger();
-        else if (name == QByteArrayView("ColWidths"))
+        else if (isName(name, "ColWidths"))
             header.colWidths = reader.readString();
-        else if (name == QByteArrayView("RowHeights"))
+        else if (isName(name, "RowHeights"))
             header.rowHeights = reader.readString();
-        else if (name == QByteArrayView("FullGrid"))
+        else if (isName(name, "FullGrid"))
             header.fullGrid = reader.readBoolean();
-        else if (name == QByteArrayView("ID"))
+        else if (isName(name, "ID"))
             reader.readInteger();
         else
             return false;
@@ -165,17 +165,17 @@ void applyHeader(Table &table, const Header &header)
                    [&](int row, int height) { table.setRowHeight(row, height); });
 }
 
-CellRecord readCell(GridValueReader &reader)
+CellRecord readCell(GridValueReader &reader, const GridValueReader::Room &room)
 {
     CellRecord cell;
     readRecord(reader, [&](QByteArrayView name) {
-        if (name == QByteArrayView("Col"))
+        if (isName(name, "Col"))
             cell.col = reader.readInteger();
-        else if (name == QByteArrayView("Row"))
+        else if (isName(name, "Row"))
             cell.row = reader.readInteger();
-        else if (name == QByteArrayView("Cell"))
-            cell.text = reader.readString();
-        else if (name == QByteArrayView("HasProp"))
+        else if (isName(name, "Cell"))
+            cell.text = reader.readStringInto(room);
+        else if (isName(name, "HasProp"))
             cell.hasProp = reader.readBoolean();
         else
             return false;
@@ -236,10 +236,15 @@ void GridTableFile::fromBytes(Table &table, QByteArrayView bytes)
 
     RebuildGuard rebuild(table);
     applyHeader(table, header);
+    // Texts are decoded into the table's own held text: no allocation per cell.
+    const GridValueReader::Room room = [&table](qsizetype units) { return table.textRoom(units); };
     // A single stray byte at the end is ignored.
     while (reader.remaining() >= 2) {
-        const CellRecord cell = readCell(reader);
-        table.setCell(cell.col, cell.row, numbers.fromStored(cell.text));
+        const CellRecord cell = readCell(reader, room);
+        if (numbers.changesOnLoad(cell.text))
+            table.setCell(cell.col, cell.row, numbers.fromStored(cell.text.toString()));
+        else
+            table.setCellView(cell.col, cell.row, cell.text);
         if (!cell.hasProp)
             continue;
         // Attributes missing from the record keep the values the cell had.
@@ -268,12 +273,6 @@ void GridTableFile::saveBytes(QByteArrayView bytes, const QString &fileName)
 
 void GridTableFile::load(Table &table, const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw VarnelError(
-            VarnelError::format(ErrorText::kCannotOpen, {fileName, file.errorString()}));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw VarnelError(ErrorText::kStreamRead);
-    fromBytes(table, bytes);
+    const FileContent content(fileName);
+    fromBytes(table, content.bytes());
 }

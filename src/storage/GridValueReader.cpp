@@ -22,6 +22,13 @@ bool isAscii(QByteArrayView bytes)
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+QStringView copiedInto(const GridValueReader::Room &room, const QString &text)
+{
+    QChar *out = room(text.size());
+    std::copy(text.cbegin(), text.cend(), out);
+    return QStringView(out, text.size());
+}
+
 } // namespace
 
 GridValueReader::GridValueReader(QByteArrayView bytes)
@@ -29,23 +36,14 @@ GridValueReader::GridValueReader(QByteArrayView bytes)
 {
 }
 
-QByteArrayView GridValueReader::take(qsizetype count)
+void GridValueReader::streamEnded()
 {
-    if (count < 0 || count > remaining())
-        throw VarnelError(ErrorText::kStreamRead);
-    const QByteArrayView part = m_bytes.sliced(m_pos, count);
-    m_pos += count;
-    return part;
-}
-
-quint8 GridValueReader::readByte()
-{
-    return static_cast<quint8>(take(1).front());
+    throw VarnelError(ErrorText::kStreamRead);
 }
 
 void GridValueReader::readSignature()
 {
-    if (take(4) != QByteArrayView("TPF0"))
+    if (!isName(take(4), "TPF0"))
         throw VarnelError(ErrorText::kInvalidStreamFormat);
     if (remaining() > 0 && static_cast<quint8>(m_bytes[m_pos]) >= 0xF0) {
         const quint8 flags = readByte() & 0x0F;
@@ -85,25 +83,48 @@ qint32 GridValueReader::readInteger()
 
 QString GridValueReader::readString()
 {
+    QString text;
+    const QStringView written = readStringInto([&text](qsizetype units) {
+        text.resize(units);
+        return text.data();
+    });
+    text.truncate(written.size());
+    return text;
+}
+
+QStringView GridValueReader::readStringInto(const Room &room)
+{
     const quint8 tag = readByte();
     switch (tag) {
     case GridValueTag::kString:
     case GridValueTag::kLongString: {
         const QByteArrayView bytes = take(tag == GridValueTag::kString ? readByte() : readLength());
         // ASCII is the same in the code page, and by far the common case.
-        return isAscii(bytes) ? QString::fromLatin1(bytes) : CodePage::decode(bytes);
+        if (!isAscii(bytes))
+            return copiedInto(room, CodePage::decode(bytes));
+        QChar *out = room(bytes.size());
+        std::transform(bytes.begin(), bytes.end(), out, [](char c) { return QLatin1Char(c); });
+        return QStringView(out, bytes.size());
     }
     case GridValueTag::kUtf16String: {
         const qint32 units = readLength();
         if (units < 0 || units > remaining() / 2)
             throw VarnelError(ErrorText::kStreamRead);
         const QByteArrayView bytes = take(qsizetype(units) * 2);
-        QString text(units, Qt::Uninitialized);
-        qFromLittleEndian<char16_t>(bytes.data(), units, text.data());
-        return text;
+        QChar *out = room(units);
+        qFromLittleEndian<char16_t>(bytes.data(), units, out);
+        return QStringView(out, units);
     }
-    case GridValueTag::kUtf8String:
-        return QString::fromUtf8(take(readLength()));
+    case GridValueTag::kUtf8String: {
+        const QByteArrayView bytes = take(readLength());
+        if (bytes.size() >= 3 && isName(bytes.first(3), "\xEF\xBB\xBF")) {
+            // QString::fromUtf8 treats a leading byte-order mark its own way when invalid
+            // bytes follow; such a text is rare enough to take that path.
+            return copiedInto(room, QString::fromUtf8(bytes));
+        }
+        QChar *out = room(m_utf8.requiredSpace(bytes.size()));
+        return QStringView(out, m_utf8.appendToBuffer(out, bytes) - out);
+    }
     default:
         invalidValue();
     }
@@ -125,6 +146,14 @@ QByteArrayView GridValueReader::readIdentifier()
 
 bool GridValueReader::readBoolean()
 {
+    // Tags 8 and 9 are what writers use; only an identifier needs its name compared.
+    if (remaining() > 0) {
+        const auto tag = static_cast<quint8>(m_bytes[m_pos]);
+        if (tag == GridValueTag::kFalse || tag == GridValueTag::kTrue) {
+            ++m_pos;
+            return tag == GridValueTag::kTrue;
+        }
+    }
     const QByteArrayView name = readIdentifier();
     if (name.compare("True", Qt::CaseInsensitive) == 0)
         return true;

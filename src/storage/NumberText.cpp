@@ -60,9 +60,14 @@ QString NumberText::toStored(const QString &text) const
     return stored;
 }
 
+bool NumberText::changesOnLoad(QStringView text) const
+{
+    return m_decimal != u"." && text.contains(u'.') && isPlainNumber(text, u".", u",");
+}
+
 QString NumberText::fromStored(const QString &text) const
 {
-    if (m_decimal == u"." || !isPlainNumber(text, u".", u","))
+    if (!changesOnLoad(text))
         return text;
     QString loaded = text;
     loaded.replace(u'.', m_decimal);

@@ -14,6 +14,8 @@ public:
     QString toStored(const QString &text) const;
     // The text as loaded: "." turned into the locale's decimal separator in a stored number.
     QString fromStored(const QString &text) const;
+    // Whether fromStored would give anything but text itself.
+    bool changesOnLoad(QStringView text) const;
 
     // Digits with an optional leading "-", at most one decimal separator, and thousand
     // separators each followed by at least three digits (so dates and times never qualify).

@@ -4,12 +4,14 @@
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
 #include "storage/DamagedFile.h"
+#include "storage/FileContent.h"
 #include "storage/GridTableFile.h"
 #include "supervision/LogRecordMessagesType.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -107,17 +109,17 @@ QString EventLog::journalPath() const
 void EventLog::LoadLog()
 {
     const QString path = filePath();
+    std::optional<FileContent> content;
     QByteArray bytes;
+    // The journal's digest of a full log costs as much as reading the table from it: it is
+    // worked out on another core meanwhile.
+    std::future<QByteArray> digest;
     std::optional<VarnelError> loadError;
     if (QFile::exists(path)) {
         try {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw VarnelError(
-                    VarnelError::format(ErrorText::kCannotOpen, {path, file.errorString()}));
-            bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                throw VarnelError(ErrorText::kStreamRead);
+            bytes = content.emplace(path).bytes();
+            digest =
+                std::async(std::launch::async, [bytes] { return EventJournal::digestOf(bytes); });
             GridTableFile::fromBytes(m_table, bytes);
             m_logCount = m_table.rows();
         } catch (const VarnelError &error) {
@@ -130,7 +132,7 @@ void EventLog::LoadLog()
 
     // The journal counts only when it extends exactly this file: after a rewrite its entries
     // are in the file already, even if the program stopped before the journal was emptied.
-    const QByteArray base = EventJournal::digestOf(bytes);
+    const QByteArray base = digest.valid() ? digest.get() : EventJournal::digestOf(bytes);
     const EventJournal::Contents journal = m_journal.read();
     if (journal.base == base) {
         for (const QStringList &cells : journal.entries)

@@ -22,6 +22,8 @@ private slots:
     void modelServesRowZeroAsHeader();
     void currentRowStaysInsideDataRows();
     void rebuildResetsViewsOnce();
+    void heldTextCellsOutliveTheirText();
+    void cellsInManyRoomsAndHeldTexts();
 };
 
 void TestTable::newTableIsHeaderPlusOneEmptyRow()
@@ -164,6 +166,51 @@ void TestTable::rebuildResetsViewsOnce()
     table.endRebuild();
     QCOMPARE(resets.count(), 1);
     QCOMPARE(changes.count(), 0);
+}
+
+void TestTable::heldTextCellsOutliveTheirText()
+{
+    Table table(3);
+    QString text = u"0888123456,Иванов Петър"_s;
+    text.detach();
+    const QString elsewhere = u"not held"_s;
+    table.holdText(text);
+    table.setCellView(0, 1, QStringView(text).first(10));
+    table.setCellView(1, 1, QStringView(text).sliced(11));
+    table.setCellView(2, 1, elsewhere);
+    QCOMPARE(table.intAt(0, 1), 888123456);
+    const QString name = table.cell(1, 1);
+
+    // The loader's text changes and goes; then the table lets go of its own hold.
+    text.fill(u'x');
+    text.clear();
+    QCOMPARE(table.cell(0, 1), u"0888123456"_s);
+    QCOMPARE(table.cell(2, 1), elsewhere);
+    table.setCell(0, 1, u"0888000000"_s);
+    table.clearCells();
+    QCOMPARE(name, u"Иванов Петър"_s);
+    QCOMPARE(table.cell(1, 1), QString());
+}
+
+void TestTable::cellsInManyRoomsAndHeldTexts()
+{
+    // More texts and rooms than the table keeps at once, and rooms larger than any before.
+    constexpr int kRows = 40;
+    Table table(2);
+    table.setRows(kRows);
+    for (int row = 0; row < kRows; ++row) {
+        const QString text = QString(row * 4096, u'a') + QString::number(row);
+        table.holdText(text);
+        table.setCellView(0, row, text);
+        QChar *room = table.textRoom(text.size());
+        std::copy(text.cbegin(), text.cend(), room);
+        table.setCellView(1, row, QStringView(room, text.size()));
+    }
+    for (int row = 0; row < kRows; ++row) {
+        const QString text = QString(row * 4096, u'a') + QString::number(row);
+        QCOMPARE(table.cell(0, row), text);
+        QCOMPARE(table.cell(1, row), text);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTable)

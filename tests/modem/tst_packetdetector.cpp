@@ -24,7 +24,7 @@ private:
     PacketDetector detector()
     {
         m_packets.clear();
-        return PacketDetector(m_clock, [this](const QByteArray &p) { m_packets << p; });
+        return PacketDetector(m_clock, [this](QByteArrayView p) { m_packets << p.toByteArray(); });
     }
 };
 
@@ -86,7 +86,7 @@ void TestPacketDetector::oversizedPacketIsDropped()
     m_packets.clear();
     int tooLong = 0;
     PacketDetector d(
-        m_clock, [this](const QByteArray &p) { m_packets << p; },
+        m_clock, [this](QByteArrayView p) { m_packets << p.toByteArray(); },
         [&](PacketDetector::Abandon why, qsizetype) {
             tooLong += why == PacketDetector::Abandon::TooLong;
         });
@@ -117,8 +117,8 @@ void TestPacketDetector::sinkThatResetsStopsTheChunk()
 {
     m_packets.clear();
     PacketDetector *self = nullptr;
-    PacketDetector d(m_clock, [&](const QByteArray &p) {
-        m_packets << p;
+    PacketDetector d(m_clock, [&](QByteArrayView p) {
+        m_packets << p.toByteArray();
         self->reset();
     });
     self = &d;

@@ -125,6 +125,9 @@ void TestCsvText::loading_data()
         << u"a,b,\r\nc,d,"_s << Rows{{u"a"_s, u"b"_s, QString()}, {u"c"_s, u"d"_s, QString()}};
     QTest::newRow("vertical tab becomes CR LF")
         << u"a\u000bb,c\r\nd,e\u000b"_s << Rows{{u"a\r\nb"_s, u"c"_s}, {u"d"_s, u"e\r\n"_s}};
+    QTest::newRow("vertical tab inside quotes, in a later line")
+        << u"a,b\r\n\"x\u000by\",\"p\"\"\u000b\""_s
+        << Rows{{u"a"_s, u"b"_s}, {u"x\r\ny"_s, u"p\"\r\n"_s}};
 }
 
 void TestCsvText::loading()

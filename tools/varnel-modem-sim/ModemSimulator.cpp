@@ -70,7 +70,7 @@ ModemSimulator::ModemSimulator(PseudoTerminal &line, Options options, QObject *p
     : QObject(parent)
     , m_line(line)
     , m_options(std::move(options))
-    , m_detector(m_steady, [this](const QByteArray &content) { onPacket(content); })
+    , m_detector(m_steady, [this](QByteArrayView content) { onPacket(content.toByteArray()); })
     , m_notifier(line.masterFd(), QSocketNotifier::Read)
     , m_out(stdout)
 {

@@ -1,0 +1,16 @@
+#include "storage/FileContent.h"
+
+#include "common/VarnelError.h"
+
+#include <QFile>
+
+FileContent::FileContent(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw VarnelError(
+            VarnelError::format(ErrorText::kCannotOpen, {fileName, file.errorString()}));
+    m_bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw VarnelError(ErrorText::kStreamRead);
+}
