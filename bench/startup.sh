@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times the real console from execve to the first show of its main window, with no data files
-# and with the files of a grown site, and reads its resident memory at that moment.
+# Times the real console from execve to the first show of its main window and to the end of the
+# start-up that follows it, with no data files and with the files of a grown site, and reads its
+# CPU time and resident memory when start-up is done.
 # Usage: bench/startup.sh [BUILD_DIR] [RUNS]   (defaults: build, 7)
 set -euo pipefail
 build=$(realpath "${1:-build}")
@@ -37,15 +38,19 @@ measure() {
     chmod 700 "$work/xdg-$1"
     local start line
     start=$(date +%s%N)
-    line=$(cd "$dir/run" && XDG_RUNTIME_DIR=$work/xdg-$1 QT_QPA_PLATFORM=offscreen \
+    lines=$(cd "$dir/run" && XDG_RUNTIME_DIR=$work/xdg-$1 QT_QPA_PLATFORM=offscreen \
         LD_PRELOAD=$probe "$dir/varnel" 2>&1 >/dev/null | grep '^startup-probe' || true)
-    [[ -n $line ]] || { echo "no first show seen for $1" >&2; exit 1; }
-    local shown cpu rss peak
-    shown=$(sed -E 's/.*shown_ns=([0-9]+).*/\1/' <<<"$line")
-    cpu=$(sed -E 's/.*cpu_ms=([0-9.]+).*/\1/' <<<"$line")
-    rss=$(sed -E 's/.*rss=([0-9]+).*/\1/' <<<"$line")
-    peak=$(sed -E 's/.*peak=([0-9]+).*/\1/' <<<"$line")
-    echo "$1 $(( (shown - start) / 1000 )) $cpu $rss $peak"
+    local shown ready
+    shown=$(grep ' shown ' <<<"$lines" || true)
+    ready=$(grep ' ready ' <<<"$lines" || true)
+    [[ -n $shown && -n $ready ]] || { echo "no first show or start-up end seen for $1" >&2; exit 1; }
+    local shownAt readyAt cpu rss peak
+    shownAt=$(sed -E 's/.*at_ns=([0-9]+).*/\1/' <<<"$shown")
+    readyAt=$(sed -E 's/.*at_ns=([0-9]+).*/\1/' <<<"$ready")
+    cpu=$(sed -E 's/.*cpu_ms=([0-9.]+).*/\1/' <<<"$ready")
+    rss=$(sed -E 's/.*rss=([0-9]+).*/\1/' <<<"$ready")
+    peak=$(sed -E 's/.*peak=([0-9]+).*/\1/' <<<"$ready")
+    echo "$1 $(( (shownAt - start) / 1000 )) $cpu $rss $peak $(( (readyAt - start) / 1000 ))"
 }
 
 prepare empty
@@ -56,18 +61,20 @@ for ((i = 0; i < runs; i++)); do
     measure full >>"$results"
 done
 
-# Median of one column (2 elapsed us, 3 CPU ms, 4 resident kB, 5 peak kB) for one data set.
+# Median of one column (2 first show us, 3 CPU ms, 4 resident kB, 5 peak kB, 6 start-up done us)
+# for one data set; CPU and memory are read when start-up is done.
 median() {
     awk -v set="$1" -v col="$2" '$1 == set { print $col }' "$results" | sort -n |
         awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
-printf "%-6s %11s %8s %9s %9s   (medians of %d runs)\n" \
-    data elapsed_ms cpu_ms rss_kB peak_kB "$runs"
+printf "%-6s %10s %10s %8s %9s %9s   (medians of %d runs)\n" \
+    data shown_ms ready_ms cpu_ms rss_kB peak_kB "$runs"
 for set in empty full; do
-    printf "%-6s %11.1f %8s %9s %9s\n" "$set" "$(median "$set" 2 | awk '{ print $1 / 1000 }')" \
+    printf "%-6s %10.1f %10.1f %8s %9s %9s\n" "$set" \
+        "$(median "$set" 2 | awk '{ print $1 / 1000 }')" "$(median "$set" 6 | awk '{ print $1 / 1000 }')" \
         "$(median "$set" 3)" "$(median "$set" 4)" "$(median "$set" 5)"
 done
-printf "full/empty: elapsed %.2f, CPU %.2f\n" \
-    "$(awk -v f="$(median full 2)" -v e="$(median empty 2)" 'BEGIN { print f / e }')" \
-    "$(awk -v f="$(median full 3)" -v e="$(median empty 3)" 'BEGIN { print f / e }')"
+ratio() { awk -v f="$(median full "$1")" -v e="$(median empty "$1")" 'BEGIN { print f / e }'; }
+printf "full/empty: first show %.2f, start-up done %.2f, CPU %.2f\n" "$(ratio 2)" "$(ratio 6)" \
+    "$(ratio 3)"

@@ -1,7 +1,7 @@
-// Preloaded into the real console by bench/startup.sh: once the first window has been shown and
-// the event loop runs again (the start-up that showing triggers has finished), it prints the
-// wall-clock time, the CPU time and the resident memory so far, then closes the program the
-// ordinary way.
+// Preloaded into the real console by bench/startup.sh: when the event loop runs again after the
+// first window has been shown ("shown"), and once more after the start-up that showing queues
+// ("ready"), it prints the wall-clock time, the CPU time and the resident memory so far; then it
+// closes the program the ordinary way.
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -39,15 +39,19 @@ protected:
             return false;
         m_seen = true;
         auto *window = static_cast<QWidget *>(watched);
+        // The console's start-up is queued by the same show: it runs between these two.
         QTimer::singleShot(0, window, [window] {
-            report();
-            window->close();
+            report("shown");
+            QTimer::singleShot(0, window, [window] {
+                report("ready");
+                window->close();
+            });
         });
         return false;
     }
 
 private:
-    static void report()
+    static void report(const char *stage)
     {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
@@ -57,7 +61,7 @@ private:
                              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
         QFile file(u"/proc/self/status"_s);
         const QByteArray status = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        std::fprintf(stderr, "startup-probe shown_ns=%lld cpu_ms=%.1f rss=%s peak=%s\n",
+        std::fprintf(stderr, "startup-probe %s at_ns=%lld cpu_ms=%.1f rss=%s peak=%s\n", stage,
                      static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, cpuMs,
                      statusField(status, "VmRSS:").constData(),
                      statusField(status, "VmHWM:").constData());

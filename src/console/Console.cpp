@@ -65,6 +65,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     // One backup at a time; a daily timer never has two waiting.
     m_backupWorker.setMaxThreadCount(1);
 
+    m_display.statusPane = m_messages.text(u"lblstrNotInit");
     m_display.comPane = u"COM1|Baud:115200"_s;
     m_display.playCaption = m_messages.text(u"lblstrConnect");
     m_display.gsmStatus = u"Състояние"_s;
@@ -131,6 +132,7 @@ void Console::start()
     m_battProblems.CheckBattProblems();
     m_commProblems.AddDeviceToProblems();
     m_started = true;
+    m_display.statusPane = m_modemState.StatusMsg();
     emit displayChanged();
 }
 

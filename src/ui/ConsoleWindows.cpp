@@ -54,6 +54,8 @@ ConsoleWindows::ConsoleWindows(Console &console, QObject *parent)
     bindPeriodicTest();
     connect(&m_console, &Console::errorOccurred, this, &ConsoleWindows::showError);
     connect(&m_console, &Console::displayChanged, this, &ConsoleWindows::showDisplay);
+    // Until start-up has run, the main window says the console is not initialised yet.
+    showDisplay();
 }
 
 ConsoleWindows::~ConsoleWindows() = default;
@@ -76,7 +78,9 @@ void ConsoleWindows::bindMainWindow()
 {
     TFormGSM *main = m_main.get();
     main->setServiceWindows(m_devGrid.get(), m_admin.get());
-    connect(main, &TFormGSM::FormShow, this, &ConsoleWindows::startup);
+    // Start-up runs just after the first show, so the operator sees the window at once and a
+    // grown site's files load behind "Неинициализиран" rather than before any window appears.
+    connect(main, &TFormGSM::FormShow, this, &ConsoleWindows::startup, Qt::QueuedConnection);
     connect(main, &TFormGSM::FormClose, &m_console, &Console::shutDown);
     connect(main, &TFormGSM::BtnPlayClick, &m_console, &Console::toggleConnection);
     connect(main, &TFormGSM::BtnPostClick, &m_console, &Console::startTest);

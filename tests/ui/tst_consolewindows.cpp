@@ -100,7 +100,7 @@ class TestConsoleWindows : public QObject
     Q_OBJECT
 
 private slots:
-    void firstShowRunsStartUp();
+    void firstShowComesBeforeStartUp();
     void languageRoundTripRestoresBuiltInTexts();
     void languageSwitchKeepsReportedProblemsAndStatus();
     void closingTheMainWindowSavesLogAndSettings();
@@ -112,12 +112,16 @@ private slots:
     void qtOwnTextsFollowTheLanguageButton();
 };
 
-void TestConsoleWindows::firstShowRunsStartUp()
+void TestConsoleWindows::firstShowComesBeforeStartUp()
 {
     WindowsFixture f(false);
     f.main().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
-    QCOMPARE(f.main().windowTitle(), u"Varnel"_s);
+    // Shown first, with nothing loaded yet and saying so; start-up follows from the event loop.
+    QVERIFY(f.main().isVisible());
+    QCOMPARE(f.main().windowTitle(), u"GSM Модем"_s);
+    QCOMPARE(f.main().StatusPane()->text(), u"Неинициализиран"_s);
+    QCOMPARE(f.windows->adminForm().lblNext()->text(), u"lblNext"_s);
+    QTRY_COMPARE(f.main().windowTitle(), u"Varnel"_s);
     QCOMPARE(f.main().lblComTrouble()->text(), u"Статус комуникация - няма проблеми"_s);
     QCOMPARE(f.windows->adminForm().lblNext()->text(), u"12.03.2024 10:01:40"_s);
 
