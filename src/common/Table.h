@@ -31,6 +31,10 @@ public:
     void setCols(int count);
 
     QString cell(int col, int row) const;
+    // The cell's text where the table holds it, without giving it a copy of its own: valid only
+    // until the table next changes. For readers that go through a whole table at once, such as
+    // the writers, so that saving a loaded table does not copy every cell it reads.
+    QStringView storedText(int col, int row) const;
     void setCell(int col, int row, const QString &text);
     void setInt(int col, int row, qint32 value);
     // Empty text or text that is not a 32-bit integer reads as 0.
@@ -88,8 +92,6 @@ private:
         int set;
     };
 
-    // The cell as stored, without giving it a copy of its own.
-    QStringView storedText(int col, int row) const;
     // The stored cell, with room made for it.
     QString &storedCell(int col, int row);
     void restride(int stride);

@@ -212,7 +212,8 @@ QByteArray GridTableFile::toBytes(const Table &table)
 
     for (int row = 0; row < table.rows(); ++row) {
         for (int col = 0; col < table.cols(); ++col) {
-            const QString text = table.cell(col, row);
+            const QStringView view = table.storedText(col, row);
+            const QString text = QString::fromRawData(view.data(), view.size());
             const std::optional<CellAttributes> attributes = table.attributes(col, row);
             writer.beginRecord(kCellClass);
             writer.integerProperty("Col", col);
