@@ -1,4 +1,5 @@
 #include "support/LogbookFixture.h"
+#include "support/ToolRun.h"
 
 #include "common/Table.h"
 #include "storage/CsvText.h"
@@ -30,14 +31,7 @@ private slots:
     void wrongUsageExitsWithTwo();
 
 private:
-    struct Result
-    {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
-    static Result run(const QString &program, const QStringList &args,
-                      const QString &workingDir = QString());
+    using Result = ToolResult;
     Result report(const QStringList &args);
     QStringList quarter() const;
     QString pdfText(const QString &pdf, const QStringList &options = {});
@@ -63,29 +57,9 @@ void TestVarnelReport::initTestCase()
     LogbookFixture::writeFiles(m_programDir, m_workingDir);
 }
 
-TestVarnelReport::Result TestVarnelReport::run(const QString &program, const QStringList &args,
-                                               const QString &workingDir)
-{
-    QProcess process;
-    process.setWorkingDirectory(workingDir);
-    // A runtime folder of the test's own, so Qt has nothing to warn about on standard error.
-    static const QTemporaryDir kRuntime;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"XDG_RUNTIME_DIR"_s, kRuntime.path());
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    Result result;
-    if (!process.waitForFinished(60000))
-        return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
-
 TestVarnelReport::Result TestVarnelReport::report(const QStringList &args)
 {
-    return run(m_program, args);
+    return runTool(m_program, args);
 }
 
 QStringList TestVarnelReport::quarter() const
@@ -96,7 +70,7 @@ QStringList TestVarnelReport::quarter() const
 
 QString TestVarnelReport::pdfText(const QString &pdf, const QStringList &options)
 {
-    const Result text = run(u"pdftotext"_s, options + QStringList{pdf, u"-"_s});
+    const Result text = runTool(u"pdftotext"_s, options + QStringList{pdf, u"-"_s});
     return text.exitCode == 0 ? QString::fromUtf8(text.out) : QString();
 }
 
@@ -175,8 +149,8 @@ void TestVarnelReport::pdfShowsTotalsNamesAndEvents()
         QDir(qEnvironmentVariable("VARNEL_BIN_DIR")).absoluteFilePath(u"../screenshots"_s);
     QVERIFY(QDir().mkpath(shots));
     const QString stem = m_dir.filePath(u"page"_s);
-    QCOMPARE(run(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"100"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
-                                 u"-singlefile"_s, pdf, stem})
+    QCOMPARE(runTool(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"100"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
+                                     u"-singlefile"_s, pdf, stem})
                  .exitCode,
              0);
     const QImage page(stem + u".png"_s);
@@ -273,7 +247,7 @@ void TestVarnelReport::wrongUsageExitsWithTwo()
 {
     QFETCH(QStringList, args);
     QTemporaryDir dir;
-    const Result result = run(m_program, args, dir.path());
+    const Result result = runTool(m_program, args, dir.path());
     QCOMPARE(result.exitCode, 2);
     QVERIFY2(result.err.startsWith("usage: varnel-report") ||
                  result.err.startsWith("varnel-report: "),

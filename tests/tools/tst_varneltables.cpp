@@ -1,3 +1,5 @@
+#include "support/ToolRun.h"
+
 #include "common/Table.h"
 #include "storage/CsvText.h"
 #include "storage/GridTableFile.h"
@@ -24,13 +26,8 @@ private slots:
     void wrongUsageExitsWithTwo();
 
 private:
-    struct Result
-    {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
-    Result run(const QStringList &args);
+    using Result = ToolResult;
+    Result run(const QStringList &args) const { return runTool(m_program, args); }
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
@@ -52,19 +49,6 @@ void TestVarnelTables::initTestCase()
     log.setCell(2, 1, u"Ниско батерийно захранване"_s);
     log.setCell(0, 2, u"13.12.2026 10:06"_s);
     GridTableFile::save(log, path(u"Log.dbt"_s));
-}
-
-TestVarnelTables::Result TestVarnelTables::run(const QStringList &args)
-{
-    QProcess process;
-    process.start(m_program, args);
-    Result result;
-    if (!process.waitForFinished(30000))
-        return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
 }
 
 void TestVarnelTables::showPrintsRowsWithTabs()
