@@ -196,8 +196,7 @@ QByteArray GridTableFile::toBytes(const Table &table)
             VarnelError::format(u"Table too large to save (%d columns, %d rows)",
                                 {QString::number(table.cols()), QString::number(table.rows())}));
     const NumberText numbers;
-    QByteArray out;
-    GridValueWriter writer(out);
+    GridValueWriter writer;
 
     writer.beginRecord(kHeaderClass);
     writer.integerProperty("ColCount", table.cols());
@@ -212,21 +211,22 @@ QByteArray GridTableFile::toBytes(const Table &table)
 
     for (int row = 0; row < table.rows(); ++row) {
         for (int col = 0; col < table.cols(); ++col) {
-            const QStringView view = table.storedText(col, row);
-            const QString text = QString::fromRawData(view.data(), view.size());
+            const QStringView text = table.storedText(col, row);
             const std::optional<CellAttributes> attributes = table.attributes(col, row);
             writer.beginRecord(kCellClass);
             writer.integerProperty("Col", col);
             writer.integerProperty("Row", row);
-            if (!text.isEmpty())
-                writer.stringProperty("Cell", numbers.toStored(text));
+            if (numbers.changesOnSave(text))
+                writer.stringProperty("Cell", numbers.toStored(text.toString()));
+            else if (!text.isEmpty())
+                writer.stringProperty("Cell", text);
             writer.booleanProperty("HasProp", attributes.has_value());
             writer.endRecord();
             if (attributes)
                 GridAttributeRecord::write(writer, *attributes);
         }
     }
-    return out;
+    return writer.take();
 }
 
 void GridTableFile::fromBytes(Table &table, QByteArrayView bytes)

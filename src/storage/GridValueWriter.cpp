@@ -6,29 +6,86 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
-GridValueWriter::GridValueWriter(QByteArray &out)
-    : m_out(out)
+namespace {
+
+constexpr qsizetype kFirstRoom = 64 * 1024;
+
+struct Utf8Result
 {
+    char *end;
+    bool ascii; // every byte below 0x80
+};
+
+// As QString::toUtf8, which files written so far were made with: a surrogate without its
+// partner becomes '?'. The library's encoder writes U+FFFD there instead, so it cannot be used.
+Utf8Result toUtf8(QStringView text, char *out)
+{
+    bool ascii = true;
+    const char16_t *at = text.utf16();
+    const char16_t *const end = at + text.size();
+    while (at < end) {
+        const char32_t c = *at++;
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (!QChar::isSurrogate(c)) {
+            *out++ = static_cast<char>(0xE0 | (c >> 12));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && at < end && QChar::isLowSurrogate(*at)) {
+            const char32_t code = QChar::surrogateToUcs4(static_cast<char16_t>(c), *at++);
+            *out++ = static_cast<char>(0xF0 | (code >> 18));
+            *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            *out++ = '?';
+            continue;
+        }
+        ascii = false;
+    }
+    return {out, ascii};
+}
+
+} // namespace
+
+char *GridValueWriter::room(qsizetype count)
+{
+    if (m_out.size() - m_size < count)
+        m_out.resize(std::max({m_size + count, 2 * m_out.size(), kFirstRoom}));
+    return m_out.data() + m_size;
+}
+
+QByteArray GridValueWriter::take()
+{
+    m_out.resize(m_size);
+    m_size = 0;
+    return std::exchange(m_out, QByteArray());
+}
+
+void GridValueWriter::append(QByteArrayView bytes)
+{
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    advance(bytes.size());
 }
 
 void GridValueWriter::byte(quint8 value)
 {
-    m_out.append(static_cast<char>(value));
-}
-
-void GridValueWriter::int16(qint16 value)
-{
-    char data[2];
-    qToLittleEndian(value, data);
-    m_out.append(data, 2);
+    *room(1) = static_cast<char>(value);
+    advance(1);
 }
 
 void GridValueWriter::int32(qint32 value)
 {
-    char data[4];
-    qToLittleEndian(value, data);
-    m_out.append(data, 4);
+    qToLittleEndian(value, room(4));
+    advance(4);
 }
 
 void GridValueWriter::shortString(QByteArrayView text)
@@ -36,52 +93,56 @@ void GridValueWriter::shortString(QByteArrayView text)
     // Names and identifiers are far shorter; the cap only keeps a stray one from breaking the file.
     const QByteArrayView capped = text.first(std::min<qsizetype>(text.size(), 255));
     byte(static_cast<quint8>(capped.size()));
-    m_out.append(capped);
+    append(capped);
 }
 
 void GridValueWriter::integer(qint32 value)
 {
+    char *out = room(5);
     if (value >= -128 && value <= 127) {
-        byte(GridValueTag::kInt8);
-        byte(static_cast<quint8>(static_cast<qint8>(value)));
+        out[0] = static_cast<char>(GridValueTag::kInt8);
+        out[1] = static_cast<char>(value);
+        advance(2);
     } else if (value >= -32768 && value <= 32767) {
-        byte(GridValueTag::kInt16);
-        int16(static_cast<qint16>(value));
+        out[0] = static_cast<char>(GridValueTag::kInt16);
+        qToLittleEndian(static_cast<qint16>(value), out + 1);
+        advance(3);
     } else {
-        byte(GridValueTag::kInt32);
-        int32(value);
+        out[0] = static_cast<char>(GridValueTag::kInt32);
+        qToLittleEndian(value, out + 1);
+        advance(5);
     }
 }
 
-void GridValueWriter::string(const QString &text)
+void GridValueWriter::string(QStringView text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    if (utf8.size() < 2 * text.size()) {
-        const bool ascii = std::all_of(utf8.begin(), utf8.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (!ascii) {
-            byte(GridValueTag::kUtf8String);
-            int32(static_cast<qint32>(utf8.size()));
-        } else if (utf8.size() <= 255) {
-            byte(GridValueTag::kString);
-            byte(static_cast<quint8>(utf8.size()));
-        } else {
-            byte(GridValueTag::kLongString);
-            int32(static_cast<qint32>(utf8.size()));
-        }
-        m_out.append(utf8);
-        return;
+    // Tag and length take at most five bytes; a UTF-16 unit at most three in UTF-8.
+    constexpr qsizetype kHead = 5;
+    const qsizetype units = text.size();
+    char *const out = room(kHead + 3 * units);
+    const Utf8Result utf8 = toUtf8(text, out + kHead);
+    const qsizetype size = utf8.end - (out + kHead);
+    if (size >= 2 * units) {
+        out[0] = static_cast<char>(GridValueTag::kUtf16String);
+        qToLittleEndian(static_cast<qint32>(units), out + 1);
+        qToLittleEndian<char16_t>(text.utf16(), units, out + kHead);
+        advance(kHead + 2 * units);
+    } else if (utf8.ascii && size <= 255) {
+        out[0] = static_cast<char>(GridValueTag::kString);
+        out[1] = static_cast<char>(size);
+        std::memmove(out + 2, out + kHead, size);
+        advance(2 + size);
+    } else {
+        out[0] =
+            static_cast<char>(utf8.ascii ? GridValueTag::kLongString : GridValueTag::kUtf8String);
+        qToLittleEndian(static_cast<qint32>(size), out + 1);
+        advance(kHead + size);
     }
-    byte(GridValueTag::kUtf16String);
-    int32(static_cast<qint32>(text.size()));
-    const qsizetype at = m_out.size();
-    m_out.resize(at + 2 * text.size());
-    qToLittleEndian<char16_t>(text.utf16(), text.size(), m_out.data() + at);
 }
 
 void GridValueWriter::beginRecord(QByteArrayView className)
 {
-    m_out.append("TPF0");
+    append("TPF0");
     shortString(className);
     byte(0); // object name: always empty
 }
@@ -98,7 +159,7 @@ void GridValueWriter::integerProperty(QByteArrayView name, qint32 value)
     integer(value);
 }
 
-void GridValueWriter::stringProperty(QByteArrayView name, const QString &text)
+void GridValueWriter::stringProperty(QByteArrayView name, QStringView text)
 {
     shortString(name);
     string(text);

@@ -4,31 +4,38 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
-// Appends the records and tagged values of a Grid table file to a byte buffer, each integer
-// and string with the smallest tag that holds it.
+// Writes the records and tagged values of a Grid table file into bytes of its own, each
+// integer and string with the smallest tag that holds it. A full log is hundreds of thousands
+// of small values: each goes straight into spare room at the end, grown in large steps.
 class GridValueWriter
 {
 public:
-    explicit GridValueWriter(QByteArray &out);
-
     void beginRecord(QByteArrayView className);
     void endRecord();
 
     void integerProperty(QByteArrayView name, qint32 value);
-    void stringProperty(QByteArrayView name, const QString &text);
+    void stringProperty(QByteArrayView name, QStringView text);
     void booleanProperty(QByteArrayView name, bool value);
     void identifierProperty(QByteArrayView name, const QString &identifier);
     void setProperty(QByteArrayView name, const QStringList &members);
     void colorProperty(QByteArrayView name, qint32 color);
 
+    // What has been written; the writer starts again empty.
+    QByteArray take();
+
 private:
+    // At least count bytes of room at the end; written ones are counted by advance.
+    char *room(qsizetype count);
+    void advance(qsizetype count) { m_size += count; }
+    void append(QByteArrayView bytes);
     void shortString(QByteArrayView text);
     void byte(quint8 value);
-    void int16(qint16 value);
     void int32(qint32 value);
     void integer(qint32 value);
-    void string(const QString &text);
+    void string(QStringView text);
 
-    QByteArray &m_out;
+    QByteArray m_out; // its size is the room; m_size the part written
+    qsizetype m_size = 0;
 };

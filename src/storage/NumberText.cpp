@@ -19,6 +19,10 @@ NumberText::NumberText(const QLocale &locale)
 
 bool NumberText::isPlainNumber(QStringView text, QStringView decimal, QStringView group)
 {
+    // Most cells are names and events: turned away by their first character.
+    if (text.isEmpty() ||
+        !(isDigit(text.front()) || text.front() == u'-' || text.startsWith(decimal)))
+        return false;
     qsizetype i = text.startsWith(u'-') ? 1 : 0;
     bool anyDigit = false;
     bool seenDecimal = false;
@@ -48,9 +52,16 @@ bool NumberText::isPlainNumber(QStringView text, QStringView decimal, QStringVie
     return anyDigit && (digitsSinceGroup < 0 || digitsSinceGroup >= 3);
 }
 
+bool NumberText::changesOnSave(QStringView text) const
+{
+    return ((!m_group.isEmpty() && text.contains(m_group)) ||
+            (m_decimal != u"." && text.contains(m_decimal))) &&
+           isPlainNumber(text, m_decimal, m_group);
+}
+
 QString NumberText::toStored(const QString &text) const
 {
-    if (!isPlainNumber(text, m_decimal, m_group))
+    if (!changesOnSave(text))
         return text;
     QString stored = text;
     if (!m_group.isEmpty())

@@ -12,6 +12,8 @@ public:
 
     // The text as saved: separators of the locale normalized when the text is a plain number.
     QString toStored(const QString &text) const;
+    // Whether toStored would give anything but text itself.
+    bool changesOnSave(QStringView text) const;
     // The text as loaded: "." turned into the locale's decimal separator in a stored number.
     QString fromStored(const QString &text) const;
     // Whether fromStored would give anything but text itself.

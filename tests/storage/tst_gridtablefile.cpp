@@ -47,8 +47,7 @@ namespace {
 QByteArray header(int cols, int rows, const QString &widths, const QString &heights,
                   bool fullGrid = true)
 {
-    QByteArray out;
-    GridValueWriter w(out);
+    GridValueWriter w;
     w.beginRecord("TGridPropIO");
     w.integerProperty("ColCount", cols);
     w.integerProperty("RowCount", rows);
@@ -59,7 +58,7 @@ QByteArray header(int cols, int rows, const QString &widths, const QString &heig
     w.booleanProperty("FullGrid", fullGrid);
     w.integerProperty("ID", 7);
     w.endRecord();
-    return out;
+    return w.take();
 }
 
 QByteArray header2x2()
@@ -69,8 +68,7 @@ QByteArray header2x2()
 
 QByteArray cellRecord(int col, int row, const QString &text, bool hasProp = false)
 {
-    QByteArray out;
-    GridValueWriter w(out);
+    GridValueWriter w;
     w.beginRecord("TGridCellIO");
     w.integerProperty("Col", col);
     w.integerProperty("Row", row);
@@ -78,7 +76,7 @@ QByteArray cellRecord(int col, int row, const QString &text, bool hasProp = fals
         w.stringProperty("Cell", text);
     w.booleanProperty("HasProp", hasProp);
     w.endRecord();
-    return out;
+    return w.take();
 }
 
 // A record of the given class with raw property bytes (name and value) between its frame.
@@ -187,9 +185,9 @@ void TestGridTableFile::attributeRecordPropertyOrder()
     CellAttributes attributes;
     attributes.fontName = fontName;
     attributes.fontStyle = QStringList{u"fsBold"_s};
-    QByteArray bytes;
-    GridValueWriter writer(bytes);
+    GridValueWriter writer;
     GridAttributeRecord::write(writer, attributes);
+    const QByteArray bytes = writer.take();
 
     GridValueReader reader(bytes);
     reader.readSignature();

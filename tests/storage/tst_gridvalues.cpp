@@ -33,9 +33,9 @@ namespace {
 // The value bytes a writer puts after the property name "P".
 QByteArray valueBytes(const std::function<void(GridValueWriter &)> &write)
 {
-    QByteArray out;
-    GridValueWriter writer(out);
+    GridValueWriter writer;
     write(writer);
+    const QByteArray out = writer.take();
     Q_ASSERT(out.startsWith(QByteArray("\x01P", 2)));
     return out.mid(2);
 }
@@ -73,27 +73,46 @@ void TestGridValues::strings_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("ten ASCII digits")
-        << u"0123456789"_s << QByteArray::fromHex("060a30313233343536373839");
-    QTest::newRow("four Cyrillic letters: UTF-16")
-        << u"Иван"_s << QByteArray::fromHex("12040000001804320430043d04");
-    QTest::newRow("Cyrillic, blank and digit: UTF-8")
-        << u"Иван 5"_s << QByteArray::fromHex("140a000000d098d0b2d0b0d0bd2035");
-    QTest::newRow("256 ASCII: long string")
-        << QString(256, u'7') << QByteArray::fromHex("0c00010000") + QByteArray(256, '7');
-    QTest::newRow("255 ASCII: short string")
-        << QString(255, u'7') << QByteArray::fromHex("06ff") + QByteArray(255, '7');
-    QTest::newRow("Latin accent: UTF-8")
-        << u"caf\u00e9s"_s << QByteArray::fromHex("1406000000636166c3a973");
+    QTest::addColumn<QString>("readBack");
+    const auto row = [](const char *name, const QString &text, const QByteArray &bytes,
+                        const QString &readBack) {
+        QTest::newRow(name) << text << bytes << readBack;
+    };
+    row("ten ASCII digits", u"0123456789"_s, QByteArray::fromHex("060a30313233343536373839"),
+        u"0123456789"_s);
+    row("four Cyrillic letters: UTF-16", u"Иван"_s,
+        QByteArray::fromHex("12040000001804320430043d04"), u"Иван"_s);
+    row("Cyrillic, blank and digit: UTF-8", u"Иван 5"_s,
+        QByteArray::fromHex("140a000000d098d0b2d0b0d0bd2035"), u"Иван 5"_s);
+    row("256 ASCII: long string", QString(256, u'7'),
+        QByteArray::fromHex("0c00010000") + QByteArray(256, '7'), QString(256, u'7'));
+    row("255 ASCII: short string", QString(255, u'7'),
+        QByteArray::fromHex("06ff") + QByteArray(255, '7'), QString(255, u'7'));
+    row("Latin accent: UTF-8", u"caf\u00e9s"_s, QByteArray::fromHex("1406000000636166c3a973"),
+        u"caf\u00e9s"_s);
+    row("empty: UTF-16", QString(), QByteArray::fromHex("1200000000"), QString());
+    row("pair of surrogates: UTF-8", u"ab\U0001F600"_s,
+        QByteArray::fromHex("140600000061"
+                            "62f09f9880"),
+        u"ab\U0001F600"_s);
+    // Files written so far hold '?' for a surrogate without its partner, which can make a
+    // text plain ASCII.
+    row("ASCII and an unpaired high surrogate: '?'", u"ab"_s + QChar(0xD800),
+        QByteArray::fromHex("0603") + "ab?", u"ab?"_s);
+    row("unpaired low surrogate first", QChar(0xDC00) + u"ab"_s,
+        QByteArray::fromHex("0603") + "?ab", u"?ab"_s);
+    row("Cyrillic and two high surrogates", u"Ив"_s + QChar(0xD83D) + QChar(0xD83D),
+        QByteArray::fromHex("1406000000d098d0b23f3f"), u"Ив??"_s);
 }
 
 void TestGridValues::strings()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, readBack);
     QCOMPARE(valueBytes([&](GridValueWriter &w) { w.stringProperty("P", text); }), bytes);
     GridValueReader reader(bytes);
-    QCOMPARE(reader.readString(), text);
+    QCOMPARE(reader.readString(), readBack);
     QCOMPARE(reader.remaining(), 0);
 }
 
