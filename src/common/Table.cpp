@@ -25,6 +25,12 @@ void makeOwnCopy(QString &text)
         text = QString(text.constData(), text.size());
 }
 
+// A cell over held text, without an allocation of its own.
+QString heldCell(QStringView text)
+{
+    return QString(QStringPrivate(nullptr, const_cast<char16_t *>(text.utf16()), text.size()));
+}
+
 } // namespace
 
 Table::Table(int cols, QObject *parent)
@@ -161,7 +167,7 @@ void Table::setCellView(int col, int row, QStringView text)
 {
     if (row < 0 || col < 0 || row >= m_rowCount || col >= m_colCount)
         return;
-    if (text.isEmpty() || !isHeld(text)) {
+    if (text.isEmpty() || !heldTextOf(text)) {
         store(col, row, text.toString());
         return;
     }
@@ -171,19 +177,64 @@ void Table::setCellView(int col, int row, QStringView text)
         if (end > m_roomUsed && end <= m_held.last().size())
             m_roomUsed = end;
     }
-    store(col, row, QString::fromRawData(text.constData(), text.size()));
+    store(col, row, heldCell(text));
 }
 
-bool Table::isHeld(QStringView text) const
+QStringView Table::keepText(QStringView text)
+{
+    if (text.isEmpty())
+        return {};
+    QChar *room = textRoom(text.size());
+    std::copy(text.begin(), text.end(), room);
+    m_roomUsed += text.size();
+    return QStringView(room, text.size());
+}
+
+void Table::setRowViews(int row, std::span<const QStringView> fields)
+{
+    const int count = static_cast<int>(std::min<qsizetype>(fields.size(), m_colCount));
+    if (row < 0 || row >= m_rowCount || count == 0)
+        return;
+    QString *cells = &storedCell(count - 1, row) - (count - 1);
+    // A row's fields mostly lie in one held text: checked against it before all others.
+    const std::less<const QChar *> before;
+    const QChar *heldBegin = nullptr;
+    const QChar *heldEnd = nullptr;
+    for (int col = 0; col < count; ++col) {
+        const QStringView text = fields[col];
+        const QChar *begin = text.constData();
+        const QChar *end = begin + text.size();
+        if (text.isEmpty()) {
+            cells[col] = QString();
+        } else if (!before(begin, heldBegin) && !before(heldEnd, end)) {
+            cells[col] = heldCell(text);
+        } else if (const QString *held = heldTextOf(text)) {
+            heldBegin = held->constData();
+            heldEnd = heldBegin + held->size();
+            cells[col] = heldCell(text);
+        } else {
+            cells[col] = text.toString();
+        }
+    }
+    ++m_revision;
+    if (m_rebuildDepth > 0)
+        return;
+    if (row == 0)
+        emit headerDataChanged(Qt::Horizontal, 0, count - 1);
+    else
+        emit dataChanged(index(row - 1, 0), index(row - 1, count - 1), {Qt::DisplayRole});
+}
+
+const QString *Table::heldTextOf(QStringView text) const
 {
     const std::less<const QChar *> before;
     for (auto held = m_held.crbegin(); held != m_held.crend(); ++held) {
         const QChar *begin = held->constData();
         if (!before(text.constData(), begin) &&
             !before(begin + held->size(), text.constData() + text.size()))
-            return true;
+            return &*held;
     }
-    return false;
+    return nullptr;
 }
 
 void Table::ownAllCells()

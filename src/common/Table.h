@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 // A rectangle of text cells addressed by column and row from 0; row 0 is the header row and a
 // table never has fewer than two rows. Shrinking the row or column count keeps the cells that
@@ -49,6 +50,11 @@ public:
     QChar *textRoom(qsizetype units);
     // As setCell; without a copy when text lies in held text.
     void setCellView(int col, int row, QStringView text);
+    // Text built by a loader, copied into held text: a view valid as long as held text is.
+    QStringView keepText(QStringView text);
+    // As setCellView for the first fields.size() cells of a row (as far as the column count),
+    // with one check and one notification for the whole row.
+    void setRowViews(int row, std::span<const QStringView> fields);
 
     // Removes count rows from first on; the rows below move up and the removed cells are gone.
     void RemoveRows(int first, int count);
@@ -98,7 +104,8 @@ private:
     void store(int col, int row, QString text);
     void changedCell(int col, int row);
     int attributeSet(const CellAttributes &attributes);
-    bool isHeld(QStringView text) const;
+    // The held text that text lies in, if any.
+    const QString *heldTextOf(QStringView text) const;
     void ownAllCells();
 
     // Cells row by row, m_stride to a row, in one block rather than a list per row, so a loaded

@@ -15,32 +15,49 @@ qsizetype indexOf(QStringView line, QChar c, qsizetype from)
     return found == line.end() ? -1 : found - line.begin();
 }
 
-// Fields are appended as views: a text of built stays where it is when built grows.
+// Leading blanks go, but a field keeps at least one character.
+qsizetype skipBlanks(QStringView line, qsizetype pos, qsizetype fieldEnd)
+{
+    while (pos < fieldEnd - 1 && line[pos] == u' ')
+        ++pos;
+    return pos;
+}
+
 class FieldList
 {
 public:
-    FieldList(bool marks, QList<QStringView> &fields, QStringList &built)
+    FieldList(bool marks, std::vector<QStringView> &fields, QString &built,
+              const CsvFields::Keep &keep)
         : m_fields(fields)
         , m_built(built)
+        , m_keep(keep)
         , m_marks(marks)
     {
         m_fields.clear();
-        m_built.clear();
     }
 
     void append(QStringView field)
     {
-        if (m_marks && field.contains(kLineBreakMark))
-            appendBuilt(field.toString());
-        else
-            m_fields.append(field);
+        if (m_marks && field.contains(kLineBreakMark)) {
+            startBuilt().append(field);
+            appendBuilt();
+        } else {
+            m_fields.push_back(field);
+        }
     }
 
-    void appendBuilt(QString field)
+    // An empty text to build a field in; its room is kept from field to field.
+    QString &startBuilt()
     {
-        field.replace(kLineBreakMark, u"\r\n"_s);
-        m_built.append(std::move(field));
-        m_fields.append(m_built.last());
+        m_built.truncate(0);
+        return m_built;
+    }
+
+    void appendBuilt()
+    {
+        if (m_marks)
+            m_built.replace(kLineBreakMark, u"\r\n"_s);
+        m_fields.push_back(m_keep(m_built));
     }
 
     // The last field is taken whole; only a leading quote and a trailing one are stripped.
@@ -57,30 +74,33 @@ public:
             append(text);
             return;
         }
-        QString field = text.toString();
-        field.replace(u"\"\""_s, u"\""_s);
-        appendBuilt(std::move(field));
+        startBuilt().append(text).replace(u"\"\""_s, u"\""_s);
+        appendBuilt();
     }
 
 private:
-    QList<QStringView> &m_fields;
-    QStringList &m_built;
+    std::vector<QStringView> &m_fields;
+    QString &m_built;
+    const CsvFields::Keep &m_keep;
     bool m_marks; // the line may hold a 0x0B
 };
 
 } // namespace
 
-void CsvFields::split(QStringView line, std::optional<QChar> delimiter, bool marks,
-                      QList<QStringView> &out, QStringList &built)
+CsvFields::CsvFields(Keep keep)
+    : m_keep(std::move(keep))
 {
-    FieldList fields(marks, out, built);
+}
+
+void CsvFields::split(QStringView line, std::optional<QChar> delimiter, bool marks,
+                      std::vector<QStringView> &out)
+{
+    FieldList fields(marks, out, m_built, m_keep);
     qsizetype pos = 0;
     for (;;) {
         const qsizetype next = delimiter ? indexOf(line, *delimiter, pos) : -1;
         const qsizetype fieldEnd = next < 0 ? line.size() : next;
-        // Leading blanks go, but a field keeps at least one character.
-        while (pos < fieldEnd - 1 && line[pos] == u' ')
-            ++pos;
+        pos = skipBlanks(line, pos, fieldEnd);
         if (next < 0) {
             fields.appendLast(line.sliced(pos));
             return;
@@ -92,7 +112,7 @@ void CsvFields::split(QStringView line, std::optional<QChar> delimiter, bool mar
         }
         // A quoted field ends at the quote that closes it: the last of a run of an odd
         // number of quotes; every pair of quotes before it stands for one.
-        QString field;
+        QString *field = nullptr; // built once a pair of quotes is found
         qsizetype at = pos + 1;
         for (;;) {
             const qsizetype quote = indexOf(line, u'"', at);
@@ -109,11 +129,14 @@ void CsvFields::split(QStringView line, std::optional<QChar> delimiter, bool mar
                 at = quote + 1;
                 break;
             }
-            field.append(line.sliced(at, quote - at));
-            field.append(QString(run / 2, u'"'));
+            if (!field)
+                field = &fields.startBuilt();
+            field->append(line.sliced(at, quote - at));
+            for (qsizetype pair = 0; pair < run / 2; ++pair)
+                field->append(u'"');
             at = quote + run;
             if (run % 2 == 1) {
-                fields.appendBuilt(std::move(field));
+                fields.appendBuilt();
                 break;
             }
         }

@@ -1,21 +1,31 @@
 #pragma once
 
 #include <QChar>
-#include <QList>
-#include <QStringList>
+#include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
-// Splits one line of comma-separated text into its fields. Without a delimiter the whole line
+// Splits lines of comma-separated text into their fields. Without a delimiter the whole line
 // is one field.
 class CsvFields
 {
 public:
+    // Given a field whose quotes or 0x0B had to be undone, returns a view of it that lasts as
+    // long as the caller needs the fields.
+    using Keep = std::function<QStringView(QStringView built)>;
+
+    explicit CsvFields(Keep keep);
+
     // Fills fields (emptied first, its storage reused from line to line) with views: into line
-    // where a field is a stretch of it as it stands, else into a text of built (also emptied
-    // first) where quotes or 0x0B had to be undone. Without marks the line is known to hold
-    // no 0x0B.
-    static void split(QStringView line, std::optional<QChar> delimiter, bool marks,
-                      QList<QStringView> &fields, QStringList &built);
+    // where a field is a stretch of it as it stands, else what keep returned. Without marks the
+    // line is known to hold no 0x0B.
+    void split(QStringView line, std::optional<QChar> delimiter, bool marks,
+               std::vector<QStringView> &fields);
+
+private:
+    Keep m_keep;
+    QString m_built; // reused from field to field
 };

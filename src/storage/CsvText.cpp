@@ -1,13 +1,14 @@
 #include "storage/CsvText.h"
 
+#include "common/CodePage.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "storage/CsvDelimiter.h"
-#include "storage/CsvFields.h"
-#include "storage/CsvLines.h"
+#include "storage/CsvReader.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <limits>
@@ -25,6 +26,33 @@ QString quoted(const QString &field)
     QString out = field;
     out.replace(u'"', u"\"\""_s);
     return u'"' + out + u'"';
+}
+
+// Stateless, so a character cut off at the end shows as a replacement instead of vanishing.
+QString decodeWith(QStringDecoder::Encoding encoding, QByteArrayView bytes)
+{
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+// By the byte-order mark (UTF-8, UTF-16), else from the 8-bit code page.
+QString decode(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.sliced(3)); // the decoder's own UTF-8 path is slower
+    if (bytes.startsWith("\xFF\xFE"))
+        return decodeWith(QStringDecoder::Utf16LE, bytes.sliced(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return decodeWith(QStringDecoder::Utf16BE, bytes.sliced(2));
+    return CodePage::decode(bytes);
+}
+
+std::optional<QChar> detectDelimiter(QStringView text)
+{
+    CsvReader lines(text, std::nullopt, {}); // fields are not asked for
+    lines.next();
+    const QString first = lines.line().toString();
+    return CsvDelimiter::detect(first, lines.next() ? lines.line() : QStringView());
 }
 
 } // namespace
@@ -54,27 +82,29 @@ void CsvText::write(const QList<QStringList> &records, const QString &fileName)
 
 void CsvText::fromBytes(Table &table, QByteArrayView bytes, std::optional<QChar> delimiter)
 {
-    const CsvLines lines(bytes);
-    if (lines.size() == 0)
+    const QString text = decode(bytes);
+    if (text.isEmpty())
         throw VarnelError(ErrorText::kFileIsEmpty);
     if (!delimiter)
-        delimiter =
-            CsvDelimiter::detect(lines.at(0), lines.size() > 1 ? lines.at(1) : QStringView());
+        delimiter = detectDelimiter(text);
 
     table.beginRebuild();
-    table.setRows(static_cast<int>(std::min<qsizetype>(lines.size(), kMaxInt)));
-    // Fields that are stretches of the text as it stands point into it: no allocation each.
-    table.holdText(lines.text());
-    QList<QStringView> fields;
-    QStringList built;
-    for (int row = 0; row < table.rows() && row < lines.size(); ++row) {
-        CsvFields::split(lines.at(row), delimiter, lines.hasLineBreakMarks(), fields, built);
-        if (fields.size() > table.cols())
+    // Fields point into text the table holds: no allocation each. Those whose quotes had to be
+    // undone are copied into it as well.
+    table.holdText(text);
+    CsvReader lines(text, delimiter, [&table](QStringView built) { return table.keepText(built); });
+    int rows = 0;
+    while (rows < kMaxInt && lines.next()) {
+        const std::vector<QStringView> &fields = lines.fields();
+        // Grown line by line, never shrunk on the way, so the current row moves only if the
+        // table ends up shorter than it was.
+        if (rows >= table.rows())
+            table.setRows(rows + 1);
+        if (qsizetype(fields.size()) > table.cols())
             table.setCols(static_cast<int>(std::min<qsizetype>(fields.size(), kMaxInt)));
-        // From the last field back, so a row's cells are sized once.
-        for (int col = static_cast<int>(fields.size()) - 1; col >= 0; --col)
-            table.setCellView(col, row, fields[col]);
+        table.setRowViews(rows++, fields);
     }
+    table.setRows(rows);
     table.endRebuild();
 }
 

@@ -142,25 +142,32 @@ void TestCsvText::loading()
 void TestCsvText::encodings_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("lastCell");
     const QString text = u"Име,Телефон\r\nИван,0888\r\n"_s;
-    QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    const QByteArray utf8 = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QTest::newRow("UTF-8 with mark") << utf8 << u"0888"_s;
     QByteArray le("\xFF\xFE");
     QByteArray be("\xFE\xFF");
     for (QChar c : text) {
         le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
         be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
     }
-    QTest::newRow("UTF-16 LE") << le;
-    QTest::newRow("UTF-16 BE") << be;
-    QTest::newRow("no mark: code page") << CodePage::encode(text);
+    QTest::newRow("UTF-16 LE") << le << u"0888"_s;
+    QTest::newRow("UTF-16 BE") << be << u"0888"_s;
+    QTest::newRow("no mark: code page") << CodePage::encode(text) << u"0888"_s;
+    // A file cut short inside its last character: what was there shows as a replacement.
+    QTest::newRow("UTF-8 cut inside a letter")
+        << utf8.first(utf8.size() - 2) + "\xD0" << u"0888\uFFFD"_s;
+    QTest::newRow("UTF-16 LE with an odd byte") << le.first(le.size() - 4) + "x" << u"0888\uFFFD"_s;
 }
 
 void TestCsvText::encodings()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, lastCell);
     Table table(1);
     CsvText::fromBytes(table, bytes);
-    QCOMPARE(tableRows(table), (Rows{{u"Име"_s, u"Телефон"_s}, {u"Иван"_s, u"0888"_s}}));
+    QCOMPARE(tableRows(table), (Rows{{u"Име"_s, u"Телефон"_s}, {u"Иван"_s, lastCell}}));
 }
 
 void TestCsvText::columnsOnlyGrowAndOtherCellsStay()
