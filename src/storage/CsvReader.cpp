@@ -1,5 +1,6 @@
 #include "storage/CsvReader.h"
 
+#include <algorithm>
 #include <bit>
 
 #if defined(__SSE2__)
@@ -15,29 +16,38 @@ bool isSpecial(char16_t c, char16_t stop)
     return c <= u'\r' || c == u'"' || c == stop;
 }
 
-// The first index from from on whose character is special, or size. Names and numbers make up
-// most of a line: they are passed eight characters at a time where the processor allows.
-qsizetype nextSpecial(const char16_t *text, qsizetype from, qsizetype size, char16_t stop)
+constexpr qsizetype kBlock = 32;
+
+// Bit i set where text[i] is special, for count characters up to kBlock. Names and numbers make
+// up most of a line: with the processor's help a block is looked at in four steps of eight.
+quint32 specialMask(const char16_t *text, qsizetype count, char16_t stop)
 {
 #if defined(__SSE2__)
-    const __m128i controls = _mm_set1_epi16(u'\r');
-    const __m128i quotes = _mm_set1_epi16(u'"');
-    const __m128i stops = _mm_set1_epi16(static_cast<short>(stop));
-    const __m128i zero = _mm_setzero_si128();
-    for (; from + 8 <= size; from += 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + from));
-        // Unsigned "at most CR": nothing is left when CR is taken away with saturation.
-        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(chars, controls), zero);
-        const __m128i hits = _mm_or_si128(
-            control, _mm_or_si128(_mm_cmpeq_epi16(chars, quotes), _mm_cmpeq_epi16(chars, stops)));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-        if (mask != 0)
-            return from + std::countr_zero(mask) / 2;
+    if (count == kBlock) {
+        const __m128i controls = _mm_set1_epi16(u'\r');
+        const __m128i quotes = _mm_set1_epi16(u'"');
+        const __m128i stops = _mm_set1_epi16(static_cast<short>(stop));
+        const __m128i zero = _mm_setzero_si128();
+        const auto hits = [&](qsizetype at) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
+            // Unsigned "at most CR": nothing is left when CR is taken away with saturation.
+            const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(chars, controls), zero);
+            return _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi16(chars, quotes),
+                                                      _mm_cmpeq_epi16(chars, stops)));
+        };
+        // Each hit is all ones in sixteen bits; packed to eight, one mask bit per character.
+        const auto low = static_cast<quint32>(_mm_movemask_epi8(_mm_packs_epi16(hits(0), hits(8))));
+        const auto high =
+            static_cast<quint32>(_mm_movemask_epi8(_mm_packs_epi16(hits(16), hits(24))));
+        return low | high << 16;
     }
 #endif
-    while (from < size && !isSpecial(text[from], stop))
-        ++from;
-    return from;
+    quint32 mask = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (isSpecial(text[i], stop))
+            mask |= quint32(1) << i;
+    }
+    return mask;
 }
 
 } // namespace
@@ -61,26 +71,30 @@ void CsvReader::appendPlainField(qsizetype start, qsizetype end)
 
 // Scans from the start of a physical line to its end, counting double quotes and noting 0x0B.
 // With split, fields are appended as long as neither has been seen.
-qsizetype CsvReader::scanLine(qsizetype end, qsizetype &quotes, bool &marks, bool split)
+qsizetype CsvReader::scanLine(qsizetype start, qsizetype &quotes, bool &marks, bool split)
 {
     const char16_t *const text = m_text;
     const qsizetype size = m_size;
     const char16_t stop = m_stop;
-    qsizetype fieldStart = end;
-    for (;; ++end) {
-        end = nextSpecial(text, end, size, stop);
-        if (end == size)
-            break;
-        const char16_t c = text[end];
-        if (c == u'\r' || c == u'\n')
-            break;
-        if (c == u'"')
-            ++quotes;
-        else if (c == 0x0B)
-            marks = true;
-        else if (c == stop && split && quotes == 0 && !marks) {
-            appendPlainField(fieldStart, end);
-            fieldStart = end + 1;
+    qsizetype fieldStart = start;
+    qsizetype end = size;
+    for (qsizetype block = start; end == size && block < size; block += kBlock) {
+        quint32 mask = specialMask(text + block, std::min(kBlock, size - block), stop);
+        for (; mask != 0; mask &= mask - 1) {
+            const qsizetype at = block + std::countr_zero(mask);
+            const char16_t c = text[at];
+            if (c == u'\r' || c == u'\n') {
+                end = at;
+                break;
+            }
+            if (c == u'"')
+                ++quotes;
+            else if (c == 0x0B)
+                marks = true;
+            else if (c == stop && split && quotes == 0 && !marks) {
+                appendPlainField(fieldStart, at);
+                fieldStart = at + 1;
+            }
         }
     }
     if (split && quotes == 0 && !marks)

@@ -28,7 +28,7 @@ public:
     const std::vector<QStringView> &fields();
 
 private:
-    qsizetype scanLine(qsizetype end, qsizetype &quotes, bool &marks, bool split);
+    qsizetype scanLine(qsizetype start, qsizetype &quotes, bool &marks, bool split);
     void appendPlainField(qsizetype start, qsizetype end);
     void join(qsizetype end, qsizetype quotes);
     qsizetype skipLineBreak(qsizetype end) const;

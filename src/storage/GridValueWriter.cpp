@@ -56,30 +56,18 @@ Utf8Result toUtf8(QStringView text, char *out)
 
 } // namespace
 
-char *GridValueWriter::room(qsizetype count)
+void GridValueWriter::grow(qsizetype count)
 {
-    if (m_out.size() - m_size < count)
-        m_out.resize(std::max({m_size + count, 2 * m_out.size(), kFirstRoom}));
-    return m_out.data() + m_size;
+    m_out.resize(std::max({m_size + count, 2 * m_out.size(), kFirstRoom}));
+    m_data = m_out.data();
 }
 
 QByteArray GridValueWriter::take()
 {
     m_out.resize(m_size);
     m_size = 0;
+    m_data = nullptr;
     return std::exchange(m_out, QByteArray());
-}
-
-void GridValueWriter::append(QByteArrayView bytes)
-{
-    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
-    advance(bytes.size());
-}
-
-void GridValueWriter::byte(quint8 value)
-{
-    *room(1) = static_cast<char>(value);
-    advance(1);
 }
 
 void GridValueWriter::int32(qint32 value)

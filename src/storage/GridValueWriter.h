@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstring>
+
 // Writes the records and tagged values of a Grid table file into bytes of its own, each
 // integer and string with the smallest tag that holds it. A full log is hundreds of thousands
 // of small values: each goes straight into spare room at the end, grown in large steps.
@@ -26,16 +28,32 @@ public:
     QByteArray take();
 
 private:
-    // At least count bytes of room at the end; written ones are counted by advance.
-    char *room(qsizetype count);
+    // At least count bytes of room at the end; written ones are counted by advance. Inline:
+    // called for nearly every byte written.
+    char *room(qsizetype count)
+    {
+        if (m_out.size() - m_size < count)
+            grow(count);
+        return m_data + m_size;
+    }
+    void grow(qsizetype count);
     void advance(qsizetype count) { m_size += count; }
-    void append(QByteArrayView bytes);
+    void append(QByteArrayView bytes)
+    {
+        std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+        advance(bytes.size());
+    }
+    void byte(quint8 value)
+    {
+        *room(1) = static_cast<char>(value);
+        advance(1);
+    }
     void shortString(QByteArrayView text);
-    void byte(quint8 value);
     void int32(qint32 value);
     void integer(qint32 value);
     void string(QStringView text);
 
-    QByteArray m_out; // its size is the room; m_size the part written
+    QByteArray m_out;       // its size is the room; m_size the part written
+    char *m_data = nullptr; // m_out's, kept apart so that writing need not ask for it
     qsizetype m_size = 0;
 };

@@ -9,6 +9,13 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// Most cells are names and events: turned away by their first character before any search.
+bool mayBeNumber(QStringView text, QStringView decimal)
+{
+    return !text.isEmpty() &&
+           (isDigit(text.front()) || text.front() == u'-' || text.startsWith(decimal));
+}
+
 } // namespace
 
 NumberText::NumberText(const QLocale &locale)
@@ -19,9 +26,7 @@ NumberText::NumberText(const QLocale &locale)
 
 bool NumberText::isPlainNumber(QStringView text, QStringView decimal, QStringView group)
 {
-    // Most cells are names and events: turned away by their first character.
-    if (text.isEmpty() ||
-        !(isDigit(text.front()) || text.front() == u'-' || text.startsWith(decimal)))
+    if (!mayBeNumber(text, decimal))
         return false;
     qsizetype i = text.startsWith(u'-') ? 1 : 0;
     bool anyDigit = false;
@@ -54,7 +59,8 @@ bool NumberText::isPlainNumber(QStringView text, QStringView decimal, QStringVie
 
 bool NumberText::changesOnSave(QStringView text) const
 {
-    return ((!m_group.isEmpty() && text.contains(m_group)) ||
+    return mayBeNumber(text, m_decimal) &&
+           ((!m_group.isEmpty() && text.contains(m_group)) ||
             (m_decimal != u"." && text.contains(m_decimal))) &&
            isPlainNumber(text, m_decimal, m_group);
 }
