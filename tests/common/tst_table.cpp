@@ -24,6 +24,7 @@ private slots:
     void rebuildResetsViewsOnce();
     void heldTextCellsOutliveTheirText();
     void cellsInManyRoomsAndHeldTexts();
+    void rowViewsTakeHeldTextAndCopyTheRest();
 };
 
 void TestTable::newTableIsHeaderPlusOneEmptyRow()
@@ -211,6 +212,47 @@ void TestTable::cellsInManyRoomsAndHeldTexts()
         QCOMPARE(table.cell(0, row), text);
         QCOMPARE(table.cell(1, row), text);
     }
+}
+
+void TestTable::rowViewsTakeHeldTextAndCopyTheRest()
+{
+    Table table(3);
+    table.setRows(3);
+    table.setCell(2, 1, u"cleared"_s);
+    table.setCell(2, 2, u"kept"_s);
+    QString text = u"0888123456,Иванов"_s;
+    text.detach();
+    table.holdText(text);
+    QString built = u"Склад \"Север\""_s;
+    const QStringView kept = table.keepText(built);
+    QString elsewhere = u"not held"_s;
+    elsewhere.detach();
+    const std::vector<QStringView> fields{QStringView(text).first(10), kept, QStringView(),
+                                          elsewhere};
+
+    QSignalSpy changes(&table, &QAbstractItemModel::dataChanged);
+    table.setRowViews(1, fields);
+    table.setRowViews(3, fields); // past the last row: dropped
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes[0][0].toModelIndex(), table.index(0, 0));
+    QCOMPARE(changes[0][1].toModelIndex(), table.index(0, 2));
+
+    // Every source but the table's own hold changes and goes.
+    built.fill(u'x');
+    elsewhere.fill(u'x');
+    text.fill(u'x');
+    text.clear();
+    QCOMPARE(table.cols(), 3);
+    QCOMPARE(table.rows(), 3);
+    QCOMPARE(table.cell(0, 1), u"0888123456"_s);
+    QCOMPARE(table.cell(1, 1), u"Склад \"Север\""_s);
+    QCOMPARE(table.cell(2, 1), QString());
+    QCOMPARE(table.cell(2, 2), u"kept"_s);
+
+    const std::vector<QStringView> copied{elsewhere};
+    table.setRowViews(0, copied);
+    elsewhere.fill(u'y');
+    QCOMPARE(table.cell(0, 0), u"xxxxxxxx"_s);
 }
 
 QTEST_GUILESS_MAIN(TestTable)

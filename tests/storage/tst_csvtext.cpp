@@ -23,6 +23,8 @@ private slots:
     void loading();
     void encodings_data();
     void encodings();
+    void longLines_data();
+    void longLines();
     void columnsOnlyGrowAndOtherCellsStay();
     void textWithoutLinesIsEmpty_data();
     void textWithoutLinesIsEmpty();
@@ -168,6 +170,32 @@ void TestCsvText::encodings()
     Table table(1);
     CsvText::fromBytes(table, bytes);
     QCOMPARE(tableRows(table), (Rows{{u"Име"_s, u"Телефон"_s}, {u"Иван"_s, lastCell}}));
+}
+
+void TestCsvText::longLines_data()
+{
+    QTest::addColumn<int>("length");
+    // Lines are looked at in blocks of characters: fields, quotes and line breaks that fall
+    // just before, on and after the edges of a block.
+    for (int length : {0, 1, 7, 8, 15, 16, 30, 31, 32, 33, 63, 64, 65, 100})
+        QTest::addRow("%d", length) << length;
+}
+
+void TestCsvText::longLines()
+{
+    QFETCH(int, length);
+    const QString a(length, u'Я');
+    const QString b(length, u'b');
+    const QString text = a + u',' + b + u"\r\n"_s                            // plain
+                         + b + u",\"q,\"\""_s + a + u"\"\"\","_s + a + u'\n' // quoted, with pairs
+                         + u'"' + a + u"\r\n"_s + b + u"\","_s + b + u'\r'   // a quoted line break
+                         + a + u'.';                                         // no line break
+    Table table(1);
+    CsvText::fromBytes(table, QByteArray("\xEF\xBB\xBF") + text.toUtf8(), QChar(u','));
+    QCOMPARE(tableRows(table), (Rows{{a, b, QString()},
+                                     {b, u"q,\""_s + a + u'"', a},
+                                     {a + u"\r\n"_s + b, b, QString()},
+                                     {a + u'.', QString(), QString()}}));
 }
 
 void TestCsvText::columnsOnlyGrowAndOtherCellsStay()
