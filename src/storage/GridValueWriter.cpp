@@ -113,7 +113,8 @@ void GridValueWriter::string(QStringView text)
     if (size >= 2 * units) {
         out[0] = static_cast<char>(GridValueTag::kUtf16String);
         qToLittleEndian(static_cast<qint32>(units), out + 1);
-        qToLittleEndian<char16_t>(text.utf16(), units, out + kHead);
+        if (units > 0) // an empty view may have no characters to point at
+            qToLittleEndian<char16_t>(text.utf16(), units, out + kHead);
         advance(kHead + 2 * units);
     } else if (utf8.ascii && size <= 255) {
         out[0] = static_cast<char>(GridValueTag::kString);

@@ -40,6 +40,8 @@ private:
     void advance(qsizetype count) { m_size += count; }
     void append(QByteArrayView bytes)
     {
+        if (bytes.isEmpty()) // may point nowhere, which copying must not be given
+            return;
         std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
         advance(bytes.size());
     }
