@@ -33,7 +33,6 @@ public:
         , m_keep(keep)
         , m_marks(marks)
     {
-        m_fields.clear();
     }
 
     void append(QStringView field)

@@ -19,9 +19,8 @@ public:
 
     explicit CsvFields(Keep keep);
 
-    // Fills fields (emptied first, its storage reused from line to line) with views: into line
-    // where a field is a stretch of it as it stands, else what keep returned. Without marks the
-    // line is known to hold no 0x0B.
+    // Appends the fields of line to fields as views: into line where a field is a stretch of it
+    // as it stands, else what keep returned. Without marks the line is known to hold no 0x0B.
     void split(QStringView line, std::optional<QChar> delimiter, bool marks,
                std::vector<QStringView> &fields);
 

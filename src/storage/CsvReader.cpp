@@ -70,7 +70,8 @@ void CsvReader::appendPlainField(qsizetype start, qsizetype end)
 }
 
 // Scans from the start of a physical line to its end, counting double quotes and noting 0x0B.
-// With split, fields are appended as long as neither has been seen.
+// With split, fields are appended as long as neither has been seen, and m_unsplit notes where
+// the rest begins.
 qsizetype CsvReader::scanLine(qsizetype start, qsizetype &quotes, bool &marks, bool split)
 {
     const char16_t *const text = m_text;
@@ -99,6 +100,8 @@ qsizetype CsvReader::scanLine(qsizetype start, qsizetype &quotes, bool &marks, b
     }
     if (split && quotes == 0 && !marks)
         appendPlainField(fieldStart, end);
+    if (split)
+        m_unsplit = fieldStart - start;
     return end;
 }
 
@@ -149,7 +152,9 @@ bool CsvReader::next()
 const std::vector<QStringView> &CsvReader::fields()
 {
     if (!m_split) {
-        m_splitter.split(m_line, m_delimiter, m_marks, m_fields);
+        // The rest splits as the whole line would from there: a field's parse depends only on
+        // where it starts.
+        m_splitter.split(m_line.sliced(m_unsplit), m_delimiter, m_marks, m_fields);
         m_split = true;
     }
     return m_fields;

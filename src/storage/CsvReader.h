@@ -45,5 +45,8 @@ private:
     QString m_joined;
     bool m_marks = false; // the line holds 0x0B
     bool m_split = false; // m_fields are the line's
+    // Where the fields not yet split begin in the line: fields before its first quote or 0x0B
+    // were found by the scan.
+    qsizetype m_unsplit = 0;
     std::vector<QStringView> m_fields;
 };
