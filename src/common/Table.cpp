@@ -149,8 +149,13 @@ void Table::holdText(const QString &text)
 
 QChar *Table::textRoom(qsizetype units)
 {
+    return room(units, true);
+}
+
+QChar *Table::room(qsizetype units, bool mayLetGo)
+{
     if (!m_heldRoom || m_held.last().size() - m_roomUsed < units) {
-        if (m_held.size() >= kMaxHeld)
+        if (mayLetGo && m_held.size() >= kMaxHeld)
             ownAllCells();
         // Each new room as large as all held so far, so a big file needs few of them.
         qsizetype held = 0;
@@ -184,10 +189,11 @@ QStringView Table::keepText(QStringView text)
 {
     if (text.isEmpty())
         return {};
-    QChar *room = textRoom(text.size());
-    std::copy(text.begin(), text.end(), room);
+    // Never lets go of held text: views kept earlier may still be waiting to become cells.
+    QChar *kept = room(text.size(), false);
+    std::copy(text.begin(), text.end(), kept);
     m_roomUsed += text.size();
-    return QStringView(room, text.size());
+    return QStringView(kept, text.size());
 }
 
 void Table::setRowViews(int row, std::span<const QStringView> fields)

@@ -50,7 +50,8 @@ public:
     QChar *textRoom(qsizetype units);
     // As setCell; without a copy when text lies in held text.
     void setCellView(int col, int row, QStringView text);
-    // Text built by a loader, copied into held text: a view valid as long as held text is.
+    // Text built by a loader, copied into held text without letting any go: the view stays valid
+    // until clearCells or the next holdText or textRoom.
     QStringView keepText(QStringView text);
     // As setCellView for the first fields.size() cells of a row (as far as the column count),
     // with one check and one notification for the whole row.
@@ -104,6 +105,9 @@ private:
     void store(int col, int row, QString text);
     void changedCell(int col, int row);
     int attributeSet(const CellAttributes &attributes);
+    // Room at the end of held text; past the bound on held texts, mayLetGo gives every cell its
+    // own copy and lets the held texts go first.
+    QChar *room(qsizetype units, bool mayLetGo);
     // The held text that text lies in, if any.
     const QString *heldTextOf(QStringView text) const;
     void ownAllCells();

@@ -26,6 +26,7 @@ private slots:
     void longLines_data();
     void longLines();
     void columnsOnlyGrowAndOtherCellsStay();
+    void manyLoadsIntoOneTable();
     void textWithoutLinesIsEmpty_data();
     void textWithoutLinesIsEmpty();
     void fileErrors();
@@ -212,6 +213,29 @@ void TestCsvText::columnsOnlyGrowAndOtherCellsStay()
                                      {u"Maria"_s, QString(), QString(), QString()}}));
     CsvText::fromBytes(table, "a,b,c,d,e,f\r\n");
     QCOMPARE(table.cols(), 6);
+}
+
+void TestCsvText::manyLoadsIntoOneTable()
+{
+    // Each load holds its text and a room for the fields it built from quotes; over many loads
+    // the table lets go of older text, and every cell stays as it was loaded.
+    Table table(1);
+    for (int load = 0; load < 20; ++load) {
+        const QString name = u"Склад \"Север\" %1 "_s.arg(load) + QString(40, u'я');
+        QString text;
+        for (int row = 0; row < 1000; ++row) {
+            QString quoted = name;
+            quoted.replace(u'"', u"\"\""_s);
+            text += u"%1,\"%2\",\"%2\"\r\n"_s.arg(row).arg(quoted);
+        }
+        CsvText::fromBytes(table, QByteArray("\xEF\xBB\xBF") + text.toUtf8(), QChar(u','));
+        QCOMPARE(table.rows(), 1000);
+        for (int row = 0; row < 1000; row += 111) {
+            QCOMPARE(table.cell(0, row), QString::number(row));
+            QCOMPARE(table.cell(1, row), name);
+            QCOMPARE(table.cell(2, row), name);
+        }
+    }
 }
 
 void TestCsvText::textWithoutLinesIsEmpty_data()
