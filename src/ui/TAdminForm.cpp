@@ -5,6 +5,7 @@
 #include "modem/ModemState.h"
 #include "modem/TraceFile.h"
 #include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/TextTranslation.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -119,18 +120,17 @@ void TAdminForm::registerTranslations(TranslationList &list)
                              TranslationList::Setter setter) {
         list.add(id, target, builtIn, std::move(setter), this);
     };
-    add(1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); });
+    TextTranslation::addCaption(list, this);
     // A switch replaces the memo's lines with the listed ones, as the design value does.
     add(3, u"TraceMemo.Lines"_s, m_memo->toPlainText().replace(u'\n', u"\r\n"_s),
         [this](const QString &t) { m_memo->setPlainText(QString(t).remove(u'\r')); });
-    add(4, u"lblLast.Caption"_s, m_last->text(), [this](const QString &t) { m_last->setText(t); });
-    add(5, u"lblNext.Caption"_s, m_next->text(), [this](const QString &t) { m_next->setText(t); });
+    TextTranslation::addText(list, 4, u"lblLast.Caption"_s, m_last, this);
+    TextTranslation::addText(list, 5, u"lblNext.Caption"_s, m_next, this);
     add(6, u"RzGroupBox1.Caption"_s, m_gsmGroup->title(),
         [this](const QString &t) { m_gsmGroup->setTitle(t); });
     for (std::size_t bit = 0; bit < m_indicators.size(); ++bit) {
-        QLabel *label = m_indicators[bit];
-        add(7 + int(bit), kIndicatorNames[bit] + u".Caption"_s, label->text(),
-            [label](const QString &t) { label->setText(t); });
+        TextTranslation::addText(list, 7 + int(bit), kIndicatorNames[bit] + u".Caption"_s,
+                                 m_indicators[bit], this);
     }
     add(13, u"RzGroupBox2.Caption"_s, m_modemGroup->title(),
         [this](const QString &t) { m_modemGroup->setTitle(t); });

@@ -6,6 +6,7 @@
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PlainToolTip.h"
 #include "ui/widgets/SearchFooter.h"
+#include "ui/widgets/TextTranslation.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -86,8 +87,7 @@ void TArchiveForm::ArchiveGridDblClickCell(int, int row)
 
 void TArchiveForm::registerTranslations(TranslationList &list)
 {
-    list.add(
-        1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); }, this);
+    TextTranslation::addCaption(list, this);
     list.add(
         2, u"ArchiveGrid.Hint"_s, m_hint,
         [this](const QString &t) {
@@ -96,7 +96,5 @@ void TArchiveForm::registerTranslations(TranslationList &list)
         },
         this);
     GridTranslation::addGridBlock(list, 3, u"ArchiveGrid"_s, m_grid, m_footer);
-    list.add(
-        21, u"JvBitBtn1.Caption"_s, m_cancel->text(),
-        [this](const QString &t) { m_cancel->setText(t); }, this);
+    TextTranslation::addText(list, 21, u"JvBitBtn1.Caption"_s, m_cancel, this);
 }

@@ -2,6 +2,7 @@
 
 #include "i18n/TranslationList.h"
 #include "ui/widgets/GridView.h"
+#include "ui/widgets/TextTranslation.h"
 
 #include <QAction>
 
@@ -29,7 +30,5 @@ TBattForm::TBattForm(Table *battProblems, QWidget *parent)
 void TBattForm::registerTranslations(TranslationList &list)
 {
     GridForm::registerTranslations(list, 2);
-    list.add(
-        20, u"N2.Caption"_s, m_delete->text(), [this](const QString &t) { m_delete->setText(t); },
-        this);
+    TextTranslation::addText(list, 20, u"N2.Caption"_s, m_delete, this);
 }

@@ -12,6 +12,7 @@
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/PlainToolTip.h"
 #include "ui/widgets/SearchFooter.h"
+#include "ui/widgets/TextTranslation.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -206,11 +207,9 @@ void TClientsForm::showError(const QString &message)
 void TClientsForm::registerTranslations(TranslationList &list)
 {
     const auto text = [&list, this](int id, const QString &target, auto *w) {
-        list.add(
-            id, target, w->text(), [w](const QString &t) { w->setText(t); }, this);
+        TextTranslation::addText(list, id, target, w, this);
     };
-    list.add(
-        1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); }, this);
+    TextTranslation::addCaption(list, this);
     GridTranslation::addGridBlock(list, 2, u"ClientsGrid"_s, m_grid, m_footer);
     list.add(
         20, u"BtnDeleteRecord.Hint"_s, m_deleteHint,

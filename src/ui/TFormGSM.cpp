@@ -9,6 +9,7 @@
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SearchFooter.h"
+#include "ui/widgets/TextTranslation.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -230,24 +231,21 @@ void TFormGSM::registerTranslations(TranslationList &list)
                              TranslationList::Setter setter) {
         list.add(id, target, builtIn, std::move(setter), this);
     };
-    add(1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); });
+    TextTranslation::addCaption(list, this);
     const QList<std::pair<int, CommandButton *>> buttons = {
         {2, m_play},           {4, m_exit},  {6, m_information}, {8, m_utilities},
         {10, m_changeOptions}, {12, m_post}, {14, m_logView}};
     for (const auto &[id, button] : buttons) {
         add(id, button->objectName() + u".Hint"_s, button->hint(),
             [target = button](const QString &t) { target->setHint(t); });
-        add(id + 1, button->objectName() + u".Caption"_s, button->text(),
-            [target = button](const QString &t) { target->setText(t); });
+        TextTranslation::addText(list, id + 1, button->objectName() + u".Caption"_s, button, this);
     }
     add(16, u"COMStatusPane.Hint"_s, m_comStatusHint,
         [this](const QString &t) { setComStatusHint(t); });
-    add(17, u"COMStatusPane.Caption"_s, m_comPane->text(),
-        [this](const QString &t) { m_comPane->setText(t); });
+    TextTranslation::addText(list, 17, u"COMStatusPane.Caption"_s, m_comPane, this);
     add(18, u"RzVersionInfoStatus1.FieldLabel"_s, m_versionFieldLabel,
         [this](const QString &t) { setVersionFieldLabel(t); });
-    add(20, u"lblGSMStatus.Caption"_s, m_gsmStatus->text(),
-        [this](const QString &t) { m_gsmStatus->setText(t); });
+    TextTranslation::addText(list, 20, u"lblGSMStatus.Caption"_s, m_gsmStatus, this);
     add(22, u"lblLast.Caption"_s, m_last->text(), [this](const QString &t) { m_last->setText(t); });
     add(23, u"lblComTrouble.Caption"_s, m_comTrouble->text(),
         [this](const QString &t) { m_comTrouble->setText(t); });

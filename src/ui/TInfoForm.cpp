@@ -3,6 +3,7 @@
 #include "i18n/TranslationList.h"
 #include "modem/ModemState.h"
 #include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/TextTranslation.h"
 
 #include <QDialogButtonBox>
 #include <QGraphicsDropShadowEffect>
@@ -62,11 +63,8 @@ TInfoForm::TInfoForm(const ModemState &state, QWidget *parent)
 
 void TInfoForm::registerTranslations(TranslationList &list)
 {
-    list.add(
-        1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); }, this);
-    list.add(
-        4, u"RzLabel1.Caption"_s, m_name->text(), [this](const QString &t) { m_name->setText(t); },
-        this);
+    TextTranslation::addCaption(list, this);
+    TextTranslation::addText(list, 4, u"RzLabel1.Caption"_s, m_name, this);
     // A language switch leaves the versions the controller already reported on show: it does
     // not report them again until the next connect.
     using Version = const QString &(ModemState::*)() const;

@@ -6,6 +6,7 @@
 #include "report/ReportJob.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
+#include "ui/widgets/TextTranslation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,9 +50,7 @@ TLogForm::~TLogForm() = default;
 void TLogForm::registerTranslations(TranslationList &list)
 {
     GridForm::registerTranslations(list, 2);
-    list.add(
-        20, u"BtnReport.Caption"_s, m_btnReport->text(),
-        [this](const QString &t) { m_btnReport->setText(t); }, this);
+    TextTranslation::addText(list, 20, u"BtnReport.Caption"_s, m_btnReport, this);
     QString *const dialogTexts[] = {&m_dialogTexts.caption, &m_dialogTexts.from,
                                     &m_dialogTexts.to,      &m_dialogTexts.file,
                                     &m_dialogTexts.browse,  &m_writtenText};

@@ -11,6 +11,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/TArchiveForm.h"
 #include "ui/widgets/PlainToolTip.h"
+#include "ui/widgets/TextTranslation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -323,33 +324,27 @@ void TSettingsForm::setImportFilter(const QString &filter)
 
 void TSettingsForm::registerTranslations(TranslationList &list)
 {
-    const auto label = [&list, this](int id, const QString &target, QLabel *l) {
-        list.add(
-            id, target, l->text(), [l](const QString &t) { l->setText(t); }, this);
-    };
-    const auto button = [&list, this](int id, const QString &target, QAbstractButton *b) {
-        list.add(
-            id, target, b->text(), [b](const QString &t) { b->setText(t); }, this);
+    const auto text = [&list, this](int id, const QString &target, auto *w) {
+        TextTranslation::addText(list, id, target, w, this);
     };
     const auto hint = [&list, this](int id, const QString &target, QWidget *w) {
         list.add(
             id, target, hintOf(w), [w](const QString &t) { setHint(w, t); }, this);
     };
-    list.add(
-        1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); }, this);
-    label(2, u"lBackupDay.Caption"_s, m_backupDayLabel);
-    label(3, u"lSupervision.Caption"_s, m_supervisionLabel);
-    label(4, u"RzLabel1.Caption"_s, m_portLabel);
-    button(5, u"cbBackup.Caption"_s, m_backup);
-    button(6, u"RestoreBtn.Caption"_s, m_restoreBtn);
-    button(7, u"BackupBtn.Caption"_s, m_backupBtn);
-    button(8, u"bImport.Caption"_s, m_importBtn);
+    TextTranslation::addCaption(list, this);
+    text(2, u"lBackupDay.Caption"_s, m_backupDayLabel);
+    text(3, u"lSupervision.Caption"_s, m_supervisionLabel);
+    text(4, u"RzLabel1.Caption"_s, m_portLabel);
+    text(5, u"cbBackup.Caption"_s, m_backup);
+    text(6, u"RestoreBtn.Caption"_s, m_restoreBtn);
+    text(7, u"BackupBtn.Caption"_s, m_backupBtn);
+    text(8, u"bImport.Caption"_s, m_importBtn);
     hint(9, u"edSupervision.Hint"_s, m_supervisionTime);
-    button(10, u"cbSupervision.Caption"_s, m_supervision);
+    text(10, u"cbSupervision.Caption"_s, m_supervision);
     hint(11, u"BtnOK1.Hint"_s, m_ok);
-    button(12, u"BtnOK1.Caption"_s, m_ok);
+    text(12, u"BtnOK1.Caption"_s, m_ok);
     hint(13, u"BtnCancel1.Hint"_s, m_cancel);
-    button(14, u"BtnCancel1.Caption"_s, m_cancel);
+    text(14, u"BtnCancel1.Caption"_s, m_cancel);
     list.add(
         15, u"ImportDBDialog.Filter"_s, m_importFilter,
         [this](const QString &t) { setImportFilter(t); }, this);

@@ -4,6 +4,7 @@
 #include "ui/widgets/GridTranslation.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/SearchFooter.h"
+#include "ui/widgets/TextTranslation.h"
 
 #include <QVBoxLayout>
 
@@ -34,7 +35,6 @@ GridForm::GridForm(const Layout &layout, Table *table, QWidget *parent)
 
 void GridForm::registerTranslations(TranslationList &list, int gridFirstId)
 {
-    list.add(
-        1, u"Caption"_s, windowTitle(), [this](const QString &t) { setWindowTitle(t); }, this);
+    TextTranslation::addCaption(list, this);
     GridTranslation::addGridBlock(list, gridFirstId, m_gridName, m_grid, m_footer);
 }
