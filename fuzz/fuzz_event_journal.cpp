@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const EventJournal::Contents contents = EventJournal::parse(bytes);
-    if (contents.validBytes > bytes.size())
+    // Each damaged stretch is at least one byte long and apart from the next.
+    if (contents.damaged < 0 || contents.damaged > bytes.size())
         std::abort();
     for (const QStringList &cells : contents.entries) {
         if (cells.size() != EventJournal::kCellsPerEntry)

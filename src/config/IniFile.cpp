@@ -3,11 +3,10 @@
 #include "common/VarnelError.h"
 #include "config/IniDocument.h"
 #include "config/IntegerText.h"
-#include "storage/DiskSync.h"
+#include "storage/FileReplace.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -63,13 +62,9 @@ void IniFile::writeInteger(QStringView section, QStringView key, qint32 value)
     IniDocument document(*bytes);
     document.setValue(section, key, QString::number(value));
 
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw fail();
-    file.write(document.toBytes());
-    if (!file.commit())
-        throw fail();
-    DiskSync::syncFolderOf(m_fileName);
+    const QString reason = FileReplace::tryReplace(m_fileName, document.toBytes());
+    if (!reason.isEmpty())
+        throw VarnelError(fail().message() + u". "_s + reason);
 }
 
 void IniFile::checkBounds() const

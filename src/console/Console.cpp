@@ -44,10 +44,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
 {
     m_messages.registerHolders(m_translations);
 
-    connect(&m_log, &EventLog::entryAdded, this, &Console::scheduleLogSave);
-    connect(&m_log, &EventLog::syncFailed, this, &Console::errorOccurred);
-    m_logSaveTimer.setSingleShot(true);
-    connect(&m_logSaveTimer, &QTimer::timeout, this, &Console::saveLogNow);
+    connect(&m_log, &EventLog::failed, this, &Console::errorOccurred);
 
     connect(&m_test, &PeriodicTest::errorOccurred, this, &Console::errorOccurred);
     connect(&m_link, &ModemLink::errorOccurred, this, &Console::errorOccurred);
@@ -92,6 +89,7 @@ void Console::start()
     if (m_shown)
         return;
     m_shown = true;
+    m_log.startFlushing(m_intervals.logSaveDelayMs);
 
     guarded([this] { m_trace.open(); });
     guarded([this] { m_settingsFile.ReadParams(m_settings); });
@@ -124,6 +122,7 @@ void Console::start()
     m_display.nextTest = UnixTime::longFormat(m_settings.nextAlarm);
     m_log.table().setCurrentRow(m_log.table().rows() - 1);
 
+    m_backup.removeLeftovers();
     m_backupNextInterval = m_intervals.backupMs;
     m_link.setComNumber(m_settings.comNumber);
     if (m_link.PortPresent(m_settings.comNumber))
@@ -145,7 +144,7 @@ void Console::shutDown()
     m_systemTimer.stop();
     m_supervision.timer().stop();
     m_backupTimer.stop();
-    m_logSaveTimer.stop();
+    m_log.stopFlushing();
     // A test cut short ends as a finished one does, so the results so far reach the files.
     m_test.endForShutdown();
     guarded([this] { m_link.closeForShutdown(); });
@@ -322,17 +321,6 @@ void Console::applyLanguageChoice(const LanguageSwitcher::Choice &choice)
     if (!choice.error.isEmpty())
         emit errorOccurred(choice.error);
     emit displayChanged();
-}
-
-void Console::scheduleLogSave()
-{
-    if (m_shown && !m_closed && !m_logSaveTimer.isActive())
-        m_logSaveTimer.start(m_intervals.logSaveDelayMs);
-}
-
-void Console::saveLogNow()
-{
-    guarded([this] { m_log.flushEntries(); });
 }
 
 void Console::reloadRestored(const QStringList &restored)

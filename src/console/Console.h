@@ -174,8 +174,6 @@ private:
     void applyLanguageChoice(const LanguageSwitcher::Choice &choice);
     // The holder whose text the modem status message shows, if it shows one.
     QStringView modemStatusHolder() const;
-    void scheduleLogSave();
-    void saveLogNow();
     void reloadRestored(const QStringList &restored);
     // Archives the snapshot on the backup worker; a failure comes back through errorOccurred.
     void writeBackupAside(Backup::Snapshot snapshot);
@@ -219,7 +217,6 @@ private:
 
     QTimer m_systemTimer;
     QTimer m_backupTimer;
-    QTimer m_logSaveTimer;
     int m_backupNextInterval;
     qint64 m_secondsCounter = 0;
     bool m_shown = false;

@@ -2,22 +2,15 @@
 
 #include "common/Clock.h"
 #include "common/UnixTime.h"
+#include "storage/FileReplace.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
-           file.commit();
-}
 
 void appendEscaped(QByteArray &out, char c)
 {
@@ -142,7 +135,10 @@ QByteArray PortDiagnostics::logText() const
 
 bool PortDiagnostics::write() const
 {
-    const bool trace = !m_tracing || writeFile(m_workDir.filePath(m_traceName), traceText());
-    const bool log = !m_logging || writeFile(m_workDir.filePath(m_logName), logText());
+    const bool trace =
+        !m_tracing ||
+        FileReplace::tryReplace(m_workDir.filePath(m_traceName), traceText()).isEmpty();
+    const bool log =
+        !m_logging || FileReplace::tryReplace(m_workDir.filePath(m_logName), logText()).isEmpty();
     return trace && log;
 }

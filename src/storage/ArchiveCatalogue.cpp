@@ -1,6 +1,7 @@
 #include "storage/ArchiveCatalogue.h"
 
 #include "common/Table.h"
+#include "storage/Backup.h"
 
 #include <QDir>
 
@@ -13,7 +14,9 @@ ArchiveCatalogue::ArchiveCatalogue(const QString &archiveFolder)
 
 QStringList ArchiveCatalogue::fileNames() const
 {
-    return QDir(m_archiveFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList names = QDir(m_archiveFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    names.removeIf(Backup::isLeftover);
+    return names;
 }
 
 QString ArchiveCatalogue::shownDate(const QString &fileName)

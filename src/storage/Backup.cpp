@@ -3,12 +3,17 @@
 #include "common/Clock.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
+#include "storage/DiskSync.h"
+#include "storage/FileReplace.h"
 #include "storage/RestoreStaging.h"
 #include "storage/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -59,12 +64,52 @@ void Backup::write(const Snapshot &snapshot)
 {
     // A folder that cannot be made shows up as the archive's own error below.
     QDir().mkpath(QFileInfo(snapshot.archive).path());
-    ZipArchive archive(snapshot.archive, ZipArchive::Mode::CreateOrUpdate);
-    for (const auto &[name, bytes] : snapshot.files) {
-        if (!archive.contains(name))
-            archive.add(name, bytes);
+    // Built under a name of its own and made the archive only once it is on the disk, so that
+    // a killed or failed backup never leaves a cut archive under an archive's name.
+    const QString part = snapshot.archive + kPartSuffix;
+    QFile::remove(part);
+    QFile existing(snapshot.archive);
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly))
+            throw VarnelError(VarnelError::format(ErrorText::kCannotOpen,
+                                                  {existing.fileName(), existing.errorString()}));
+        FileReplace::replace(part, existing.readAll());
     }
-    archive.commit();
+    try {
+        ZipArchive archive(part, ZipArchive::Mode::CreateOrUpdate);
+        for (const auto &[name, bytes] : snapshot.files) {
+            if (!archive.contains(name))
+                archive.add(name, bytes);
+        }
+        archive.commit();
+        QFile written(part);
+        errno = 0;
+        if (!written.open(QIODevice::ReadOnly) || !DiskSync::syncFile(written))
+            throw VarnelError(VarnelError::format(
+                ErrorText::kCannotCreate,
+                {part, errno != 0 ? qt_error_string(errno) : written.errorString()}));
+        if (std::rename(QFile::encodeName(part).constData(),
+                        QFile::encodeName(snapshot.archive).constData()) != 0)
+            throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
+                                                  {snapshot.archive, qt_error_string(errno)}));
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    DiskSync::syncFolderOf(snapshot.archive);
+}
+
+void Backup::removeLeftovers() const
+{
+    // libzip writes "<name>.XXXXXX" before its own rename; ours is "<name>.part".
+    const QDir folder(archiveFolder());
+    for (const QString &name : folder.entryList({u"*.zip.*"_s}, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(name));
+}
+
+bool Backup::isLeftover(const QString &fileName)
+{
+    return fileName.contains(u".zip."_s, Qt::CaseInsensitive);
 }
 
 QString Backup::backUpNow()
@@ -89,7 +134,8 @@ QStringList Backup::restore(const QString &archiveName)
     RestoreStaging staging(m_programDir, kEntryNames);
     staging.stage(archive);
     if (staging.names().isEmpty())
-        return {};
+        throw VarnelError(VarnelError::format(u"\"%s\" holds none of %s; nothing was restored.",
+                                              {bare, u'"' + kEntryNames.join(u"\", \""_s) + u'"'}));
     if (m_saveFirst)
         m_saveFirst();
     QStringList restored;

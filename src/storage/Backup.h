@@ -19,6 +19,8 @@ class Backup
 public:
     // The entries, in the order they are added, and the only names a restore writes.
     static const QStringList kEntryNames;
+    // An archive is built under its name with this suffix, then renamed.
+    static inline const QString kPartSuffix = QStringLiteral(".part");
 
     Backup(const QString &programDir, const Clock &clock);
 
@@ -44,6 +46,11 @@ public:
     // it already has. Touches nothing but the archive folder, so it may run on any thread.
     static void write(const Snapshot &snapshot);
 
+    // Removes what a backup killed on its way left in the archive folder.
+    void removeLeftovers() const;
+    // Whether an archive folder's file name is such a leftover, never an archive.
+    static bool isLeftover(const QString &fileName);
+
     // One backup, written at once. Returns the archive's path.
     QString backUpNow();
     // The start-up and daily backup, which the automatic-backup setting can switch off: the
@@ -53,7 +60,7 @@ public:
     // Replaces "clients.dbt", "Log.dbt" and "ClientLog.dbt" from the archive of that name in the
     // archive folder; other entries are skipped. All or nothing: an archive with an entry that
     // fails a check (see RestoreStaging) is refused with the entry and the reason, and changes
-    // nothing. Returns the names written.
+    // nothing; so is one with none of the three. Returns the names written.
     QStringList restore(const QString &archiveName);
 
 private:

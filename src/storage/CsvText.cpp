@@ -5,9 +5,9 @@
 #include "common/VarnelError.h"
 #include "storage/CsvDelimiter.h"
 #include "storage/CsvReader.h"
+#include "storage/FileReplace.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -73,11 +73,7 @@ QByteArray CsvText::toBytes(const QList<QStringList> &records)
 
 void CsvText::write(const QList<QStringList> &records, const QString &fileName)
 {
-    const QByteArray bytes = toBytes(records);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw VarnelError(
-            VarnelError::format(ErrorText::kCannotCreate, {fileName, file.errorString()}));
+    FileReplace::replace(fileName, toBytes(records));
 }
 
 void CsvText::fromBytes(Table &table, QByteArrayView bytes, std::optional<QChar> delimiter)

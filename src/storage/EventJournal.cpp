@@ -2,22 +2,25 @@
 
 #include "common/VarnelError.h"
 #include "storage/DiskSync.h"
+#include "storage/FileReplace.h"
+#include "storage/WriteAll.h"
 
 #include <QCryptographicHash>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QtEndian>
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <optional>
+#include <utility>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
-#endif
 
 namespace {
 
@@ -64,6 +67,30 @@ std::optional<QStringList> cellsOf(QByteArrayView payload)
     return cells;
 }
 
+struct Record
+{
+    QStringList cells;
+    qsizetype size = 0;
+};
+
+// The intact record that starts at at, if one does.
+std::optional<Record> recordAt(QByteArrayView bytes, qsizetype at)
+{
+    if (bytes.size() - at < kRecordHead)
+        return std::nullopt;
+    const quint32 length = u32At(bytes, at);
+    if (length > quint32(EventJournal::kMaxRecordBytes) ||
+        length > quint32(bytes.size() - at - kRecordHead))
+        return std::nullopt;
+    const QByteArrayView payload = bytes.sliced(at + kRecordHead, qsizetype(length));
+    if (crcOf(payload) != u32At(bytes, at + 4))
+        return std::nullopt;
+    std::optional<QStringList> cells = cellsOf(payload);
+    if (!cells)
+        return std::nullopt;
+    return Record{std::move(*cells), kRecordHead + qsizetype(length)};
+}
+
 } // namespace
 
 QByteArray EventJournal::digestOf(QByteArrayView logBytes)
@@ -79,20 +106,20 @@ EventJournal::Contents EventJournal::parse(QByteArrayView bytes)
     contents.base = bytes.sliced(kMagicSize, kDigestSize).toByteArray();
     bytes = bytes.first(std::min<qsizetype>(bytes.size(), kMaxFileBytes));
     qsizetype at = kHeaderSize;
-    while (bytes.size() - at >= kRecordHead) {
-        const quint32 length = u32At(bytes, at);
-        if (length > quint32(kMaxRecordBytes) || length > quint32(bytes.size() - at - kRecordHead))
-            break;
-        const QByteArrayView payload = bytes.sliced(at + kRecordHead, qsizetype(length));
-        if (crcOf(payload) != u32At(bytes, at + 4))
-            break;
-        std::optional<QStringList> cells = cellsOf(payload);
-        if (!cells)
-            break;
-        contents.entries.append(std::move(*cells));
-        at += kRecordHead + qsizetype(length);
+    bool inDamage = false;
+    while (at < bytes.size()) {
+        if (std::optional<Record> record = recordAt(bytes, at)) {
+            contents.entries.append(std::move(record->cells));
+            at += record->size;
+            inDamage = false;
+            continue;
+        }
+        // Byte by byte to the next intact record: the length, checksum and cell structure
+        // together make a false start there most unlikely.
+        if (!std::exchange(inDamage, true))
+            ++contents.damaged;
+        ++at;
     }
-    contents.validBytes = at;
     return contents;
 }
 
@@ -126,58 +153,80 @@ EventJournal::EventJournal(const QString &fileName)
 EventJournal::Contents EventJournal::read() const
 {
     QFile file(m_file.fileName());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return {};
-    return parse(file.read(kMaxFileBytes));
+    Contents contents;
+    if (!file.open(QIODevice::ReadOnly)) {
+        contents.readError = file.errorString();
+        return contents;
+    }
+    const QByteArray bytes = file.read(kMaxFileBytes);
+    if (file.error() != QFileDevice::NoError) {
+        contents.readError = file.errorString();
+        return contents;
+    }
+    return parse(bytes);
 }
 
-void EventJournal::open(const QByteArray &base)
+void EventJournal::resume(const Contents &contents)
 {
     m_file.close();
-    const Contents contents = read();
-    if (contents.base.isEmpty() || contents.base != base) {
-        reset(base);
+    QByteArray records;
+    for (const QStringList &cells : contents.entries)
+        records.append(recordOf(cells));
+    const qint64 size = kHeaderSize + records.size();
+    // Appending goes on where the intact records end; anything else there is rewritten away,
+    // or the next record would be unreadable behind it.
+    if (contents.damaged == 0 && QFileInfo(m_file.fileName()).size() == size) {
+        if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !m_file.seek(size))
+            fail(m_file.errorString());
+        m_entries = int(contents.entries.size());
+        m_bytes = size;
         return;
     }
-    // A torn record at the end is cut off, or the next one would be unreadable behind it.
-    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
-        !m_file.resize(contents.validBytes) || !m_file.seek(contents.validBytes))
-        fail();
-    m_entries = int(contents.entries.size());
-    m_bytes = contents.validBytes;
+    rewrite(contents.base, records, int(contents.entries.size()));
 }
 
 void EventJournal::reset(const QByteArray &base)
 {
+    rewrite(base, {}, 0);
+}
+
+void EventJournal::rewrite(const QByteArray &base, const QByteArray &records, int entries)
+{
     m_file.close();
-    QSaveFile file(m_file.fileName());
-    QByteArray header(kMagic, kMagicSize);
-    header.append(base.left(kDigestSize));
-    if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() || !file.commit())
-        throw VarnelError(
-            VarnelError::format(ErrorText::kCannotCreate, {m_file.fileName(), file.errorString()}));
-    DiskSync::syncFolderOf(m_file.fileName());
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        fail();
-    m_entries = 0;
-    m_bytes = header.size();
+    QByteArray bytes(kMagic, kMagicSize);
+    bytes.append(base.left(kDigestSize));
+    bytes.append(records);
+    FileReplace::replace(m_file.fileName(), bytes);
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !m_file.seek(bytes.size()))
+        fail(m_file.errorString());
+    m_entries = entries;
+    m_bytes = bytes.size();
 }
 
 void EventJournal::append(const QStringList &cells)
 {
     if (!m_file.isOpen())
-        fail();
+        fail(u"The journal is not open."_s);
     const QByteArray record = recordOf(cells);
-    if (m_file.write(record) != record.size())
-        fail();
+    if (!writeAll(m_file, record.data(), record.size())) {
+        const QString reason = m_file.errorString();
+        // A part of the record would make the next one unreadable behind it.
+        if (!m_file.resize(m_bytes) || !m_file.seek(m_bytes))
+            m_file.close();
+        throw VarnelError(VarnelError::format(ErrorText::kUnableToWrite, {m_file.fileName()}) +
+                          u". "_s + reason);
+    }
     ++m_entries;
     m_bytes += record.size();
 }
 
 void EventJournal::sync()
 {
+    errno = 0;
     if (m_file.isOpen() && !DiskSync::syncFile(m_file))
-        fail();
+        fail(qt_error_string(errno));
 }
 
 void EventJournal::syncOn(QThreadPool &worker, std::function<void(const QString &)> failed)
@@ -205,9 +254,8 @@ void EventJournal::syncOn(QThreadPool &worker, std::function<void(const QString 
     }
 }
 
-void EventJournal::fail()
+void EventJournal::fail(const QString &reason)
 {
-    const QString reason = m_file.errorString();
     m_file.close();
     throw VarnelError(VarnelError::format(ErrorText::kUnableToWrite, {m_file.fileName()}) +
                       u". "_s + reason);

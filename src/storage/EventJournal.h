@@ -13,8 +13,9 @@ class QThreadPool;
 
 // The Event log's journal beside "Log.dbt": one record per entry recorded since that file was
 // last written, so that a new entry costs a short append instead of a rewrite of the whole log.
-// The journal names the exact "Log.dbt" it extends (a digest of its bytes); a journal whose base
-// is not the file on disk was already folded into it by a rewrite and is ignored.
+// The journal names the exact "Log.dbt" it extends (a digest of its bytes). Each record carries
+// its length and a checksum, so a damaged record costs only itself: reading goes on at the next
+// intact one.
 class EventJournal
 {
 public:
@@ -30,31 +31,38 @@ public:
     struct Contents
     {
         QByteArray base;            // digest of the "Log.dbt" the entries follow; empty if none
-        QList<QStringList> entries; // complete records in order
-        qint64 validBytes = 0;      // where the first torn or foreign byte starts
+        QList<QStringList> entries; // intact records in order
+        // Stretches of bytes that are no intact record (each held at least one record, or the
+        // torn start of one), skipped on the way to the next intact record or the end.
+        int damaged = 0;
+        // Why a journal that exists could not be read, as the system says it.
+        QString readError;
     };
 
     // Digest naming a "Log.dbt" by its bytes (an absent file has the digest of no bytes).
     static QByteArray digestOf(QByteArrayView logBytes);
-    // Reads a journal's bytes; anything after the last complete, intact record is ignored.
+    // Reads a journal's bytes, skipping every stretch that is not an intact record.
     static Contents parse(QByteArrayView bytes);
     static QByteArray recordOf(const QStringList &cells);
 
     explicit EventJournal(const QString &fileName);
 
     QString fileName() const { return m_file.fileName(); }
-    // The journal file as it is now, bounded; an absent or unreadable file holds nothing.
+    // The journal file as it is now, bounded; an absent file holds nothing, an unreadable one
+    // nothing but its readError.
     Contents read() const;
 
-    // Opens the journal for appending after its intact records when it extends base; else
-    // starts it over, empty, on base. Throws when the file cannot be written.
-    void open(const QByteArray &base);
+    // Goes on appending after contents, what read() gave: a journal with damaged stretches is
+    // first rewritten from its intact records (keep a copy before, if it matters). Throws when
+    // the file cannot be written.
+    void resume(const Contents &contents);
     // Empties the journal atomically and bases it on a freshly written "Log.dbt".
     void reset(const QByteArray &base);
     bool isOpen() const { return m_file.isOpen(); }
 
     // Hands the record to the system at once, so a killed program loses nothing of it; it
-    // reaches the disk at the next sync. Throws when it cannot be written.
+    // reaches the disk at the next sync. Throws when it cannot be written; the journal then
+    // holds what it held before, and a later append may succeed (a disk with room again).
     void append(const QStringList &cells);
     // Data-syncs what was appended; throws when the disk refuses.
     void sync();
@@ -67,7 +75,9 @@ public:
     bool pastBound() const { return m_entries >= kRewriteEntries || m_bytes >= kRewriteBytes; }
 
 private:
-    [[noreturn]] void fail();
+    // Atomically replaces the file with header and records, then appends from its end.
+    void rewrite(const QByteArray &base, const QByteArray &records, int entries);
+    [[noreturn]] void fail(const QString &reason);
 
     QFile m_file;
     int m_entries = 0;

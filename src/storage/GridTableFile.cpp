@@ -2,15 +2,13 @@
 
 #include "common/Table.h"
 #include "common/VarnelError.h"
-#include "storage/DiskSync.h"
 #include "storage/FileContent.h"
+#include "storage/FileReplace.h"
 #include "storage/GridAttributeRecord.h"
 #include "storage/GridValueReader.h"
 #include "storage/GridValueWriter.h"
 #include "storage/NumberText.h"
-#include "storage/WriteAll.h"
 
-#include <QSaveFile>
 #include <QStringList>
 
 #include <optional>
@@ -264,12 +262,7 @@ void GridTableFile::save(const Table &table, const QString &fileName)
 
 void GridTableFile::saveBytes(QByteArrayView bytes, const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        !writeAll(file, bytes.data(), bytes.size()) || !file.commit())
-        throw VarnelError(
-            VarnelError::format(ErrorText::kCannotCreate, {fileName, file.errorString()}));
-    DiskSync::syncFolderOf(fileName);
+    FileReplace::replace(fileName, bytes);
 }
 
 void GridTableFile::load(Table &table, const QString &fileName)

@@ -33,6 +33,8 @@ EventLog::EventLog(const Clock &clock, const QString &programDir, QObject *paren
     resetEmpty();
     // Syncs one after the other: a later one covers every entry an earlier one did.
     m_syncWorker.setMaxThreadCount(1);
+    m_flushTimer.setSingleShot(true);
+    connect(&m_flushTimer, &QTimer::timeout, this, &EventLog::flushEntries);
 }
 
 void EventLog::resetEmpty()
@@ -53,9 +55,8 @@ void EventLog::AddToLog(QStringView code, const QString &dev)
     for (const LogRecordMessagesType &entry : LogRecordMessages()) {
         if (entry.Code != code)
             continue;
-        const QStringList cells{UnixTime::tableFormat(m_clock.now()),
-                                entry.EvDevice ? dev : QString(),
-                                (m_english ? entry.EventEN : entry.EventBG).toString()};
+        QStringList cells{UnixTime::tableFormat(m_clock.now()), entry.EvDevice ? dev : QString(),
+                          (m_english ? entry.EventEN : entry.EventBG).toString()};
         const int rowsBefore = m_table.rows();
         const int row = appendRow(cells);
         m_table.setCurrentRow(row);
@@ -63,19 +64,58 @@ void EventLog::AddToLog(QStringView code, const QString &dev)
         // journaled until that save has been made.
         if (m_table.rows() < rowsBefore)
             m_saveDue = true;
-        if (!m_journal.isOpen()) {
-            m_saveDue = true; // not loaded yet, or the journal failed
-        } else {
-            try {
-                m_journal.append(cells);
-                m_saveDue = m_saveDue || m_journal.pastBound();
-            } catch (const VarnelError &) {
-                m_saveDue = true;
-            }
-        }
-        emit entryAdded();
+        m_pending.append(std::move(cells));
+        writePending();
+        scheduleFlush();
         return;
     }
+}
+
+bool EventLog::writePending()
+{
+    if (!m_journal.isOpen()) {
+        m_saveDue = true; // not loaded yet, or the journal failed
+        return m_pending.isEmpty();
+    }
+    while (!m_pending.isEmpty()) {
+        try {
+            m_journal.append(m_pending.constFirst());
+        } catch (const VarnelError &error) {
+            // Once the disk takes them again, a whole save also ends the failure's report.
+            m_saveDue = true;
+            reportOnce(error.message());
+            return false;
+        }
+        m_pending.removeFirst();
+    }
+    m_saveDue = m_saveDue || m_journal.pastBound();
+    return true;
+}
+
+void EventLog::reportOnce(const QString &message)
+{
+    if (!std::exchange(m_failureReported, true))
+        emit failed(message);
+}
+
+void EventLog::scheduleFlush()
+{
+    if (m_flushing && !m_flushTimer.isActive())
+        m_flushTimer.start(m_flushDelayMs);
+}
+
+void EventLog::startFlushing(int delayMs)
+{
+    m_flushDelayMs = delayMs;
+    m_flushing = true;
+    if (m_saveDue || !m_pending.isEmpty())
+        scheduleFlush();
+}
+
+void EventLog::stopFlushing()
+{
+    m_flushing = false;
+    m_flushTimer.stop();
 }
 
 int EventLog::appendRow(const QStringList &cells)
@@ -106,6 +146,26 @@ QString EventLog::journalPath() const
     return m_journal.fileName();
 }
 
+namespace {
+
+// Whether the log's last rows are these entries: a journal whose "Log.dbt" was rewritten with
+// them before the journal could be emptied.
+bool endsWith(const Table &log, const QList<QStringList> &entries)
+{
+    const int first = log.rows() - int(entries.size());
+    if (first < 1)
+        return false;
+    for (int i = 0; i < entries.size(); ++i) {
+        for (int column = 0; column < EventJournal::kCellsPerEntry; ++column) {
+            if (log.cell(column, first + i) != entries[i].value(column))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void EventLog::LoadLog()
 {
     const QString path = filePath();
@@ -114,7 +174,9 @@ void EventLog::LoadLog()
     // The journal's digest of a full log costs as much as reading the table from it: it is
     // worked out on another core meanwhile.
     std::future<QByteArray> digest;
-    std::optional<VarnelError> loadError;
+    QStringList problems;
+    bool tableLoaded = true;
+    m_pending.clear();
     if (QFile::exists(path)) {
         try {
             bytes = content.emplace(path).bytes();
@@ -126,30 +188,74 @@ void EventLog::LoadLog()
             const DamagedFile::Kept kept = DamagedFile::setAside(path, m_clock.now());
             resetEmpty();
             m_fileUnread = true;
-            loadError = VarnelError(DamagedFile::report(path, error.message(), kept));
+            tableLoaded = false;
+            problems.append(DamagedFile::report(path, error.message(), kept));
         }
     }
-
-    // The journal counts only when it extends exactly this file: after a rewrite its entries
-    // are in the file already, even if the program stopped before the journal was emptied.
     const QByteArray base = digest.valid() ? digest.get() : EventJournal::digestOf(bytes);
+    openJournal(tableLoaded, base, problems);
+    if (!problems.isEmpty())
+        throw VarnelError(problems.join(u'\n'));
+}
+
+void EventLog::openJournal(bool tableLoaded, const QByteArray &base, QStringList &problems)
+{
+    const QString path = journalPath();
     const EventJournal::Contents journal = m_journal.read();
-    if (journal.base == base) {
+    const QString count = QString::number(journal.entries.size());
+    // The entries of a journal that extends this file, or of one beside a file that did not
+    // load, are newer than anything the log holds: they stay in it either way.
+    const bool extends = !journal.base.isEmpty() && journal.base == base;
+    const bool replay = extends || (!tableLoaded && !journal.entries.isEmpty());
+    if (replay) {
         for (const QStringList &cells : journal.entries)
             appendRow(cells);
     }
+
+    // A journal whose entries were folded into a rewritten file is simply emptied; any other
+    // that is not continued as it is would lose something if it were written over.
+    QString note;
+    if (!journal.readError.isEmpty())
+        note = VarnelError::format(u"\"%s\" could not be read (%s).", {path, journal.readError});
+    else if (!replay && !journal.entries.isEmpty() && !endsWith(m_table, journal.entries))
+        note = VarnelError::format(u"\"%s\" does not follow \"%s\"; its %s entries are not in "
+                                   u"the log.",
+                                   {path, filePath(), count});
+    else if (replay && !tableLoaded)
+        note = VarnelError::format(u"The %s entries of \"%s\" are in the log.", {count, path});
+    if (journal.damaged > 0)
+        note = VarnelError::format(u"%s damaged records of \"%s\" were skipped.",
+                                   {QString::number(journal.damaged), path}) +
+               (note.isEmpty() ? QString() : u' ' + note);
+    if (!note.isEmpty()) {
+        const DamagedFile::Kept kept = DamagedFile::setAside(path, m_clock.now());
+        if (kept.copy.isEmpty()) {
+            // Without a copy the journal is left as it is: nothing writes it this run, and the
+            // entries wait for whole-file saves.
+            problems.append(note + VarnelError::format(u" It could not be kept aside (%s) and "
+                                                       u"will not be written until the program "
+                                                       u"starts again.",
+                                                       {kept.reason}));
+            m_saveDue = true;
+            return;
+        }
+        problems.append(note + VarnelError::format(u" It was kept as \"%s\".", {kept.copy}));
+    }
     try {
-        m_journal.open(base);
+        if (replay)
+            m_journal.resume(journal);
+        else
+            m_journal.reset(base);
         m_saveDue = m_journal.pastBound();
     } catch (const VarnelError &) {
         m_saveDue = true; // entries wait for a whole-file save instead
     }
-    if (loadError)
-        throw *loadError;
 }
 
 void EventLog::SaveLog()
 {
+    // Entries in the journal first: it needs far less room than a whole new file.
+    writePending();
     // The empty log that replaced a file that did not load is not written over it, nor is a
     // name whose damaged content exists nowhere else.
     if (m_fileUnread || DamagedFile::isHeld(filePath()))
@@ -157,25 +263,37 @@ void EventLog::SaveLog()
     const QByteArray bytes = GridTableFile::toBytes(m_table);
     GridTableFile::saveBytes(bytes, filePath());
     m_saveDue = false;
+    m_pending.clear();
+    if (DamagedFile::isHeld(journalPath()))
+        return;
     try {
         m_journal.reset(EventJournal::digestOf(bytes));
-        m_journalFailed = false;
-    } catch (const VarnelError &) {
+        m_failureReported = false;
+    } catch (const VarnelError &error) {
         // The new file holds every entry; until the journal can be written again each entry
-        // is kept by a whole-file save. Said once, not at every save.
+        // is kept by a whole-file save.
         m_saveDue = true;
-        if (!std::exchange(m_journalFailed, true))
-            throw;
+        reportOnce(error.message());
     }
 }
 
 void EventLog::flushEntries()
 {
-    if (m_saveDue)
-        SaveLog();
-    else
-        m_journal.syncOn(m_syncWorker, [this](const QString &message) {
-            QMetaObject::invokeMethod(
-                this, [this, message] { emit syncFailed(message); }, Qt::QueuedConnection);
-        });
+    writePending();
+    if (m_saveDue || !m_pending.isEmpty()) {
+        bool refused = false;
+        try {
+            SaveLog();
+        } catch (const VarnelError &error) {
+            reportOnce(error.message());
+            refused = true;
+        }
+        if (refused || !m_pending.isEmpty())
+            scheduleFlush(); // tried again until the disk takes it
+        return;
+    }
+    m_journal.syncOn(m_syncWorker, [this](const QString &message) {
+        QMetaObject::invokeMethod(
+            this, [this, message] { reportOnce(message); }, Qt::QueuedConnection);
+    });
 }

@@ -8,13 +8,15 @@
 #include <QString>
 #include <QStringView>
 #include <QThreadPool>
+#include <QTimer>
 
 class Clock;
 
 // The Event log: one row per recorded event (time, device, text), appended in call order, kept
 // in "Log.dbt" in the program's directory and capped so it cannot grow without bound. Each new
 // entry goes to the journal beside that file at once; "Log.dbt" is rewritten only at its save
-// points, and loading it replays the journal's entries it does not hold yet.
+// points, and loading it replays the journal's entries it does not hold yet. An entry the disk
+// refuses stays in memory and is written again until the disk takes it.
 class EventLog : public QObject, public EventRecorder
 {
     Q_OBJECT
@@ -39,36 +41,45 @@ public:
 
     // Records the event under code, with dev in the device column when the code carries one.
     // An unknown code records nothing. The time written is the clock's current time. Never
-    // throws: an entry the journal cannot take is kept for the next whole-file save.
+    // throws: an entry the journal cannot take is kept in memory and written again later.
     void AddToLog(QStringView code, const QString &dev = {}) override;
 
     // Loads "Log.dbt" when it exists, replays the journal entries recorded after it and opens
-    // the journal for the next ones. A file that fails to load is copied aside unchanged, the
-    // log starts from the journal alone and the load error, naming the file and its copy, is
-    // thrown.
+    // the journal for the next ones. A file that fails to load is copied aside unchanged and
+    // the log starts from the journal's entries alone, the journal copied aside as well. A
+    // journal that does not extend the file, or has damaged records, is copied aside before it
+    // is written again. Throws, once all that is done, the message naming every file and copy.
     void LoadLog();
-    // Writes the whole log, header included, then empties the journal; throws when the file
-    // cannot be written. The empty log that replaced a file that did not load is not written
-    // over it: only once something has been recorded.
+    // Writes the entries waiting for the journal, then the whole log, header included, then
+    // empties the journal; throws when the file cannot be written. The empty log that replaced
+    // a file that did not load is not written over it: only once something has been recorded.
     void SaveLog();
-    // Makes every entry recorded so far durable: data-syncs the journal on a worker (a refusal
-    // comes back as syncFailed), or saves the whole log when a trim happened, the journal
-    // reached its bound or could not take an entry.
+    // Makes every entry recorded so far durable: data-syncs the journal on a worker, or saves
+    // the whole log when a trim happened, the journal reached its bound or could not take an
+    // entry. A failure is reported through failed, once until the whole log is saved again,
+    // and the flush is tried again after the flush delay.
     void flushEntries();
+    // From now on, entries are flushed delayMs after the first of each burst.
+    void startFlushing(int delayMs);
+    void stopFlushing();
 
     QString filePath() const;
     QString journalPath() const;
 
 signals:
-    // One entry was recorded (the log may have been trimmed to make room).
-    void entryAdded();
-    // The journal's entries could not be made durable; for the operator.
-    void syncFailed(const QString &message);
+    // Entries could not be made durable; for the operator.
+    void failed(const QString &message);
 
 private:
     void resetEmpty();
     // Appends one row of cells, trimming the oldest entries as a new entry does.
     int appendRow(const QStringList &cells);
+    // Hands the waiting entries to the journal, in order; false when one is refused.
+    bool writePending();
+    // Opens the journal after a load; each problem found is added to problems.
+    void openJournal(bool tableLoaded, const QByteArray &base, QStringList &problems);
+    void reportOnce(const QString &message);
+    void scheduleFlush();
 
     const Clock &m_clock;
     QString m_programDir;
@@ -77,8 +88,13 @@ private:
     bool m_english = false;
     bool m_fileUnread = false;
     EventJournal m_journal;
+    // Recorded, not yet in the journal.
+    QList<QStringList> m_pending;
     bool m_saveDue = false;
-    bool m_journalFailed = false;
+    bool m_failureReported = false;
+    QTimer m_flushTimer;
+    int m_flushDelayMs = 0;
+    bool m_flushing = false;
     // Last member, so it is destroyed first: it waits for a sync under way.
     QThreadPool m_syncWorker;
 };

@@ -182,7 +182,10 @@ void TestIniFile::writeFailureNamesFullPath()
         ini.writeInteger(u"Port", u"COM", 1);
         QFAIL("write into a missing folder succeeded");
     } catch (const VarnelError &error) {
-        QCOMPARE(error.message(), u"Unable to write to "_s + fileName);
+        // The path in full, then the system's reason.
+        const QString named = u"Unable to write to "_s + fileName + u". "_s;
+        QVERIFY2(error.message().startsWith(named) && error.message().size() > named.size(),
+                 qPrintable(error.message()));
     }
 }
 

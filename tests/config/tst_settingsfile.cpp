@@ -238,7 +238,10 @@ void TestSettingsFile::unwritableFileStopsWithFullPath()
         file.ReadParams(settings);
         QFAIL("the rescheduled test time was written into a missing folder");
     } catch (const VarnelError &error) {
-        QCOMPARE(error.message(), u"Unable to write to "_s + fileName);
+        // The path in full, then the system's reason.
+        const QString named = u"Unable to write to "_s + fileName + u". "_s;
+        QVERIFY2(error.message().startsWith(named) && error.message().size() > named.size(),
+                 qPrintable(error.message()));
     }
     // The values are in place even though the write failed.
     QCOMPARE(settings.nextAlarm, kNow + 100);

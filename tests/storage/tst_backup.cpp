@@ -123,6 +123,8 @@ private slots:
     void restoreFailingPartWayReloadsWhatItReplaced();
     void restoreOfNonArchiveChangesNothing();
     void restoreStaysInArchiveFolder();
+    void restoreOfArchiveWithoutDataFilesSaysSo();
+    void leftoversOfKilledBackupAreRemoved();
 
 private:
     QString path(const QString &name) const { return m_program->filePath(name); }
@@ -430,6 +432,48 @@ void TestBackup::restoreStaysInArchiveFolder()
     QVERIFY_THROWS_EXCEPTION(VarnelError,
                              Backup(m_program->path(), m_clock).restore(u"../../outside.zip"_s));
     QCOMPARE(get(u"clients.dbt"_s), QByteArray("current clients"));
+}
+
+void TestBackup::restoreOfArchiveWithoutDataFilesSaysSo()
+{
+    put(u"clients.dbt"_s, "current clients");
+    m_program->mkpath(u"Archive"_s);
+    writeArchive(archivePath(u"empty.zip"_s), {{u"notes.txt"_s, "nothing"}});
+
+    bool reloaded = false;
+    Backup backup(m_program->path(), m_clock);
+    backup.setAfterRestore([&](const QStringList &) { reloaded = true; });
+    try {
+        backup.restore(u"empty.zip"_s);
+        QFAIL("an archive without data files restored silently");
+    } catch (const VarnelError &error) {
+        QCOMPARE(error.message(), u"\"empty.zip\" holds none of \"clients.dbt\", \"Log.dbt\", "
+                                  u"\"ClientLog.dbt\"; nothing was restored."_s);
+    }
+    QCOMPARE(get(u"clients.dbt"_s), QByteArray("current clients"));
+    QVERIFY(!reloaded);
+}
+
+void TestBackup::leftoversOfKilledBackupAreRemoved()
+{
+    put(u"clients.dbt"_s, table(u"clients"_s));
+    m_program->mkpath(u"Archive"_s);
+    const QStringList leftovers{u"20231015_0930.zip.part"_s, u"20231015_0930.zip.aB3dE9"_s};
+    for (const QString &name : leftovers)
+        put(archivePath(name), "cut short");
+    writeArchive(archivePath(u"20231014_0930.zip"_s), {{u"clients.dbt"_s, "older"}});
+
+    Backup backup(m_program->path(), m_clock);
+    backup.removeLeftovers();
+    QCOMPARE(QDir(backup.archiveFolder()).entryList(QDir::Files),
+             QStringList{u"20231014_0930.zip"_s});
+
+    // A backup of the same minute as a leftover's is whole and leaves nothing beside it.
+    put(archivePath(leftovers.first()), "cut short");
+    backup.backUpNow();
+    QCOMPARE(QDir(backup.archiveFolder()).entryList(QDir::Files),
+             QStringList({u"20231014_0930.zip"_s, u"20231015_0930.zip"_s}));
+    QCOMPARE(readArchive(archivePath(u"20231015_0930.zip"_s)).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -39,7 +39,9 @@ void TestBackupList::shownDate()
 void TestBackupList::listsArchivesInOrder()
 {
     QTemporaryDir dir;
-    for (const char *name : {"20231016_0930.zip", "20231015_0930.zip"}) {
+    // Leftovers of a backup killed on its way are no archives.
+    for (const char *name : {"20231016_0930.zip", "20231015_0930.zip", "20231017_0930.zip.part",
+                             "20231017_0930.zip.x1Y2z3"}) {
         QFile file(dir.filePath(QString::fromLatin1(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }

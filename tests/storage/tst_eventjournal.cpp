@@ -1,5 +1,6 @@
 #include "storage/EventJournal.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -11,10 +12,11 @@ class TestEventJournal : public QObject
     Q_OBJECT
 
 private slots:
-    void readerStopsAtFirstBadRecord_data();
-    void readerStopsAtFirstBadRecord();
+    void readerSkipsOnlyDamagedBytes_data();
+    void readerSkipsOnlyDamagedBytes();
     void overlongCellIsCutAtCharacterBoundary();
-    void openKeepsOwnBaseAndStartsOverOnAnother();
+    void resumeContinuesAndResetStartsOver();
+    void resumeRewritesAroundDamage();
 };
 
 namespace {
@@ -37,47 +39,58 @@ QByteArray u32(quint32 value)
 
 } // namespace
 
-void TestEventJournal::readerStopsAtFirstBadRecord_data()
+void TestEventJournal::readerSkipsOnlyDamagedBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("entries");
+    QTest::addColumn<QList<QStringList>>("entries");
+    QTest::addColumn<int>("damaged");
     QTest::addColumn<bool>("based");
 
     const QByteArray first = EventJournal::recordOf(kFirst);
     const QByteArray second = EventJournal::recordOf(kSecond);
     QByteArray flipped = second;
     flipped[flipped.size() - 1] = char(flipped.at(flipped.size() - 1) ^ 1);
+    QByteArray flippedLength = first;
+    flippedLength[1] = char(flippedLength.at(1) ^ 0x01); // 256 bytes longer: past its end
     QByteArray hugeLength = second;
     hugeLength.replace(0, 4, u32(0xFFFFFFF0u));
+    const QList<QStringList> none;
+    const QList<QStringList> one{kFirst};
+    const QList<QStringList> both{kFirst, kSecond};
 
-    QTest::newRow("two records") << header() + first + second << 2 << true;
-    QTest::newRow("header only") << header() << 0 << true;
-    QTest::newRow("empty file") << QByteArray() << 0 << false;
-    QTest::newRow("foreign magic") << QByteArray("XJNL") + kBase + first << 0 << false;
-    QTest::newRow("header cut short") << header().left(20) << 0 << false;
+    QTest::newRow("two records") << header() + first + second << both << 0 << true;
+    QTest::newRow("header only") << header() << none << 0 << true;
+    QTest::newRow("empty file") << QByteArray() << none << 0 << false;
+    QTest::newRow("foreign magic") << QByteArray("XJNL") + kBase + first << none << 0 << false;
+    QTest::newRow("header cut short") << header().left(20) << none << 0 << false;
     QTest::newRow("torn last record")
-        << header() + first + second.left(second.size() - 1) << 1 << true;
-    QTest::newRow("record head cut") << header() + first + second.left(5) << 1 << true;
-    QTest::newRow("checksum mismatch") << header() + first + flipped << 1 << true;
-    QTest::newRow("length past the file") << header() + first + hugeLength << 1 << true;
-    QTest::newRow("bad record hides what follows") << header() + flipped + first << 0 << true;
-    QTest::newRow("zeros after a crash") << header() + first + QByteArray(4096, '\0') << 1 << true;
+        << header() + first + second.left(second.size() - 1) << one << 1 << true;
+    QTest::newRow("record head cut") << header() + first + second.left(5) << one << 1 << true;
+    QTest::newRow("checksum mismatch at the end") << header() + first + flipped << one << 1 << true;
+    QTest::newRow("length past the file") << header() + first + hugeLength << one << 1 << true;
+    QTest::newRow("bad record, good one after") << header() + flipped + first << one << 1 << true;
+    QTest::newRow("length flipped, next one read")
+        << header() + flippedLength + second << QList<QStringList>{kSecond} << 1 << true;
+    QTest::newRow("two damaged stretches")
+        << header() + flipped + first + flipped + second + flipped
+        << QList<QStringList>{kFirst, kSecond} << 3 << true;
+    QTest::newRow("zeros after a crash")
+        << header() + first + QByteArray(4096, '\0') << one << 1 << true;
+    QTest::newRow("zeros between records")
+        << header() + first + QByteArray(100, '\0') + second << both << 1 << true;
 }
 
-void TestEventJournal::readerStopsAtFirstBadRecord()
+void TestEventJournal::readerSkipsOnlyDamagedBytes()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(int, entries);
+    QFETCH(QList<QStringList>, entries);
+    QFETCH(int, damaged);
     QFETCH(bool, based);
 
     const EventJournal::Contents contents = EventJournal::parse(bytes);
-    QCOMPARE(contents.entries.size(), entries);
+    QCOMPARE(contents.entries, entries);
+    QCOMPARE(contents.damaged, damaged);
     QCOMPARE(contents.base == kBase, based);
-    if (entries > 0)
-        QCOMPARE(contents.entries.first(), kFirst);
-    if (entries > 1)
-        QCOMPARE(contents.entries.at(1), kSecond);
-    QVERIFY(contents.validBytes <= bytes.size());
 }
 
 void TestEventJournal::overlongCellIsCutAtCharacterBoundary()
@@ -94,28 +107,53 @@ void TestEventJournal::overlongCellIsCutAtCharacterBoundary()
     QCOMPARE(contents.entries.first().at(2), u"e"_s);
 }
 
-void TestEventJournal::openKeepsOwnBaseAndStartsOverOnAnother()
+void TestEventJournal::resumeContinuesAndResetStartsOver()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Log.jnl"_s);
     {
         EventJournal journal(path);
-        journal.open(kBase);
+        journal.reset(kBase);
         journal.append(kFirst);
         journal.sync();
     }
     {
         EventJournal journal(path);
-        journal.open(kBase);
+        journal.resume(journal.read());
         QCOMPARE(journal.entries(), 1);
         journal.append(kSecond);
     }
-    QCOMPARE(EventJournal(path).read().entries, QList<QStringList>({kFirst, kSecond}));
+    const EventJournal::Contents contents = EventJournal(path).read();
+    QCOMPARE(contents.entries, QList<QStringList>({kFirst, kSecond}));
+    QCOMPARE(contents.base, kBase);
 
     EventJournal other(path);
-    other.open(EventJournal::digestOf("another Log.dbt"));
+    other.reset(EventJournal::digestOf("another Log.dbt"));
     QCOMPARE(other.entries(), 0);
     QCOMPARE(EventJournal(path).read().entries.size(), 0);
+}
+
+void TestEventJournal::resumeRewritesAroundDamage()
+{
+    // Appending behind a damaged stretch would be safe to read, but a torn tail left in place
+    // would swallow the next record's start.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Log.jnl"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(header() + EventJournal::recordOf(kFirst) + EventJournal::recordOf(kSecond).left(7));
+    file.close();
+
+    EventJournal journal(path);
+    const EventJournal::Contents before = journal.read();
+    QCOMPARE(before.damaged, 1);
+    journal.resume(before);
+    journal.append(kSecond);
+
+    const EventJournal::Contents after = EventJournal(path).read();
+    QCOMPARE(after.entries, QList<QStringList>({kFirst, kSecond}));
+    QCOMPARE(after.damaged, 0);
+    QCOMPARE(after.base, kBase);
 }
 
 QTEST_GUILESS_MAIN(TestEventJournal)

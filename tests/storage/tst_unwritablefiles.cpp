@@ -3,18 +3,27 @@
 // process stands in for the full disk.
 #include "common/Table.h"
 #include "common/VarnelError.h"
+#include "config/IniFile.h"
 #include "i18n/MessageCatalogue.h"
+#include "modem/PortDiagnostics.h"
 #include "registration/ClientTables.h"
+#include "storage/CsvText.h"
 #include "storage/DamagedFile.h"
+#include "storage/EventJournal.h"
 #include "storage/GridTableFile.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
 #include "support/ManualClock.h"
+#include "support/SupervisionFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -26,16 +35,16 @@ namespace {
 constexpr qint64 kNow = 1710237600;
 constexpr rlim_t kLimit = 64 * 1024;
 
-// Writes past kLimit bytes fail with "File too large" while it lives.
+// Writes past limit bytes fail with "File too large" while it lives.
 class FullDisk
 {
 public:
-    FullDisk()
+    explicit FullDisk(rlim_t limit = kLimit)
     {
         std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &m_saved);
         rlimit limited = m_saved;
-        limited.rlim_cur = kLimit;
+        limited.rlim_cur = limit;
         setrlimit(RLIMIT_FSIZE, &limited);
     }
     ~FullDisk() { setrlimit(RLIMIT_FSIZE, &m_saved); }
@@ -60,6 +69,9 @@ private slots:
     void damagedTableWithoutCopyIsNeverWritten_data();
     void damagedTableWithoutCopyIsNeverWritten();
     void failedSaveKeepsTheSystemsReason();
+    void everyWholeFileWriteKeepsTheOldFile_data();
+    void everyWholeFileWriteKeepsTheOldFile();
+    void refusedEntriesWaitForRoom();
 };
 
 void TestUnwritableFiles::damagedTableWithoutCopyIsNeverWritten_data()
@@ -142,6 +154,95 @@ void TestUnwritableFiles::failedSaveKeepsTheSystemsReason()
     }
     QCOMPARE(message, u"Cannot create file \""_s + path + u"\". File too large"_s);
     QCOMPARE(contentOf(path), before);
+}
+
+void TestUnwritableFiles::everyWholeFileWriteKeepsTheOldFile_data()
+{
+    // Each writer replaces a file that already holds more than the disk has room for now; the
+    // write must fail and leave the file byte for byte as it was.
+    using Write = std::function<bool(const QString &path)>; // true when it reported the failure
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<Write>("write");
+    const auto threw = [](const std::function<void()> &step) {
+        try {
+            step();
+        } catch (const VarnelError &) {
+            return true;
+        }
+        return false;
+    };
+
+    QTest::newRow("settings file") << u"varnel.ini"_s << Write([threw](const QString &path) {
+        return threw([&path] { IniFile(path).writeInteger(u"Settings", u"ComNumber", 12345); });
+    });
+    QTest::newRow("comma-separated text")
+        << u"imptemp.csv"_s << Write([threw](const QString &path) {
+               return threw([&path] { CsvText::write({{u"Име"_s, u"Телефон"_s}}, path); });
+           });
+    QTest::newRow("journal") << u"Log.jnl"_s << Write([threw](const QString &path) {
+        return threw([&path] { EventJournal(path).reset(EventJournal::digestOf("Log.dbt")); });
+    });
+    QTest::newRow("port diagnostics") << u"APRO.LOG"_s << Write([](const QString &path) {
+        const ManualClock clock(kNow);
+        PortDiagnostics diagnostics(QFileInfo(path).dir(), clock);
+        diagnostics.startLog();
+        diagnostics.event(u"port opened"_s);
+        return !diagnostics.write();
+    });
+}
+
+void TestUnwritableFiles::everyWholeFileWriteKeepsTheOldFile()
+{
+    using Write = std::function<bool(const QString &path)>;
+    QFETCH(QString, fileName);
+    QFETCH(Write, write);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    const QByteArray before = "[Settings]\r\nComNumber=3\r\nNextAlarm=1710237600\r\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), before.size());
+    }
+    bool reported = false;
+    {
+        const FullDisk full(16);
+        reported = write(path);
+    }
+    QVERIFY(reported);
+    QCOMPARE(contentOf(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{fileName});
+}
+
+void TestUnwritableFiles::refusedEntriesWaitForRoom()
+{
+    QTemporaryDir dir;
+    ManualClock clock(kNow);
+    EventLog log(clock, dir.path());
+    log.LoadLog();
+    for (int i = 0; i < 2000; ++i)
+        log.AddToLog(u"020", u"Лампа %1"_s.arg(i));
+    log.SaveLog(); // far larger than the room left below
+    QSignalSpy failures(&log, &EventLog::failed);
+    {
+        const FullDisk full(QFileInfo(log.journalPath()).size() + 10);
+        for (int i = 0; i < 5; ++i)
+            log.AddToLog(u"021", u"Лампа %1"_s.arg(i));
+        log.flushEntries();
+        log.flushEntries();
+    }
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().first().toString().contains(u"File too large"_s),
+             qPrintable(failures.first().first().toString()));
+
+    // Room again: the next flush writes everything, without a new report.
+    log.flushEntries();
+    QCOMPARE(failures.size(), 1);
+    EventLog reloaded(clock, dir.path());
+    reloaded.LoadLog();
+    QCOMPARE(SupervisionFixture::dataRows(reloaded.table()),
+             SupervisionFixture::dataRows(log.table()));
+    QCOMPARE(reloaded.LogCount(), 2006);
 }
 
 QTEST_GUILESS_MAIN(TestUnwritableFiles)

@@ -3,8 +3,11 @@
 #include "common/VarnelError.h"
 #include "storage/GridTableFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +29,41 @@ private slots:
     void trimIsReplayedAndSaved();
     void journalBoundRewritesFile();
     void unwritableJournalFallsBackToWholeFileSaves();
+    void damagedLogKeepsItsJournal_data();
+    void damagedLogKeepsItsJournal();
+    void damagedRecordCostsOnlyItself();
+    void foreignJournalIsKeptAside();
 };
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The message LoadLog throws, or empty when it loads without one.
+QString loadMessage(EventLog &log)
+{
+    try {
+        log.LoadLog();
+    } catch (const VarnelError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+// Records count entries, one a minute, each naming its device by number.
+void recordEntries(SupervisionFixture &f, int from, int count)
+{
+    for (int i = from; i < from + count; ++i) {
+        f.clock.advance(60);
+        f.log.AddToLog(u"020", u"Лампа %1"_s.arg(i));
+    }
+}
+
+} // namespace
 
 void TestEventLog::addToLog_data()
 {
@@ -212,7 +249,7 @@ void TestEventLog::journalReplaysEntriesNotYetInFile_data()
     QTest::newRow("file only") << 3 << 0 << 0 << false << 3;
     QTest::newRow("no file yet, journal only") << 0 << 4 << 0 << false << 4;
     QTest::newRow("file and journal") << 3 << 4 << 0 << false << 7;
-    QTest::newRow("torn last record is ignored") << 3 << 4 << 5 << false << 6;
+    QTest::newRow("torn last record is skipped") << 3 << 4 << 5 << false << 6;
     QTest::newRow("most of the last record torn") << 3 << 4 << 40 << false << 6;
     QTest::newRow("rewritten, journal not emptied") << 3 << 4 << 0 << true << 7;
 }
@@ -253,7 +290,11 @@ void TestEventLog::journalReplaysEntriesNotYetInFile()
     }
 
     EventLog again(f.clock, f.programDir.path());
-    again.LoadLog();
+    const QString message = loadMessage(again);
+    // A torn record is damage like any other: said, and the journal kept as it was.
+    QCOMPARE(message.contains(u"1 damaged records of \""_s + journal), tornBytes > 0);
+    QCOMPARE(QDir(f.programDir.path()).entryList({u"Log.jnl.damaged-*"_s}).size(),
+             tornBytes > 0 ? 1 : 0);
     QCOMPARE(SupervisionFixture::dataRows(again.table()), before.first(expected));
     QCOMPARE(again.LogCount(), expected + 1);
 
@@ -312,16 +353,133 @@ void TestEventLog::unwritableJournalFallsBackToWholeFileSaves()
     SupervisionFixture f;
     // A folder where the journal should be: it can be neither written nor replaced.
     QVERIFY(QDir(f.programDir.path()).mkpath(u"Log.jnl"_s));
-    f.log.LoadLog();
+    QSignalSpy failures(&f.log, &EventLog::failed);
+    QVERIFY(loadMessage(f.log).contains(u"could not be read"_s));
     f.log.AddToLog(u"104");
-    QVERIFY_THROWS_EXCEPTION(VarnelError, f.log.flushEntries()); // said once
+    f.log.flushEntries();
     f.log.AddToLog(u"105");
     f.log.flushEntries();
+    QCOMPARE(failures.size(), 0); // every entry is in the whole file
 
     Table onDisk(1);
     GridTableFile::load(onDisk, f.log.filePath());
     QCOMPARE(SupervisionFixture::dataRows(onDisk), SupervisionFixture::dataRows(f.log.table()));
     QCOMPARE(onDisk.rows(), 3);
+}
+
+void TestEventLog::damagedLogKeepsItsJournal_data()
+{
+    QTest::addColumn<bool>("unreadable"); // no copy of "Log.dbt" can be made either
+    QTest::newRow("half a file") << false;
+    QTest::newRow("unreadable file") << true;
+}
+
+void TestEventLog::damagedLogKeepsItsJournal()
+{
+    QFETCH(bool, unreadable);
+    SupervisionFixture f;
+    f.log.LoadLog();
+    recordEntries(f, 0, 3);
+    f.log.SaveLog();
+    recordEntries(f, 3, 10);
+    f.log.flushEntries();
+    const QStringList journaled = SupervisionFixture::dataRows(f.log.table()).mid(3);
+    const QString path = f.log.filePath();
+    const QByteArray whole = contentOf(path);
+    QVERIFY(QFile::remove(path));
+    if (unreadable) {
+        QVERIFY(QDir(f.programDir.path()).mkpath(u"Log.dbt"_s)); // cannot be read, nor kept aside
+    } else {
+        QFile half(path);
+        QVERIFY(half.open(QIODevice::WriteOnly));
+        half.write(whole.left(whole.size() / 2));
+    }
+
+    EventLog second(f.clock, f.programDir.path());
+    const QString message = loadMessage(second);
+    QVERIFY2(message.contains(u"The 10 entries of \""_s + second.journalPath() +
+                              u"\" are in the log. It was kept as \""_s),
+             qPrintable(message));
+    QCOMPARE(SupervisionFixture::dataRows(second.table()), journaled);
+    const QStringList copies = QDir(f.programDir.path()).entryList({u"Log.jnl.damaged-*"_s});
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(message.contains(f.programDir.filePath(copies.first())));
+    QCOMPARE(EventJournal::parse(contentOf(f.programDir.filePath(copies.first()))).entries.size(),
+             10);
+
+    // The next run's entries join them, and a clean stop keeps all of them.
+    f.clock.advance(60);
+    second.AddToLog(u"105");
+    second.SaveLog();
+    EventLog third(f.clock, f.programDir.path());
+    const QString thirdMessage = loadMessage(third);
+    QCOMPARE(thirdMessage.isEmpty(), !unreadable);
+    QCOMPARE(third.LogCount(), 12);
+    QCOMPARE(SupervisionFixture::dataRows(third.table()).first(10), journaled);
+}
+
+void TestEventLog::damagedRecordCostsOnlyItself()
+{
+    SupervisionFixture f;
+    f.log.LoadLog();
+    recordEntries(f, 0, 10);
+    f.log.flushEntries();
+    const QStringList rows = SupervisionFixture::dataRows(f.log.table());
+    const QString journal = f.log.journalPath();
+    QByteArray bytes = contentOf(journal);
+    // Past the header (magic and digest) and four records, into the fifth one's text.
+    qsizetype at = 36;
+    for (int i = 0; i < 4; ++i)
+        at += 8 + qFromLittleEndian<quint32>(bytes.constData() + at);
+    bytes[at + 20] = char(bytes.at(at + 20) ^ 0x20);
+    const QByteArray damaged = bytes;
+    {
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+
+    EventLog second(f.clock, f.programDir.path());
+    const QString message = loadMessage(second);
+    QVERIFY2(message.startsWith(u"1 damaged records of \""_s + journal + u"\" were skipped."_s),
+             qPrintable(message));
+    QStringList expected = rows;
+    expected.removeAt(4);
+    QCOMPARE(SupervisionFixture::dataRows(second.table()), expected);
+    const QStringList copies = QDir(f.programDir.path()).entryList({u"Log.jnl.damaged-*"_s});
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(contentOf(f.programDir.filePath(copies.first())), damaged);
+
+    // Rewritten from its good records: the next start reads it without a word.
+    second.AddToLog(u"105");
+    EventLog third(f.clock, f.programDir.path());
+    QCOMPARE(loadMessage(third), QString());
+    QCOMPARE(third.LogCount(), 11);
+}
+
+void TestEventLog::foreignJournalIsKeptAside()
+{
+    SupervisionFixture f;
+    f.log.LoadLog();
+    recordEntries(f, 0, 3);
+    f.log.SaveLog();
+    recordEntries(f, 3, 4);
+    f.log.flushEntries();
+    const QByteArray journal = contentOf(f.log.journalPath());
+    // Another "Log.dbt" under the name, e.g. copied in by hand: the journal names the old one.
+    Table other(3);
+    other.setRows(2);
+    other.setCell(2, 1, u"друг"_s);
+    GridTableFile::save(other, f.log.filePath());
+
+    EventLog second(f.clock, f.programDir.path());
+    const QString message = loadMessage(second);
+    QVERIFY2(message.contains(u"does not follow"_s), qPrintable(message));
+    QCOMPARE(second.LogCount(), 2);
+    const QStringList copies = QDir(f.programDir.path()).entryList({u"Log.jnl.damaged-*"_s});
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(contentOf(f.programDir.filePath(copies.first())), journal);
+    QCOMPARE(EventJournal(second.journalPath()).read().entries.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestEventLog)
