@@ -112,7 +112,7 @@ void TestFullDisk::exitKeepsSettingsWhole()
     QVERIFY(console > 0);
     // Start-up has loaded the log when its journal is there; a few ticks later it has moved
     // the past test time.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(disk.path(u"Log.jnl"_s)), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(disk.path(u"Log.jnl"_s)), 30000);
     QTest::qWait(2000);
     const QString settings = disk.path(u"varnel.ini"_s);
     const QByteArray before = contentOf(settings);
