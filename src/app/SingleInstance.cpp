@@ -53,15 +53,25 @@ bool SingleInstance::handOver(const QStringList &arguments) const
     return true;
 }
 
-bool SingleInstance::listen()
+bool SingleInstance::listen(bool replaceLeftover)
 {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (m_server.listen(m_name))
-        return true;
-    if (m_server.serverError() != QAbstractSocket::AddressInUseError)
+    // QLocalServer puts its socket in place of whatever has the name, a live copy's socket too;
+    // so whatever is there is looked at first.
+    QLocalSocket probe;
+    probe.connectToServer(m_name);
+    if (probe.waitForConnected(kConnectTimeoutMs)) {
+        probe.abort();
         return false;
-    // Nobody answered handOver(), so the name is a leftover of a copy that did not end cleanly.
-    QLocalServer::removeServer(m_name);
+    }
+    const QString path =
+        QDir::isAbsolutePath(m_name) ? m_name : QDir(QDir::tempPath()).filePath(m_name);
+    if (QFileInfo::exists(path)) {
+        if (!replaceLeftover)
+            return false;
+        // Nobody answers: a leftover of a copy that did not end cleanly.
+        QLocalServer::removeServer(m_name);
+    }
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
     return m_server.listen(m_name);
 }
 

@@ -25,8 +25,10 @@ public:
     // True when a running copy took the command line; this copy should then end.
     bool handOver(const QStringList &arguments) const;
 
-    // Starts taking hand-overs; replaces a socket left behind by a copy that died.
-    bool listen();
+    // Starts taking hand-overs. A live copy's name is never taken; a leftover one only when
+    // replaceLeftover says the caller holds the program folder's lock, so that no copy of that
+    // folder can be starting to use it.
+    bool listen(bool replaceLeftover);
 
     QString serverName() const { return m_name; }
 

@@ -1,3 +1,4 @@
+#include "app/ProgramLock.h"
 #include "app/SingleInstance.h"
 #include "app/UnixSignalWatcher.h"
 #include "app/VarnelApplication.h"
@@ -10,8 +11,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QThread>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kHandOverAttempts = 5;
+constexpr unsigned long kHandOverRetryMs = 200;
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -21,7 +30,30 @@ int main(int argc, char *argv[])
     SingleInstance instance(SingleInstance::defaultServerName());
     if (instance.handOver(QApplication::arguments()))
         return 0;
-    instance.listen();
+    // One copy per program folder, also for copies that cannot see each other's runtime folder
+    // (cron, su, ssh): the lock is held until this process ends.
+    ProgramLock lock(QDir(QApplication::applicationDirPath()).filePath(u"varnel.lock"_s));
+    const ProgramLock::Result locked = lock.tryLock();
+    if (locked == ProgramLock::Result::HeldByAnother) {
+        // The copy holding it may be starting at this moment: give it a little time to answer.
+        for (int attempt = 0; attempt < kHandOverAttempts; ++attempt) {
+            QThread::msleep(kHandOverRetryMs);
+            if (instance.handOver(QApplication::arguments()))
+                return 0;
+        }
+        std::fprintf(stderr,
+                     "varnel: another copy is running with the files of %s (it holds %s) and "
+                     "cannot be reached from here; this copy ends without touching them.\n",
+                     qPrintable(QDir::toNativeSeparators(QApplication::applicationDirPath())),
+                     qPrintable(QDir::toNativeSeparators(lock.path())));
+        return ProgramLock::kInUseExitCode;
+    }
+    if (locked == ProgramLock::Result::Unavailable) {
+        std::fprintf(
+            stderr, "varnel: cannot lock %s (%s); another copy could use the same files.\n",
+            qPrintable(QDir::toNativeSeparators(lock.path())), qPrintable(lock.errorString()));
+    }
+    instance.listen(locked == ProgramLock::Result::Held);
     QApplication::setWindowIcon(QIcon(u":/varnel.png"_s));
     QGuiApplication::setDesktopFileName(u"varnel"_s);
 

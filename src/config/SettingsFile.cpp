@@ -32,6 +32,14 @@ qint32 wholePart(double value)
     return static_cast<qint32>(std::trunc(value));
 }
 
+// Test times no right clock can have given: a test that ran in the future, or one due later
+// than a whole period from now.
+bool clockWrong(qint64 lastAlarm, qint64 nextAlarm, qint64 now)
+{
+    return lastAlarm > now + SettingsFile::kLastAlarmSlack ||
+           nextAlarm > now + SettingsFile::kTestPeriod;
+}
+
 } // namespace
 
 SettingsFile::SettingsFile(const QString &fileName, const Clock &clock)
@@ -60,7 +68,11 @@ void SettingsFile::ReadParams(Settings &settings)
     settings.nextAlarm = m_file.readInteger(kSettings, kNextAlarm, 0);
 
     const qint64 now = m_clock.now();
-    if (settings.nextAlarm != 0 && settings.nextAlarm >= now) {
+    m_found = {Schedule::Missed, settings.lastAlarm, settings.nextAlarm};
+    if (clockWrong(settings.lastAlarm, settings.nextAlarm, now)) {
+        m_found.schedule = Schedule::ClockWrong;
+    } else if (settings.nextAlarm != 0 && settings.nextAlarm >= now) {
+        m_found.schedule = Schedule::Kept;
         // Never more than three days after the last test.
         if (settings.nextAlarm - settings.lastAlarm > kTestPeriod)
             settings.nextAlarm = settings.lastAlarm + kTestPeriod;
@@ -70,6 +82,9 @@ void SettingsFile::ReadParams(Settings &settings)
     settings.nextAlarm = now + kStartDelay;
     settings.lastAlarm = now - kTestPeriod;
     m_file.checkBounds(); // says why, before the write below would refuse the file
+    // A last test in the future would be found wrong again at every start until the next save.
+    if (m_found.schedule == Schedule::ClockWrong)
+        m_file.writeInteger(kSettings, kLastAlarm, UnixTime::toInt32(settings.lastAlarm));
     m_file.writeInteger(kSettings, kNextAlarm, UnixTime::toInt32(settings.nextAlarm));
 }
 

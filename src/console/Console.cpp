@@ -103,6 +103,9 @@ void Console::start()
             emit errorOccurred(problem);
     });
     applyLanguageChoice(m_switcher.chooseAtStartup(m_settings.language));
+    // In the language just chosen, and before the port opens, so the note starts its log.
+    if (m_settingsFile.found().schedule == SettingsFile::Schedule::ClockWrong)
+        reportClockWrong();
 
     m_modemState.setStatusMsg(m_messages.text(u"lblstrNotInit"));
 
@@ -135,6 +138,16 @@ void Console::start()
     emit displayChanged();
 }
 
+void Console::reportClockWrong()
+{
+    const SettingsFile::Found &found = m_settingsFile.found();
+    m_link.diagnostics().note(u"clock error: last test "_s + UnixTime::longFormat(found.lastAlarm) +
+                              u", next test "_s + UnixTime::longFormat(found.nextAlarm) +
+                              u" stored, now "_s + UnixTime::longFormat(m_clock.now()) +
+                              u"; next test "_s + UnixTime::longFormat(m_settings.nextAlarm));
+    emit errorOccurred(m_messages.text(u"lblstrClockWrong"));
+}
+
 void Console::shutDown()
 {
     // Before start-up has run its course nothing has been read that could be saved.
@@ -145,7 +158,7 @@ void Console::shutDown()
     m_supervision.timer().stop();
     m_backupTimer.stop();
     m_log.stopFlushing();
-    // A test cut short ends as a finished one does, so the results so far reach the files.
+    // A test cut short stays due; the results so far reach the Device table file.
     m_test.endForShutdown();
     guarded([this] { m_link.closeForShutdown(); });
     guarded([this] { m_log.SaveLog(); });

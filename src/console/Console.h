@@ -180,6 +180,9 @@ private:
     QString comPaneText() const;
     void updateCountdown();
     void showConnection(bool connected);
+    // The stored test times lay beyond what the clock allows and were replaced: the operator
+    // hears of it, and the port's log keeps the times found.
+    void reportClockWrong();
 
     Paths m_paths;
     const Clock &m_clock;

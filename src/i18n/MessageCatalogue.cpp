@@ -45,6 +45,8 @@ constexpr BuiltInHolder kBuiltIn[] = {
     {u"AdminForm", 45, u"lblstrGSMStatusOk", u"Статус : GSM модул функционира!"},
     {u"AdminForm", 46, u"lblstrDay", u"ден"},
     {u"AdminForm", 47, u"lblRegFail", u"Неуспешна регистрация!"},
+    {u"AdminForm", 48, u"lblstrClockWrong",
+     u"Часовникът на компютъра е грешен или е бил грешен: периодичният тест е насрочен отново."},
     {u"ClientsForm", 29, u"lblNameFail", u"Името не може да бъде празно!"},
     {u"ClientsForm", 30, u"lblPhoneFail", u"Невалиден телефонен номер!"},
     {u"ClientsForm", 31, u"lblPhoneExists", u"Телефонният номер съществува!"},

@@ -83,6 +83,7 @@ constexpr Listed kProperties[] = {
     {u"AdminForm", 45, u"lblstrGSMStatusOk.Caption"},
     {u"AdminForm", 46, u"lblstrDay.Caption"},
     {u"AdminForm", 47, u"lblRegFail.Caption"},
+    {u"AdminForm", 48, u"lblstrClockWrong.Caption"},
 
     {u"SettingsForm", 1, u"Caption"},
     {u"SettingsForm", 2, u"lBackupDay.Caption"},

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +98,29 @@ void ModemDispatcher::GSMDataPacketStringPacket(QByteArrayView data)
     default:
         break;
     }
+    if (m_traceFailure)
+        std::rethrow_exception(std::exchange(m_traceFailure, nullptr));
+}
+
+void ModemDispatcher::trace(const QString &line)
+{
+    // The trace is a record of what happened, never a condition for handling it.
+    try {
+        m_trace.TraceWrite(line);
+    } catch (...) {
+        if (!m_traceFailure)
+            m_traceFailure = std::current_exception();
+    }
+}
+
+void ModemDispatcher::flushTrace()
+{
+    try {
+        m_trace.flush();
+    } catch (...) {
+        if (!m_traceFailure)
+            m_traceFailure = std::current_exception();
+    }
 }
 
 void ModemDispatcher::statusReport(QByteArrayView packet)
@@ -113,7 +137,7 @@ void ModemDispatcher::statusReport(QByteArrayView packet)
     if (!showsAlready(m_state.rssiText(), kRssi, signal))
         m_state.setRssiText(kRssi + textOf(signal));
     if (flags & 0x01)
-        m_trace.TraceWrite(u"@@:Modem RESET"_s);
+        trace(u"@@:Modem RESET"_s);
     m_state.reportStatus();
 }
 
@@ -128,8 +152,8 @@ void ModemDispatcher::traceLine(QByteArrayView packet)
     m_line.truncate(0);
     m_line.append(m_stamp).append(u' ');
     CodePage::appendDecoded(m_line, field(packet, 9));
-    m_trace.TraceWrite(m_line);
-    m_trace.flush();
+    trace(m_line);
+    flushTrace();
 }
 
 void ModemDispatcher::testCallEnd(QByteArrayView packet)
@@ -163,18 +187,19 @@ void ModemDispatcher::gsmVersion(QByteArrayView packet)
     const QString version = textOf(field(packet, 1));
     if (!showsAlready(m_state.gsmVersion(), kGsm, field(packet, 1)))
         m_state.setGsmVersion(kGsm + version);
-    m_trace.TraceWrite(version);
+    trace(version);
     m_sender.SendDataToModem(u"M"_s);
 }
 
 void ModemDispatcher::sms(QByteArrayView packet)
 {
-    // The acknowledgement goes out first, whatever the packet holds.
+    // The acknowledgement goes out first, whatever the packet holds; once it has, the message
+    // is handled whatever happens to its trace line.
     m_sender.SendDataToModem(u"X"_s);
     m_line.truncate(0);
     m_line.append(u"@@:");
     CodePage::appendDecoded(m_line, packet);
-    m_trace.TraceWrite(m_line);
+    trace(m_line);
     const qsizetype hash = packet.indexOf('#');
     if (hash < 0)
         return;

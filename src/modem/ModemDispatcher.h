@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <exception>
+
 class ModemSender;
 class ModemState;
 class TraceSink;
@@ -18,7 +20,8 @@ class ModemDispatcher
 public:
     ModemDispatcher(ModemState &state, ModemRoles roles, ModemSender &sender, TraceSink &trace);
 
-    // One packet's content, framing removed. Throws what its collaborators throw.
+    // One packet's content, framing removed. Throws what its collaborators throw; a failing
+    // trace write is thrown only once the packet has been handled in full.
     void GSMDataPacketStringPacket(QByteArrayView data);
 
 private:
@@ -29,6 +32,8 @@ private:
     void modemVersion(QByteArrayView packet);
     void gsmVersion(QByteArrayView packet);
     void sms(QByteArrayView packet);
+    void trace(const QString &line);
+    void flushTrace();
 
     ModemState &m_state;
     ModemRoles m_roles;
@@ -37,4 +42,5 @@ private:
     QString m_line;  // trace lines are formatted here, one after the other
     QString m_stamp; // the controller's clock as the last trace line showed it
     qint64 m_stampClock = 0;
+    std::exception_ptr m_traceFailure; // waits to be thrown after the packet's own work
 };

@@ -50,8 +50,8 @@ void PortDiagnostics::startLog()
 {
     m_logging = true;
     m_events.clear();
-    if (!m_pendingNote.isEmpty())
-        event(std::exchange(m_pendingNote, QString()));
+    for (const QString &text : std::exchange(m_pendingNotes, {}))
+        event(text);
 }
 
 void PortDiagnostics::modemLinesRefused(const QString &device, const QString &reason)
@@ -59,11 +59,15 @@ void PortDiagnostics::modemLinesRefused(const QString &device, const QString &re
     if (m_devicesWithoutLines.contains(device))
         return;
     m_devicesWithoutLines.append(device);
-    const QString note = u"no modem lines (DTR, RTS) on "_s + device + u": "_s + reason;
+    note(u"no modem lines (DTR, RTS) on "_s + device + u": "_s + reason);
+}
+
+void PortDiagnostics::note(const QString &text)
+{
     if (m_logging)
-        event(note);
+        event(text);
     else
-        m_pendingNote = note;
+        m_pendingNotes.append(text);
 }
 
 void PortDiagnostics::startTrace()

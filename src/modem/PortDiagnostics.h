@@ -28,6 +28,8 @@ public:
     // The device refused the modem lines (DTR, RTS), as a pseudo-terminal does. Said once per
     // device and run: in the log now, or at the start of the next log when none runs.
     void modemLinesRefused(const QString &device, const QString &reason);
+    // A line for the log now, or at the start of the next log when none runs.
+    void note(const QString &text);
 
     // The file names follow the interface language. They come from a language file, so only
     // their last component is used: the files stay in the working directory.
@@ -56,5 +58,5 @@ private:
     QByteArray m_directions;
     QStringList m_events;
     QStringList m_devicesWithoutLines;
-    QString m_pendingNote;
+    QStringList m_pendingNotes;
 };

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -37,6 +39,7 @@ void TraceFile::open()
     if (info.exists() && info.size() / kBlock * kBlock > kRotateAbove)
         rotate(path);
     m_file.setFileName(path);
+    m_failing = false;
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw VarnelError(
             VarnelError::format(ErrorText::kCannotCreate, {path, m_file.errorString()}));
@@ -112,7 +115,13 @@ void TraceFile::flush()
 
 void TraceFile::writeOut(QByteArrayView bytes)
 {
-    if (m_file.write(bytes.data(), bytes.size()) != bytes.size())
-        throw VarnelError(VarnelError::format(u"Cannot write file \"%s\". %s",
-                                              {m_file.fileName(), m_file.errorString()}));
+    if (m_file.write(bytes.data(), bytes.size()) == bytes.size()) {
+        m_failing = false;
+        return;
+    }
+    // A full disk fails every block: the operator hears of it once, not once per block.
+    if (std::exchange(m_failing, true))
+        return;
+    throw VarnelError(VarnelError::format(u"Cannot write file \"%s\". %s",
+                                          {m_file.fileName(), m_file.errorString()}));
 }

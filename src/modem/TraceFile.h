@@ -56,6 +56,7 @@ private:
     const Clock &m_clock;
     QFile m_file;
     QByteArray m_buffer;
+    bool m_failing = false; // the last write failed and was reported
     QStringList m_memo;
     int m_memoLines = 0;
     qsizetype m_memoChars = 0;

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Where the dispatcher writes trace lines; throws VarnelError when the file cannot be written.
+// Where the dispatcher writes trace lines. Throws VarnelError when the file cannot be written: once
+// for a run of failures, again only after a write has succeeded in between.
 class TraceSink
 {
 public:

@@ -138,7 +138,12 @@ void PeriodicTest::endForShutdown()
     if (!m_started)
         return;
     m_pollTimer.stop();
-    finish();
+    m_callTimer.stop();
+    m_started = false;
+    // The schedule stays as it was: the test is still due and runs again at the next start.
+    m_log.AddToLog(u"110");
+    guarded([this] { m_devices.SaveStatusTable(); });
+    emit finished();
 }
 
 void PeriodicTest::ScanDiff()

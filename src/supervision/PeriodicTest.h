@@ -44,8 +44,9 @@ public:
     // Starts a test when the controller is GSM ready and none is running; returns whether it
     // started. The test then runs on from the event loop and ends with finished().
     bool startTest();
-    // Shutdown while a test runs: it ends as at its normal end, without the call under way, so
-    // the Status of the devices already tested is saved with the Device table.
+    // Shutdown while a test runs: "110" is recorded and the schedule kept, so the test is still
+    // due; the Status of the devices already tested is saved with the Device table. The call
+    // under way counts for nothing.
     void endForShutdown();
     // Restores the schedule rule NextAlarm = LastAlarm + three days, saving the settings when
     // it had to change.

@@ -42,7 +42,11 @@ void showNext()
     // Also when the parent window takes the box with it.
     QObject::connect(box, &QObject::destroyed, qApp,
                      [] { QMetaObject::invokeMethod(qApp, &showNext, Qt::QueuedConnection); });
-    box->open();
+    // A box answers to its window: over a dialog that waits for the operator it holds that
+    // dialog, but a report over the main window never takes the main window's clicks away.
+    const bool overDialog = next.parent && next.parent->window()->isModal();
+    box->setWindowModality(overDialog ? Qt::WindowModal : Qt::NonModal);
+    box->show();
 }
 
 } // namespace

@@ -15,6 +15,7 @@ class TestSingleInstance : public QObject
 private slots:
     void secondCopyHandsOverToFirst();
     void nobodyRunningTakesOverLeftoverSocket();
+    void liveCopyKeepsItsName();
     void refusesAnythingButTheHandOver_data();
     void refusesAnythingButTheHandOver();
 
@@ -28,7 +29,7 @@ void TestSingleInstance::secondCopyHandsOverToFirst()
 {
     SingleInstance first(socketPath());
     QVERIFY(!first.handOver({u"varnel"_s}));
-    QVERIFY(first.listen());
+    QVERIFY(first.listen(true));
     QSignalSpy activated(&first, &SingleInstance::activationRequested);
 
     // A command line that does not fit the bound is cut, not refused: the copy still ends.
@@ -52,8 +53,25 @@ void TestSingleInstance::nobodyRunningTakesOverLeftoverSocket()
     }
     SingleInstance copy(path);
     QVERIFY(!copy.handOver({u"varnel"_s}));
-    QVERIFY(copy.listen());
+    // Without the folder's lock a copy cannot know the name is a leftover.
+    QVERIFY(!copy.listen(false));
+    QVERIFY(QFile::exists(path));
+    QVERIFY(copy.listen(true));
     QSignalSpy activated(&copy, &SingleInstance::activationRequested);
+    QVERIFY(SingleInstance(path).handOver({u"varnel"_s}));
+    QTRY_COMPARE(activated.size(), 1);
+}
+
+void TestSingleInstance::liveCopyKeepsItsName()
+{
+    const QString path = m_dir.filePath(u"live.socket"_s);
+    SingleInstance running(path);
+    QVERIFY(running.listen(true));
+    QSignalSpy activated(&running, &SingleInstance::activationRequested);
+
+    // A copy that found nobody a moment ago, even one holding its own folder's lock.
+    SingleInstance late(path);
+    QVERIFY(!late.listen(true));
     QVERIFY(SingleInstance(path).handOver({u"varnel"_s}));
     QTRY_COMPARE(activated.size(), 1);
 }
@@ -77,7 +95,7 @@ void TestSingleInstance::refusesAnythingButTheHandOver()
     QFETCH(QByteArray, sent);
     QFETCH(bool, closeOurEnd);
     SingleInstance running(socketPath(), 300);
-    QVERIFY(running.listen());
+    QVERIFY(running.listen(true));
     QSignalSpy activated(&running, &SingleInstance::activationRequested);
 
     QLocalSocket peer;

@@ -6,6 +6,8 @@
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
 #include "storage/GridTableFile.h"
+#include "supervision/EventLog.h"
+#include "support/ManualClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +35,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // A program folder with the program, a full Event log and settings that start-up reads back
-// unchanged: a port that maps to no device, backups off, a test due in four days.
+// unchanged: a port that maps to no device, backups off, a test due in nearly three days.
 struct ProgramFolder
 {
     QTemporaryDir dir;
@@ -56,7 +58,7 @@ struct ProgramFolder
         Settings settings;
         settings.comNumber = 200;
         settings.backup = false;
-        settings.lastAlarm = clock.now() + 86400;
+        settings.lastAlarm = clock.now() - 3600;
         settings.nextAlarm = settings.lastAlarm + 259200;
         SettingsFile(path(u"varnel.ini"_s), clock).SaveParams(settings);
     }
@@ -71,6 +73,7 @@ class TestStopSignals : public QObject
 private slots:
     void signalClosesLikeExit_data();
     void signalClosesLikeExit();
+    void stopDuringTestLeavesItDue();
 
 private:
     static void startConsole(QProcess &console, const ProgramFolder &folder);
@@ -150,6 +153,72 @@ void TestStopSignals::signalClosesLikeExit()
         QCOMPARE(aside.size(), 1);
         QCOMPARE(contentOf(folder.path(aside[0])), QByteArray("not a table"));
     }
+}
+
+void TestStopSignals::stopDuringTestLeavesItDue()
+{
+    ProgramFolder folder;
+    QVERIFY(QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + u"/varnel"_s,
+                        folder.path(u"varnel"_s)));
+    Table devices(5);
+    devices.setRows(3);
+    for (int row = 1; row <= 2; ++row) {
+        devices.setInt(0, row, row);
+        devices.setCell(1, row, u"Лампа %1"_s.arg(row));
+        devices.setCell(2, row, u"088800000%1"_s.arg(row));
+    }
+    GridTableFile::save(devices, folder.path(u"clients.dbt"_s));
+    GridTableFile::save(devices, folder.path(u"Devices.bin"_s));
+    // The test falls due a few seconds after the start.
+    SystemClock clock;
+    Settings settings;
+    settings.comNumber = 1;
+    settings.backup = false;
+    settings.nextAlarm = clock.now() + 3;
+    settings.lastAlarm = settings.nextAlarm - 259200;
+    SettingsFile(folder.path(u"varnel.ini"_s), clock).SaveParams(settings);
+
+    QVERIFY(QDir(folder.dir.path()).mkpath(u"ports"_s));
+    QProcess simulator;
+    simulator.start(qEnvironmentVariable("VARNEL_BIN_DIR") + u"/varnel-modem-sim"_s,
+                    {u"--link"_s, folder.path(u"ports/COM1"_s), u"--answer"_s, u"0888000001=fail"_s,
+                     u"--answer"_s, u"0888000002=silent"_s});
+    QVERIFY(simulator.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.path(u"ports/COM1"_s)), 5000);
+
+    QProcess console;
+    startConsole(console, folder);
+    // The first lamp has been called and has failed; the second is being called.
+    QByteArray heard;
+    QTRY_VERIFY_WITH_TIMEOUT((heard += simulator.readAllStandardOutput()).contains("D0888000002"),
+                             20000);
+    QTest::qWait(300);
+    ::kill(pid_t(console.processId()), SIGTERM);
+    QVERIFY2(console.waitForFinished(5000), "the console did not end");
+    QCOMPARE(console.exitCode(), 0);
+    simulator.closeWriteChannel();
+    simulator.terminate();
+    simulator.waitForFinished(5000);
+
+    ManualClock clockForLoad(0);
+    EventLog log(clockForLoad, folder.dir.path());
+    log.LoadLog();
+    QStringList events;
+    for (int row = 1; row < log.table().rows(); ++row)
+        events << log.table().cell(2, row);
+    QVERIFY2(events.contains(u"Тест прекъснат"_s), qPrintable(events.join(u';')));
+    QVERIFY2(!events.contains(u"Периодичен тест завършен"_s), qPrintable(events.join(u';')));
+    Table statuses(1);
+    GridTableFile::load(statuses, folder.path(u"Devices.bin"_s));
+    QVERIFY(!statuses.cell(3, 1).isEmpty());
+    QVERIFY(statuses.cell(3, 2).isEmpty());
+    // Still due: the next start runs the test.
+    Settings reread;
+    SettingsFile file(folder.path(u"varnel.ini"_s), clock);
+    file.ReadParams(reread);
+    QCOMPARE(file.found().nextAlarm, settings.nextAlarm);
+    QCOMPARE(file.found().lastAlarm, settings.lastAlarm);
+    QCOMPARE(file.found().schedule, SettingsFile::Schedule::Missed);
 }
 
 QTEST_GUILESS_MAIN(TestStopSignals)

@@ -17,6 +17,8 @@ constexpr qint64 kDay = 86400;
 
 } // namespace
 
+Q_DECLARE_METATYPE(SettingsFile::Schedule)
+
 class TestSettingsFile : public QObject
 {
     Q_OBJECT
@@ -140,23 +142,39 @@ void TestSettingsFile::readValues()
 
 void TestSettingsFile::testTimes_data()
 {
+    using Schedule = SettingsFile::Schedule;
     QTest::addColumn<qint64>("last");
     QTest::addColumn<qint64>("next");
     QTest::addColumn<qint64>("expectedLast");
     QTest::addColumn<qint64>("expectedNext");
-    QTest::addColumn<bool>("written");
+    QTest::addColumn<Schedule>("found");
 
-    QTest::newRow("next is now") << kNow - kDay << kNow << kNow - kDay << kNow << false;
+    const qint64 firstLast = kNow - 259200;
+    const qint64 firstNext = kNow + 100;
+    QTest::newRow("next is now") << kNow - kDay << kNow << kNow - kDay << kNow << Schedule::Kept;
     QTest::newRow("next one second ago")
-        << kNow - kDay << kNow - 1 << kNow - 259200 << kNow + 100 << true;
+        << kNow - kDay << kNow - 1 << firstLast << firstNext << Schedule::Missed;
     QTest::newRow("next never set")
-        << qint64(0) << qint64(0) << kNow - 259200 << kNow + 100 << true;
-    QTest::newRow("next five days ahead, last a day ago")
-        << kNow - kDay << kNow + 5 * kDay << kNow - kDay << kNow + 2 * kDay << false;
+        << qint64(0) << qint64(0) << firstLast << firstNext << Schedule::Missed;
+    QTest::newRow("four days apart, brought to three")
+        << kNow - 2 * kDay << kNow + 2 * kDay << kNow - 2 * kDay << kNow + kDay << Schedule::Kept;
     QTest::newRow("exactly three days apart")
-        << kNow - kDay << kNow + 2 * kDay << kNow - kDay << kNow + 2 * kDay << false;
+        << kNow - kDay << kNow + 2 * kDay << kNow - kDay << kNow + 2 * kDay << Schedule::Kept;
     QTest::newRow("negative 32-bit next is in the past")
-        << qint64(0) << qint64(-5) << kNow - 259200 << kNow + 100 << true;
+        << qint64(0) << qint64(-5) << firstLast << firstNext << Schedule::Missed;
+    // Beyond what a right clock allows: as on a first start.
+    QTest::newRow("next exactly three days ahead")
+        << kNow << kNow + 3 * kDay << kNow << kNow + 3 * kDay << Schedule::Kept;
+    QTest::newRow("next three days and a second ahead")
+        << kNow << kNow + 3 * kDay + 1 << firstLast << firstNext << Schedule::ClockWrong;
+    QTest::newRow("next five days ahead, last a day ago")
+        << kNow - kDay << kNow + 5 * kDay << firstLast << firstNext << Schedule::ClockWrong;
+    QTest::newRow("last a day ahead")
+        << kNow + kDay << kNow + 2 * kDay << kNow + kDay << kNow + 2 * kDay << Schedule::Kept;
+    QTest::newRow("last a day and a second ahead")
+        << kNow + kDay + 1 << kNow + 2 * kDay << firstLast << firstNext << Schedule::ClockWrong;
+    QTest::newRow("a test five years ahead") << kNow + 1826 * kDay << kNow + 1829 * kDay
+                                             << firstLast << firstNext << Schedule::ClockWrong;
 }
 
 void TestSettingsFile::testTimes()
@@ -165,7 +183,7 @@ void TestSettingsFile::testTimes()
     QFETCH(qint64, next);
     QFETCH(qint64, expectedLast);
     QFETCH(qint64, expectedNext);
-    QFETCH(bool, written);
+    QFETCH(SettingsFile::Schedule, found);
 
     const QByteArray before =
         u"[Settings]\r\nLastAlarm=%1\r\nNextAlarm=%2\r\n"_s.arg(last).arg(next).toLatin1();
@@ -175,13 +193,19 @@ void TestSettingsFile::testTimes()
     file.ReadParams(settings);
     QCOMPARE(settings.lastAlarm, expectedLast);
     QCOMPARE(settings.nextAlarm, expectedNext);
+    QCOMPARE(file.found().schedule, found);
+    QCOMPARE(file.found().lastAlarm, last);
+    QCOMPARE(file.found().nextAlarm, next);
 
-    // Only "NextAlarm" is written at once; "LastAlarm" waits for the next full save.
+    // A missed test writes only "NextAlarm" at once, "LastAlarm" waits for the next full save;
+    // a last test in the future is not left in the file.
+    const qint64 writtenLast = found == SettingsFile::Schedule::ClockWrong ? expectedLast : last;
     const QByteArray expectedFile =
-        written ? u"[Settings]\r\nLastAlarm=%1\r\nNextAlarm=%2\r\n"_s.arg(last)
-                      .arg(expectedNext)
-                      .toLatin1()
-                : before;
+        found != SettingsFile::Schedule::Kept
+            ? u"[Settings]\r\nLastAlarm=%1\r\nNextAlarm=%2\r\n"_s.arg(writtenLast)
+                  .arg(expectedNext)
+                  .toLatin1()
+            : before;
     QCOMPARE(contents(), expectedFile);
 }
 

@@ -138,7 +138,8 @@ private slots:
     void restoreOfReorderedClientsKeepsMarksWithTheirPhones();
     void startsWithoutFilesAndReportsDamagedLog();
     void damagedDeviceTableIsRebuiltFromClients();
-    void shutdownDuringTestSavesTheResultsSoFar();
+    void shutdownDuringTestLeavesItDue();
+    void clockThatWasAheadCannotPushTheTestAway();
     void closeBeforeStartUpWritesNothing();
 };
 
@@ -368,7 +369,7 @@ void TestConsole::damagedDeviceTableIsRebuiltFromClients()
     QCOMPARE(log.cell(2, log.rows() - 1), eventText(u"020"));
 }
 
-void TestConsole::shutdownDuringTestSavesTheResultsSoFar()
+void TestConsole::shutdownDuringTestLeavesItDue()
 {
     ConsoleFixture f;
     f.writeSettings("[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm=" +
@@ -396,10 +397,80 @@ void TestConsole::shutdownDuringTestSavesTheResultsSoFar()
     QCOMPARE(column(*devices, 3), QStringList({QString::number(kNow + 3600), QString()}));
     const auto savedLog = f.readBack(f.programFile(u"Log.dbt"_s));
     QCOMPARE(column(*savedLog, 2).mid(1), QStringList({eventText(u"100"), eventText(u"025"),
-                                                       eventText(u"101"), eventText(u"105")}));
+                                                       eventText(u"110"), eventText(u"105")}));
     Settings reread;
     SettingsFile(f.programFile(u"varnel.ini"_s), f.clock).ReadParams(reread);
-    QCOMPARE(reread.nextAlarm, kNow + 3600 + 259200);
+    QCOMPARE(reread.lastAlarm, kNow - 200000);
+    QCOMPARE(reread.nextAlarm, kNow + 3600);
+
+    // The next start finds the test due and runs it.
+    f.console.reset();
+    f.clock.set(kNow + 7200);
+    f.create(intervals);
+    f.console->start();
+    QCOMPARE(f.console->settings().nextAlarm, kNow + 7200 + SettingsFile::kStartDelay);
+    QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
+    f.clock.set(kNow + 7200 + SettingsFile::kStartDelay);
+    f.console->SystemTimerTimer();
+    QVERIFY(f.console->PeriodicTestStarted());
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u';')));
+}
+
+void TestConsole::clockThatWasAheadCannotPushTheTestAway()
+{
+    // A test runs while the clock is five years ahead.
+    constexpr qint64 kAhead = kNow + 1826 * 86400;
+    ConsoleFixture f;
+    f.clock.set(kAhead);
+    f.writeSettings("[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm=" +
+                    QByteArray::number(kAhead - 200000) +
+                    "\r\nNextAlarm=" + QByteArray::number(kAhead + 3600) + "\r\n");
+    f.writeClients({{u"Първи"_s, u"0888000001"_s}});
+    QVERIFY(f.startSimulator({u"0888000001=ok"_s}));
+    f.create();
+    f.console->start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
+    f.clock.set(kAhead + 3600);
+    QSignalSpy finished(&f.console->periodicTest(), &PeriodicTest::finished);
+    f.console->SystemTimerTimer();
+    QVERIFY(finished.wait(20000));
+    f.console->shutDown();
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u';')));
+
+    // Back on the right clock, the test is at most three days away, and the operator is told
+    // once.
+    f.console.reset();
+    f.clock.set(kNow);
+    f.create();
+    f.console->start();
+    QCOMPARE(f.console->settings().nextAlarm, kNow + SettingsFile::kStartDelay);
+    QCOMPARE(f.console->settings().lastAlarm, kNow - SettingsFile::kTestPeriod);
+    for (int tick = 0; tick < 3; ++tick) {
+        f.clock.advance(1);
+        f.console->SystemTimerTimer();
+    }
+    QCOMPARE(f.console->display().countdown, u"Време до тест : 0:01:37"_s);
+    QCOMPARE(f.errors, QStringList({u"Часовникът на компютъра е грешен или е бил грешен: "
+                                    u"периодичният тест е насрочен отново."_s}));
+    f.console->shutDown();
+    QCOMPARE(f.errors.size(), 1);
+    QFile portLog(f.workingDir.filePath(u"APRO.LOG"_s));
+    QVERIFY(portLog.open(QIODevice::ReadOnly));
+    const QByteArray logged = portLog.readAll();
+    QVERIFY2(
+        logged.contains("clock error: last test " + UnixTime::longFormat(kAhead + 3600).toUtf8()),
+        logged.constData());
+
+    // The times written are right: a third start finds nothing wrong, and keeps the test no
+    // more than three days after the last one, as always.
+    f.console.reset();
+    f.errors.clear();
+    f.clock.advance(10);
+    f.create();
+    f.console->start();
+    QCOMPARE(f.console->settings().lastAlarm, kNow - SettingsFile::kTestPeriod);
+    QCOMPARE(f.console->settings().nextAlarm, kNow);
+    QCOMPARE(f.errors, QStringList());
 }
 
 void TestConsole::closeBeforeStartUpWritesNothing()

@@ -1,9 +1,16 @@
+#include "common/VarnelError.h"
 #include "modem/HexField.h"
 #include "modem/ModemDispatcher.h"
 #include "modem/ModemState.h"
+#include "modem/TraceFile.h"
+#include "support/FullDisk.h"
+#include "support/ManualClock.h"
 #include "support/RecordingHost.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +27,9 @@ private slots:
     void hexField();
     void calls_data();
     void calls();
+    void failingTraceStopsNoPacket_data();
+    void failingTraceStopsNoPacket();
+    void fullDiskLosesNoSmsAndIsReportedOnce();
     void statusReport_data();
     void statusReport();
     void versions();
@@ -108,6 +118,90 @@ void TestModemDispatcher::calls()
     ModemDispatcher dispatcher(state, host.roles(), host, host);
     dispatcher.GSMDataPacketStringPacket(packet);
     QCOMPARE(host.calls, calls);
+}
+
+void TestModemDispatcher::failingTraceStopsNoPacket_data()
+{
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("sms") << QByteArray("X0123456789#020")
+                         << QStringList{u"send X"_s, u"trace @@:X0123456789#020"_s,
+                                        u"parseSMS 0123456789|020"_s};
+    QTest::newRow("version still answered")
+        << QByteArray("VSIM900 R11") << QStringList{u"trace SIM900 R11"_s, u"send M"_s};
+    QTest::newRow("trace line flushed anyway")
+        << QByteArray("C65A1B2C3 power on")
+        << QStringList{u"trace 12.1.2024 21:44:35  power on"_s, u"flush"_s};
+}
+
+// The trace's failure comes out only after the packet has been handled in full.
+void TestModemDispatcher::failingTraceStopsNoPacket()
+{
+    QFETCH(QByteArray, packet);
+    QFETCH(QStringList, calls);
+    RecordingHost host;
+    host.traceFailure = u"Cannot write file \"trace.txt\". No space left on device"_s;
+    ModemState state;
+    ModemDispatcher dispatcher(state, host.roles(), host, host);
+    QString thrown;
+    try {
+        dispatcher.GSMDataPacketStringPacket(packet);
+    } catch (const VarnelError &error) {
+        thrown = error.message();
+    }
+    QCOMPARE(host.calls, calls);
+    QCOMPARE(thrown, host.traceFailure);
+
+    // A status report with the reset flag still reaches the displays.
+    host.calls.clear();
+    QSignalSpy reported(&state, &ModemState::statusReported);
+    QVERIFY_THROWS_EXCEPTION(VarnelError, dispatcher.GSMDataPacketStringPacket("A65A1B2C3011701"));
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(state.GSMStatus(), 1);
+}
+
+void TestModemDispatcher::fullDiskLosesNoSmsAndIsReportedOnce()
+{
+    QTemporaryDir dir;
+    ManualClock clock(1710237600);
+    TraceFile trace(QDir(dir.path()), clock);
+    trace.open();
+    RecordingHost host;
+    ModemState state;
+    ModemDispatcher dispatcher(state, host.roles(), host, trace);
+    QStringList reports;
+    const auto stream = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            try {
+                dispatcher.GSMDataPacketStringPacket("X+35988800" + QByteArray::number(1000 + i) +
+                                                     "#020");
+            } catch (const VarnelError &error) {
+                reports << error.message();
+            }
+        }
+    };
+    constexpr rlim_t kLimit = 1024;
+    {
+        const FullDisk full(kLimit);
+        stream(300);
+    }
+    QCOMPARE(host.calls.count(u"send X"_s), 300);
+    QCOMPARE(host.calls.filter(u"parseSMS "_s).size(), 300);
+    QCOMPARE(host.calls.last(), u"parseSMS +359888001299|020"_s);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports.first().contains(u"trace.txt"_s), qPrintable(reports.first()));
+    QVERIFY(QFileInfo(dir.filePath(u"trace.txt"_s)).size() <= qint64(kLimit));
+
+    // Room again: the trace goes on, and a disk that fills up again is reported again.
+    stream(10);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(QFileInfo(dir.filePath(u"trace.txt"_s)).size() > qint64(kLimit));
+    {
+        const FullDisk full(kLimit);
+        stream(100);
+    }
+    QCOMPARE(reports.size(), 2);
+    QCOMPARE(host.calls.filter(u"parseSMS "_s).size(), 410);
 }
 
 void TestModemDispatcher::statusReport_data()

@@ -26,6 +26,8 @@ public:
     bool enabled = true;
     // parseSMS throws this text once, as a failing save would.
     QString parseFailure;
+    // Every trace write and flush throws this text while it is set, as on a full disk.
+    QString traceFailure;
     int period = 10;
     // The design texts of the message holders.
     MessageCatalogue messages;
@@ -35,6 +37,7 @@ public:
         calls.clear();
         enabled = true;
         parseFailure.clear();
+        traceFailure.clear();
         period = 10;
     }
 
@@ -84,6 +87,16 @@ public:
         calls << QStringLiteral("send ") + s;
         return true;
     }
-    void TraceWrite(const QString &s) override { calls << QStringLiteral("trace ") + s; }
-    void flush() override { calls << QStringLiteral("flush"); }
+    void TraceWrite(const QString &s) override
+    {
+        calls << QStringLiteral("trace ") + s;
+        if (!traceFailure.isEmpty())
+            throw VarnelError(traceFailure);
+    }
+    void flush() override
+    {
+        calls << QStringLiteral("flush");
+        if (!traceFailure.isEmpty())
+            throw VarnelError(traceFailure);
+    }
 };

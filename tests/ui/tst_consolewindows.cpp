@@ -217,6 +217,9 @@ void TestConsoleWindows::errorBoxesComeOneAtATime()
     QVERIFY(box);
     QVERIFY(box->isVisible());
     QCOMPARE(box->text(), missing);
+    // The operator can go on using the main window with the box up.
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(box->textFormat(), Qt::PlainText);
     QCOMPARE(box->buttons().size(), 1);
     QCOMPARE(ErrorBox::waiting(), 1);
