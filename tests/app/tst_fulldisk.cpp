@@ -87,6 +87,7 @@ class TestFullDisk : public QObject
 private slots:
     void exitKeepsSettingsWhole_data();
     void exitKeepsSettingsWhole();
+    void acknowledgedEntriesOutlastFullDisk();
 };
 
 void TestFullDisk::exitKeepsSettingsWhole_data()
@@ -128,6 +129,84 @@ void TestFullDisk::exitKeepsSettingsWhole()
     QCOMPARE(inodeOf(settings) == inodeBefore, full);
     if (full)
         QCOMPARE(contentOf(settings), before);
+}
+
+void TestFullDisk::acknowledgedEntriesOutlastFullDisk()
+{
+    QTemporaryDir source;
+    QTemporaryDir mountPoint;
+    createProgramFolder(QDir(source.path()), 1);
+    PrivateDisk disk;
+    const PrivateDisk::Started started = disk.start(mountPoint.path(), source.path(), kRoomKiB);
+    if (started == PrivateDisk::Started::NoNamespace)
+        QSKIP("no private mount namespace with a tmpfs here");
+    QVERIFY(started == PrivateDisk::Started::Yes);
+
+    const QString bin = qEnvironmentVariable("VARNEL_BIN_DIR");
+    QProcess simulator;
+    simulator.start(bin + u"/varnel-modem-sim"_s, {u"--link"_s, disk.path(u"ports/COM1"_s)});
+    QVERIFY(simulator.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(disk.path(u"ports/COM1"_s)).isSymLink(), 5000);
+    const qint64 console = disk.startConsole();
+    QVERIFY(console > 0);
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += simulator.readAllStandardOutput()).contains("\n< "), 15000);
+
+    // 50 SMS a second: two seconds with room, five with a full disk, two with room again.
+    int sent = 0;
+    int acknowledged = 0;
+    QByteArray pending;
+    const auto readAcknowledgements = [&] {
+        pending += simulator.readAllStandardOutput();
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            if (pending.left(end).trimmed() == "< X")
+                ++acknowledged;
+            pending.remove(0, end + 1);
+        }
+    };
+    QElapsedTimer clock;
+    clock.start();
+    bool filled = false;
+    bool freed = false;
+    while (clock.elapsed() < 9000) {
+        if (!filled && clock.elapsed() >= 2000) {
+            disk.fill();
+            filled = true;
+        }
+        if (!freed && clock.elapsed() >= 7000) {
+            disk.free();
+            freed = true;
+        }
+        if (clock.elapsed() >= qint64(sent) * 20) {
+            simulator.write("sms +359" + devicePhone(sent).mid(1).toLatin1() + " 020\n");
+            ++sent;
+        }
+        QTest::qWait(2);
+        readAcknowledgements();
+    }
+    QTest::qWait(500);
+    readAcknowledgements();
+    ::kill(pid_t(console), SIGTERM);
+    const std::optional<int> exitCode = disk.waitForConsole(15000);
+    QVERIFY2(exitCode.has_value(), "the console did not end");
+    simulator.closeWriteChannel();
+    simulator.terminate();
+    simulator.waitForFinished(5000);
+    QVERIFY2(acknowledged > 300, qPrintable(u"only %1 SMS acknowledged"_s.arg(acknowledged)));
+
+    ManualClock clockForLoad(0);
+    EventLog log(clockForLoad, disk.path(QString()));
+    log.LoadLog();
+    QStringList names;
+    for (int row = 1; row < log.table().rows(); ++row) {
+        if (log.table().cell(2, row) == u"Ниско батерийно захранване"_s)
+            names << log.table().cell(1, row);
+    }
+    QVERIFY2(
+        names.size() >= acknowledged,
+        qPrintable(u"%1 entries for %2 acknowledged SMS"_s.arg(names.size()).arg(acknowledged)));
+    for (int j = 0; j < names.size(); ++j)
+        QCOMPARE(names[j], deviceName(j));
 }
 
 QTEST_GUILESS_MAIN(TestFullDisk)
