@@ -1,5 +1,7 @@
 #include "app/ProgramLock.h"
+#include "app/ServiceNotifier.h"
 #include "app/SingleInstance.h"
+#include "app/StderrLog.h"
 #include "app/UnixSignalWatcher.h"
 #include "app/VarnelApplication.h"
 #include "common/Clock.h"
@@ -12,8 +14,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QThread>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -41,17 +41,17 @@ int main(int argc, char *argv[])
             if (instance.handOver(QApplication::arguments()))
                 return 0;
         }
-        std::fprintf(stderr,
-                     "varnel: another copy is running with the files of %s (it holds %s) and "
-                     "cannot be reached from here; this copy ends without touching them.\n",
-                     qPrintable(QDir::toNativeSeparators(QApplication::applicationDirPath())),
-                     qPrintable(QDir::toNativeSeparators(lock.path())));
+        StderrLog::write(StderrLog::Priority::Error,
+                         u"another copy is running with the files of %1 (it holds %2) and cannot "
+                         u"be reached from here; this copy ends without touching them."_s.arg(
+                             QDir::toNativeSeparators(QApplication::applicationDirPath()),
+                             QDir::toNativeSeparators(lock.path())));
         return ProgramLock::kInUseExitCode;
     }
     if (locked == ProgramLock::Result::Unavailable) {
-        std::fprintf(
-            stderr, "varnel: cannot lock %s (%s); another copy could use the same files.\n",
-            qPrintable(QDir::toNativeSeparators(lock.path())), qPrintable(lock.errorString()));
+        StderrLog::write(StderrLog::Priority::Warning,
+                         u"cannot lock %1 (%2); another copy could use the same files."_s.arg(
+                             QDir::toNativeSeparators(lock.path()), lock.errorString()));
     }
     instance.listen(locked == ProgramLock::Result::Held);
     QApplication::setWindowIcon(QIcon(u":/varnel.png"_s));
@@ -62,6 +62,9 @@ int main(int argc, char *argv[])
     Console console({QApplication::applicationDirPath(), QDir::currentPath(),
                      QFileInfo(QApplication::applicationFilePath()).fileName()},
                     clock, steady);
+    ServiceNotifier service(console);
+    StderrLog messages(console);
+    console.setStartedByServiceManager(service.active());
     ConsoleWindows windows(console);
     TFormGSM &form = windows.mainWindow();
     QObject::connect(&instance, &SingleInstance::activationRequested, &form,

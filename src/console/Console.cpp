@@ -41,6 +41,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_backup(paths.programDir, clock)
     , m_contactImport(paths.workingDir, m_clientTables)
     , m_backupNextInterval(intervals.firstBackupMs)
+    , m_runMarker(paths.programDir)
 {
     m_messages.registerHolders(m_translations);
 
@@ -114,6 +115,13 @@ void Console::start()
     guarded([this, &clientsLoaded] { clientsLoaded = m_devices.loadClients(); });
     guarded([this, &devicesLoaded] { devicesLoaded = m_devices.loadDevices(); });
     guarded([this] { m_log.LoadLog(); });
+    // Every gap in supervision shows in the logbook: a run that ended without its exit steps,
+    // and a start by the service manager (with the session, or again after a crash).
+    if (m_runMarker.left())
+        m_log.AddToLog(u"103");
+    guarded([this] { m_runMarker.begin(); });
+    if (m_startedByServiceManager)
+        m_log.AddToLog(u"102");
     m_clientTables.SetClientHeaders();
     // Without its Device table every SMS of a registered device would go unrecorded until the
     // next registration: build it again from the clients, with no marks.
@@ -136,6 +144,7 @@ void Console::start()
     m_started = true;
     m_display.statusPane = m_modemState.StatusMsg();
     emit displayChanged();
+    emit started();
 }
 
 void Console::reportClockWrong()
@@ -154,6 +163,7 @@ void Console::shutDown()
     if (m_closed || !m_started)
         return;
     m_closed = true;
+    emit stopping();
     m_systemTimer.stop();
     m_supervision.timer().stop();
     m_backupTimer.stop();
@@ -164,6 +174,7 @@ void Console::shutDown()
     guarded([this] { m_log.SaveLog(); });
     guarded([this] { m_settingsFile.SaveParams(m_settings); });
     m_trace.close();
+    m_runMarker.end();
 }
 
 QString Console::comPaneText() const
@@ -186,6 +197,7 @@ void Console::SystemTimerTimer()
     m_display.gsmStatus = m_messages.text(ready ? u"lblstrGSMStatusOk" : u"lblstrGSMStatusFail");
     m_display.gsmStatusBlinking = !ready;
     emit displayChanged();
+    emit ticked();
 }
 
 void Console::updateCountdown()

@@ -5,6 +5,7 @@
 #include "config/SettingsFile.h"
 #include "config/SettingsHost.h"
 #include "config/SettingsPanel.h"
+#include "console/RunMarker.h"
 #include "i18n/LanguageList.h"
 #include "i18n/LanguageSwitcher.h"
 #include "i18n/MessageCatalogue.h"
@@ -96,6 +97,8 @@ public:
     // so that nothing unread is saved over its file. Commands that come later do nothing.
     void shutDown();
     bool closed() const { return m_closed; }
+    // A service manager started this run: start-up records "102".
+    void setStartedByServiceManager(bool started) { m_startedByServiceManager = started; }
 
     void SystemTimerTimer();
     void SupervisionTimerTimer();
@@ -163,6 +166,12 @@ signals:
     // The settings command wants its window.
     void settingsDialogRequested();
     void displayChanged();
+    // Start-up has run to its end.
+    void started();
+    // One system tick has run; none come while the timers are stopped or the thread hangs.
+    void ticked();
+    // The exit steps begin.
+    void stopping();
     // The log window fits its text column after a connect.
     void logColumnFitRequested();
     // The tables were reloaded from restored files.
@@ -225,6 +234,8 @@ private:
     bool m_shown = false;
     bool m_started = false;
     bool m_closed = false;
+    bool m_startedByServiceManager = false;
+    RunMarker m_runMarker;
     Display m_display;
     // Last member, so it is destroyed first: it waits for a running backup while everything
     // that backup may report to still exists.
