@@ -1,3 +1,4 @@
+#include "app/DataFolders.h"
 #include "app/ProgramLock.h"
 #include "app/ServiceNotifier.h"
 #include "app/SingleInstance.h"
@@ -32,7 +33,16 @@ int main(int argc, char *argv[])
         return 0;
     // One copy per program folder, also for copies that cannot see each other's runtime folder
     // (cron, su, ssh): the lock is held until this process ends.
-    ProgramLock lock(QDir(QApplication::applicationDirPath()).filePath(u"varnel.lock"_s));
+    const DataFolders::Choice folders = DataFolders::choose(DataFolders::ofThisProcess());
+    if (folders.separate) {
+        const bool first = !QFileInfo::exists(folders.programDir);
+        QDir().mkpath(folders.programDir);
+        StderrLog::write(
+            StderrLog::Priority::Info,
+            u"the program's folder is not writable; files are kept in %1%2"_s.arg(
+                folders.programDir, first ? u" (new: nothing was copied into it)"_s : QString()));
+    }
+    ProgramLock lock(QDir(folders.programDir).filePath(u"varnel.lock"_s));
     const ProgramLock::Result locked = lock.tryLock();
     if (locked == ProgramLock::Result::HeldByAnother) {
         // The copy holding it may be starting at this moment: give it a little time to answer.
@@ -44,7 +54,7 @@ int main(int argc, char *argv[])
         StderrLog::write(StderrLog::Priority::Error,
                          u"another copy is running with the files of %1 (it holds %2) and cannot "
                          u"be reached from here; this copy ends without touching them."_s.arg(
-                             QDir::toNativeSeparators(QApplication::applicationDirPath()),
+                             QDir::toNativeSeparators(folders.programDir),
                              QDir::toNativeSeparators(lock.path())));
         return ProgramLock::kInUseExitCode;
     }
@@ -59,9 +69,16 @@ int main(int argc, char *argv[])
 
     SystemClock clock;
     SteadyClock steady;
-    Console console({QApplication::applicationDirPath(), QDir::currentPath(),
+    Console console({folders.programDir, folders.workingDir,
                      QFileInfo(QApplication::applicationFilePath()).fileName()},
                     clock, steady);
+    // The language files that come with the program stay beside it.
+    if (folders.separate) {
+        const QStringList problems =
+            console.languages().registerDirectory(QApplication::applicationDirPath());
+        for (const QString &problem : problems)
+            StderrLog::write(StderrLog::Priority::Error, problem);
+    }
     ServiceNotifier service(console);
     StderrLog messages(console);
     console.setStartedByServiceManager(service.active());

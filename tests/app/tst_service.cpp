@@ -97,6 +97,7 @@ private slots:
     void killedRunIsRecorded_data();
     void killedRunIsRecorded();
     void messagesGoToStandardError();
+    void readOnlyProgramFolderUsesDataFolder();
 };
 
 void TestService::notifiesManager_data()
@@ -236,6 +237,55 @@ void TestService::messagesGoToStandardError()
         return line.startsWith("<3>varnel: ") && line.contains("clients.dbt.damaged-");
     });
     QVERIFY2(damaged != lines.end(), said.constData());
+}
+
+void TestService::readOnlyProgramFolderUsesDataFolder()
+{
+    // The program folder as installed under /usr: read-only, for root too, through a read-only
+    // bind mount in a mount namespace of the console's own.
+    ProgramFolder folder;
+    QVERIFY(QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + u"/varnel"_s,
+                        folder.path(u"varnel"_s)));
+    QTemporaryDir home;
+    NotifySocket manager;
+    QVERIFY(manager.bind(home.filePath(u"notify"_s)));
+    QVERIFY(QDir(home.path()).mkdir(u"runtime"_s));
+    QFile::setPermissions(home.filePath(u"runtime"_s),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcess console;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"HOME"_s, home.path());
+    env.remove(u"XDG_DATA_HOME"_s);
+    env.insert(u"XDG_RUNTIME_DIR"_s, home.filePath(u"runtime"_s));
+    env.insert(u"NOTIFY_SOCKET"_s, home.filePath(u"notify"_s));
+    console.setProcessEnvironment(env);
+    // The shell becomes the console (exec), so its process id is the console's.
+    console.start(u"unshare"_s, {u"-m"_s, u"--propagation"_s, u"private"_s, u"sh"_s, u"-c"_s,
+                                 u"mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" "
+                                 u"|| exit 97\ncd \"$1\" && exec ./varnel"_s,
+                                 u"sh"_s, folder.dir.path()});
+    QVERIFY(console.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        manager.indexOf("READY=1") >= 0 || console.state() == QProcess::NotRunning, 30000);
+    if (console.state() == QProcess::NotRunning)
+        QSKIP("no mount namespace with a read-only bind mount here");
+    stopConsole(console);
+
+    // Started from its own folder, as the menu does: everything in the data folder.
+    const QDir data(home.filePath(u".local/share/varnel"_s));
+    for (const QString &name : {u"varnel.ini"_s, u"varnel.lock"_s, u"trace.txt"_s})
+        QVERIFY2(data.exists(name), qPrintable(name));
+    QVERIFY(!data.exists(u"varnel.run"_s));
+    QCOMPARE(QDir(folder.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{u"varnel"_s});
+    const QByteArray said = console.readAllStandardError();
+    QVERIFY2(said.contains("<6>varnel: the program's folder is not writable; files are kept in " +
+                           QFile::encodeName(data.path()) + " (new: nothing was copied into it)"),
+             said.constData());
+    // No error box came up: a read-only program folder is not a fault.
+    QVERIFY2(!said.contains("<3>"), said.constData());
 }
 
 QTEST_GUILESS_MAIN(TestService)
