@@ -95,6 +95,7 @@ void ConsoleWindows::bindMainWindow()
         m_batt->raise();
     });
     connect(main, &TFormGSM::JvBitBtn1Click, m_info.get(), [this] { m_info->open(); });
+    m_info->showDataFolder(m_console.paths().programDir);
     connect(main, &TFormGSM::BtnChangeOptionsClick, m_clients.get(),
             [this] { m_clients->execute(); });
     connect(&m_console, &Console::settingsDialogRequested, m_settings.get(),

@@ -6,6 +6,7 @@
 #include "ui/widgets/TextTranslation.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QGraphicsDropShadowEffect>
 #include <QGroupBox>
 #include <QLabel>
@@ -36,6 +37,10 @@ TInfoForm::TInfoForm(const ModemState &state, QWidget *parent)
 
     auto *version = plainLabel(QStringLiteral(VARNEL_VERSION), this);
     version->setAlignment(Qt::AlignCenter);
+    m_dataFolder = plainLabel(QString(), this);
+    m_dataFolder->setAlignment(Qt::AlignCenter);
+    m_dataFolder->setWordWrap(true);
+    m_dataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto *box = new QGroupBox(this);
     auto *boxLayout = new QVBoxLayout(box);
@@ -52,6 +57,7 @@ TInfoForm::TInfoForm(const ModemState &state, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_name);
     layout->addWidget(version);
+    layout->addWidget(m_dataFolder);
     layout->addWidget(box);
     layout->addStretch(1);
     layout->addWidget(buttons);
@@ -59,6 +65,11 @@ TInfoForm::TInfoForm(const ModemState &state, QWidget *parent)
     // Filled whether or not the window is shown.
     connect(&state, &ModemState::modemVersionChanged, m_modemVersion, &QLabel::setText);
     connect(&state, &ModemState::gsmVersionChanged, m_gsmVersion, &QLabel::setText);
+}
+
+void TInfoForm::showDataFolder(const QString &folder)
+{
+    m_dataFolder->setText(QDir::toNativeSeparators(folder));
 }
 
 void TInfoForm::registerTranslations(TranslationList &list)

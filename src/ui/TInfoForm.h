@@ -16,6 +16,8 @@ public:
     explicit TInfoForm(const ModemState &state, QWidget *parent = nullptr);
 
     void registerTranslations(TranslationList &list);
+    // The folder that holds the settings, tables and archives in use.
+    void showDataFolder(const QString &folder);
 
     QLabel *RzLabel1() const { return m_name; }
     QLabel *lblModemVersion() const { return m_modemVersion; }
@@ -26,4 +28,5 @@ private:
     QLabel *m_name;
     QLabel *m_modemVersion;
     QLabel *m_gsmVersion;
+    QLabel *m_dataFolder;
 };
