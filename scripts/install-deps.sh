@@ -9,6 +9,7 @@ packages=(
     libbenchmark-dev clang libclang-rt-14-dev clang-format-14
     fonts-dejavu-core poppler-utils
     xvfb xauth dbus-daemon at-spi2-core
+    dpkg-dev appstream lintian
 )
 
 missing=()

@@ -16,6 +16,9 @@
 #include <QIcon>
 #include <QThread>
 
+#include <cstdio>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -25,6 +28,11 @@ constexpr unsigned long kHandOverRetryMs = 200;
 
 int main(int argc, char *argv[])
 {
+    // Needs no display: shows that an installed copy finds everything it links.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("varnel " VARNEL_VERSION);
+        return 0;
+    }
     VarnelApplication app(argc, argv);
 
     // Before anything else: a second copy only hands over and ends, touching no file.
@@ -72,12 +80,14 @@ int main(int argc, char *argv[])
     Console console({folders.programDir, folders.workingDir,
                      QFileInfo(QApplication::applicationFilePath()).fileName()},
                     clock, steady);
-    // The language files that come with the program stay beside it.
+    // The language files that come with the program stay beside it, or in its share folder.
     if (folders.separate) {
-        const QStringList problems =
-            console.languages().registerDirectory(QApplication::applicationDirPath());
-        for (const QString &problem : problems)
-            StderrLog::write(StderrLog::Priority::Error, problem);
+        const QDir programDir(QApplication::applicationDirPath());
+        for (const QString &shipped :
+             {programDir.path(), programDir.filePath(u"../share/varnel"_s)}) {
+            for (const QString &problem : console.languages().registerDirectory(shipped))
+                StderrLog::write(StderrLog::Priority::Error, problem);
+        }
     }
     ServiceNotifier service(console);
     StderrLog messages(console);
