@@ -1,7 +1,8 @@
 // The real console under a service manager: it reports to the manager's notification socket
 // (ready, status, the watchdog's pings, stopping), and its Event log shows each start by the
-// manager and each run that ended without its exit steps. The manager's end is a unix datagram
-// socket of the test's own; each case runs the program in a folder of its own.
+// manager and each run that ended without its exit steps; installed read-only, it keeps its
+// files in the user's data folder. The manager's end is a unix datagram socket of the test's
+// own; each case runs the program in a folder of its own.
 #include "common/Clock.h"
 #include "common/Table.h"
 #include "config/Settings.h"
@@ -97,6 +98,7 @@ private slots:
     void killedRunIsRecorded_data();
     void killedRunIsRecorded();
     void messagesGoToStandardError();
+    void readOnlyProgramFolderUsesDataFolder_data();
     void readOnlyProgramFolderUsesDataFolder();
 };
 
@@ -239,14 +241,39 @@ void TestService::messagesGoToStandardError()
     QVERIFY2(damaged != lines.end(), said.constData());
 }
 
+void TestService::readOnlyProgramFolderUsesDataFolder_data()
+{
+    // An earlier run in the data folder chose English, whose file came with the program.
+    QTest::addColumn<bool>("earlierRun");
+    QTest::newRow("first start") << false;
+    QTest::newRow("English chosen before") << true;
+}
+
 void TestService::readOnlyProgramFolderUsesDataFolder()
 {
-    // The program folder as installed under /usr: read-only, for root too, through a read-only
-    // bind mount in a mount namespace of the console's own.
-    ProgramFolder folder;
-    QVERIFY(QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + u"/varnel"_s,
-                        folder.path(u"varnel"_s)));
+    QFETCH(bool, earlierRun);
+
+    // Laid out as installed under /usr, the programs' folder read-only, for root too, through a
+    // read-only bind mount in a mount namespace of the console's own.
+    QTemporaryDir prefix;
+    const QDir root(prefix.path());
+    QVERIFY(root.mkpath(u"bin"_s) && root.mkpath(u"share/varnel"_s));
+    const QString binDir = qEnvironmentVariable("VARNEL_BIN_DIR");
+    QVERIFY(QFile::copy(binDir + u"/varnel"_s, root.filePath(u"bin/varnel"_s)));
+    QVERIFY(QFile::copy(binDir + u"/English.lng"_s, root.filePath(u"share/varnel/English.lng"_s)));
     QTemporaryDir home;
+    const QDir data(home.filePath(u".local/share/varnel"_s));
+    SystemClock clock;
+    if (earlierRun) {
+        QVERIFY(data.mkpath(u"."_s));
+        Settings settings;
+        settings.comNumber = 200;
+        settings.backup = false;
+        settings.language = true;
+        settings.lastAlarm = clock.now() - 3600;
+        settings.nextAlarm = settings.lastAlarm + 259200;
+        SettingsFile(data.filePath(u"varnel.ini"_s), clock).SaveParams(settings);
+    }
     NotifySocket manager;
     QVERIFY(manager.bind(home.filePath(u"notify"_s)));
     QVERIFY(QDir(home.path()).mkdir(u"runtime"_s));
@@ -261,11 +288,13 @@ void TestService::readOnlyProgramFolderUsesDataFolder()
     env.insert(u"XDG_RUNTIME_DIR"_s, home.filePath(u"runtime"_s));
     env.insert(u"NOTIFY_SOCKET"_s, home.filePath(u"notify"_s));
     console.setProcessEnvironment(env);
-    // The shell becomes the console (exec), so its process id is the console's.
-    console.start(u"unshare"_s, {u"-m"_s, u"--propagation"_s, u"private"_s, u"sh"_s, u"-c"_s,
-                                 u"mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" "
-                                 u"|| exit 97\ncd \"$1\" && exec ./varnel"_s,
-                                 u"sh"_s, folder.dir.path()});
+    // Started in its own folder, as the desktop entry does. The shell becomes the console
+    // (exec), so its process id is the console's.
+    console.start(u"unshare"_s,
+                  {u"-m"_s, u"--propagation"_s, u"private"_s, u"sh"_s, u"-c"_s,
+                   u"mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 97\n"
+                   u"cd \"$1\" && exec ./varnel"_s,
+                   u"sh"_s, root.filePath(u"bin"_s)});
     QVERIFY(console.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(
         manager.indexOf("READY=1") >= 0 || console.state() == QProcess::NotRunning, 30000);
@@ -273,19 +302,23 @@ void TestService::readOnlyProgramFolderUsesDataFolder()
         QSKIP("no mount namespace with a read-only bind mount here");
     stopConsole(console);
 
-    // Started from its own folder, as the menu does: everything in the data folder.
-    const QDir data(home.filePath(u".local/share/varnel"_s));
-    for (const QString &name : {u"varnel.ini"_s, u"varnel.lock"_s, u"trace.txt"_s})
+    for (const QString &name : {u"varnel.ini"_s, u"varnel.lock"_s, u"trace.txt"_s, u"Log.dbt"_s})
         QVERIFY2(data.exists(name), qPrintable(name));
     QVERIFY(!data.exists(u"varnel.run"_s));
-    QCOMPARE(QDir(folder.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(root.filePath(u"bin"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{u"varnel"_s});
     const QByteArray said = console.readAllStandardError();
-    QVERIFY2(said.contains("<6>varnel: the program's folder is not writable; files are kept in " +
-                           QFile::encodeName(data.path()) + " (new: nothing was copied into it)"),
-             said.constData());
+    const QByteArray told = "<6>varnel: the program's folder is not writable; files are kept in " +
+                            QFile::encodeName(data.path());
+    QVERIFY2(
+        said.contains(earlierRun ? told + '\n' : told + " (new: nothing was copied into it)\n"),
+        said.constData());
     // No error box came up: a read-only program folder is not a fault.
     QVERIFY2(!said.contains("<3>"), said.constData());
+    // The language file was found where the package puts it, so English stayed chosen.
+    Settings reread;
+    SettingsFile(data.filePath(u"varnel.ini"_s), clock).ReadParams(reread);
+    QCOMPARE(reread.language, earlierRun);
 }
 
 QTEST_GUILESS_MAIN(TestService)
