@@ -16,6 +16,7 @@
 #include "registration/ClientRegistration.h"
 #include "registration/ClientTables.h"
 #include "storage/Backup.h"
+#include "storage/BackupSchedule.h"
 #include "storage/ContactImport.h"
 #include "supervision/BattProblems.h"
 #include "supervision/CommProblems.h"
@@ -27,7 +28,6 @@
 #include "supervision/SupervisionTimer.h"
 
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -99,7 +99,6 @@ public:
 
     void SystemTimerTimer();
     void SupervisionTimerTimer();
-    void BackupTimerTimer();
 
     // Operator commands.
     void toggleConnection();
@@ -153,8 +152,7 @@ public:
 
     bool supervisionTimerActive() const { return m_supervision.timer().isActive(); }
     int supervisionTimerInterval() const { return m_supervision.timer().interval(); }
-    bool backupTimerActive() const { return m_backupTimer.isActive(); }
-    int backupTimerInterval() const { return m_backupTimer.interval(); }
+    BackupSchedule &backupSchedule() { return m_backupSchedule; }
 
 signals:
     // Something for the operator's error box. The core goes on at once; it never waits for
@@ -175,8 +173,6 @@ private:
     // The holder whose text the modem status message shows, if it shows one.
     QStringView modemStatusHolder() const;
     void reloadRestored(const QStringList &restored);
-    // Archives the snapshot on the backup worker; a failure comes back through errorOccurred.
-    void writeBackupAside(Backup::Snapshot snapshot);
     QString comPaneText() const;
     void updateCountdown();
     void showConnection(bool connected);
@@ -219,8 +215,6 @@ private:
     ContactImport m_contactImport;
 
     QTimer m_systemTimer;
-    QTimer m_backupTimer;
-    int m_backupNextInterval;
     qint64 m_secondsCounter = 0;
     bool m_shown = false;
     bool m_started = false;
@@ -228,5 +222,5 @@ private:
     Display m_display;
     // Last member, so it is destroyed first: it waits for a running backup while everything
     // that backup may report to still exists.
-    QThreadPool m_backupWorker;
+    BackupSchedule m_backupSchedule;
 };
