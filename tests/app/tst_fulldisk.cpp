@@ -202,6 +202,7 @@ void TestFullDisk::acknowledgedEntriesOutlastFullDisk()
         if (log.table().cell(2, row) == u"Ниско батерийно захранване"_s)
             names << log.table().cell(1, row);
     }
+    qInfo("%d SMS sent, %d acknowledged, %lld recorded", sent, acknowledged, qint64(names.size()));
     QVERIFY2(
         names.size() >= acknowledged,
         qPrintable(u"%1 entries for %2 acknowledged SMS"_s.arg(names.size()).arg(acknowledged)));
