@@ -33,9 +33,10 @@ struct ModemLinkTiming
 // disconnect sequences and the send path. A port that vanishes while open is closed once and
 // connected again as soon as it is back where it was opened, never through another device
 // that its number would fall back to meanwhile.
-class ModemLink : public QObject, public ModemSender, public TestCallSender
+class ModemLink final : public QObject, public ModemSender, public TestCallSender
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ModemLink)
 
 public:
     using Timing = ModemLinkTiming;

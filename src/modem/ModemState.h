@@ -10,7 +10,7 @@
 // What the controller and the link last reported, for the main, administrator and information
 // windows to show. Setters signal only real changes, except statusReported, which follows every
 // status report so the status labels are redrawn each time.
-class ModemState : public QObject, public GsmStatusSource
+class ModemState final : public QObject, public GsmStatusSource
 {
     Q_OBJECT
 

@@ -15,7 +15,7 @@ class QThreadPool;
 // last written, so that a new entry costs a short append instead of a rewrite of the whole log.
 // The journal names the exact "Log.dbt" it extends (a digest of its bytes); a journal whose base
 // is not the file on disk was already folded into it by a rewrite and is ignored.
-class EventJournal
+class EventJournal final
 {
 public:
     // A journal past either bound asks for "Log.dbt" to be rewritten and the journal emptied.

@@ -15,9 +15,10 @@ class Clock;
 // in "Log.dbt" in the program's directory and capped so it cannot grow without bound. Each new
 // entry goes to the journal beside that file at once; "Log.dbt" is rewritten only at its save
 // points, and loading it replays the journal's entries it does not hold yet.
-class EventLog : public QObject, public EventRecorder
+class EventLog final : public QObject, public EventRecorder
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(EventLog)
 
 public:
     static constexpr int kMaxRows = 30000; // header included

@@ -20,9 +20,10 @@ class TestSchedule;
 // Tests every device in turn: a test call through the controller, then a wait for its answer
 // (TestOk or EndTest, set by the answer packet) or for the call timer (CancelTest). Runs as a
 // state machine on the GUI thread, so packets, SMS and timers keep flowing while it waits.
-class PeriodicTest : public QObject, public TestCallAnswers
+class PeriodicTest final : public QObject, public TestCallAnswers
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PeriodicTest)
 
 public:
     static constexpr int kPollIntervalMs = 1000;

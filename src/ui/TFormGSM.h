@@ -18,9 +18,10 @@ class TranslationList;
 // The main window: the seven commands, the GSM, battery and communication status rows, the
 // Problem list and the status bar. It shows what it is told and reports what the operator does;
 // the console's core decides what either means.
-class TFormGSM : public QMainWindow
+class TFormGSM final : public QMainWindow
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TFormGSM)
 
 public:
     // Pictures of the connect button in the toolbar's image list.
