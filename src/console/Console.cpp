@@ -343,7 +343,6 @@ void Console::reloadRestored(const QStringList &restored)
     m_clientTables.SetClientHeaders();
     guarded([this] { m_log.LoadLog(); });
     guarded([this] { m_clientTables.LoadClient(); });
-    emit dataRestored();
 }
 
 void Console::showConnection(bool connected)

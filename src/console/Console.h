@@ -166,8 +166,6 @@ signals:
     void displayChanged();
     // The log window fits its text column after a connect.
     void logColumnFitRequested();
-    // The tables were reloaded from restored files.
-    void dataRestored();
 
 private:
     // Runs one step; a VarnelError (or any exception) is reported and the caller goes on.

@@ -265,7 +265,6 @@ void ModemLink::handleLost()
     m_lost = true;
     m_retryMs = m_timing.reconnectCheckMs;
     m_reconnect.start(m_retryMs);
-    emit portLost();
 }
 
 void ModemLink::tryReconnect()

@@ -75,7 +75,6 @@ public:
     int reconnectDelayMs() const { return m_retryMs; }
 
 signals:
-    void portLost();
     // The connect button is to show the link connected (or no longer so).
     void connectionShown(bool connected);
     // Something for the operator's error box; the link goes on at once.

@@ -59,10 +59,7 @@ public:
     void CallTimerTimer() { m_cancelTest = true; }
 
     bool PeriodicTestStarted() const { return m_started; }
-    qint64 ScanPeriod() const { return m_scanPeriod; }
     bool callTimerActive() const { return m_callTimer.isActive(); }
-    QString ThreadInfoText() const { return m_infoText; }
-    int ThreadInfoProgressBarPosition() const { return m_progress; }
 
 signals:
     // The progress window's caption, shown while the test runs.

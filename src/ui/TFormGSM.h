@@ -63,11 +63,7 @@ public:
     void setPlayCaption(const QString &caption);
     // The connect button's picture for the state it shows.
     void showPlayConnected(bool connected);
-    // The two characters of the last status report's signal field, as received.
-    void setRSSI(const QString &field);
-    QString comStatusHint() const { return m_comStatusHint; }
     void setComStatusHint(const QString &hint) { m_comStatusHint = hint; }
-    QString versionFieldLabel() const { return m_versionFieldLabel; }
     void setVersionFieldLabel(const QString &label);
 
 public slots:
