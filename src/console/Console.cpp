@@ -43,6 +43,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_backupNextInterval(intervals.firstBackupMs)
 {
     m_messages.registerHolders(m_translations);
+    m_link.registerTranslations(m_translations.list(u"FormGSM"_s));
 
     connect(&m_log, &EventLog::entryAdded, this, &Console::scheduleLogSave);
     connect(&m_log, &EventLog::syncFailed, this, &Console::errorOccurred);

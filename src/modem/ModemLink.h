@@ -17,6 +17,7 @@ class ModemState;
 class MonotonicClock;
 class PortCatalogue;
 class TraceSink;
+class TranslationList;
 
 // Outside ModemLink so that its constructor can take it as a default argument.
 struct ModemLinkTiming
@@ -66,8 +67,9 @@ public:
     void closeForShutdown();
     QString portMissingMessage() const;
 
-    // GSMPort.TraceName and GSMPort.LogName, as the language sets them.
-    PortDiagnostics &diagnostics() { return m_diagnostics; }
+    // The port diagnostics' file names (GSMPort.TraceName and GSMPort.LogName) follow the
+    // language; they are entries of the main window's list.
+    void registerTranslations(TranslationList &list);
 
     // True between losing the port and getting it back (or the operator taking over).
     bool reconnecting() const { return m_lost; }
