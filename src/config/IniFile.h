@@ -5,7 +5,7 @@
 // A settings file read and written one key at a time, as the private-profile functions do:
 // every read looks at the file as it is now, every write rewrites it at once. A missing or
 // unreadable file reads as empty; a write replaces the file atomically or not at all.
-class IniFile
+class IniFile final
 {
 public:
     // Bounds far above any settings file of this program (a few dozen lines): a larger file is

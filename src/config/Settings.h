@@ -5,7 +5,7 @@
 // The values the settings window and the main window hold while the program runs. The two
 // spin-box values never leave their ranges, and the port list selection behaves like the
 // drop-down list that shows it: an index the list does not have selects nothing.
-class Settings
+class Settings final
 {
 public:
     static constexpr double kMinSupervisionTime = 10;

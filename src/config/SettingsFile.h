@@ -6,7 +6,7 @@ class Clock;
 class Settings;
 
 // The settings file: the executable's base name with ".ini", in the program directory.
-class SettingsFile
+class SettingsFile final
 {
 public:
     static constexpr qint64 kTestPeriod = 259200; // three days between periodic tests

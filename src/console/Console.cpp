@@ -43,6 +43,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_backupSchedule(m_backup, [this] { return m_settings.backup; })
 {
     m_messages.registerHolders(m_translations);
+    m_link.registerTranslations(m_translations.list(u"FormGSM"_s));
 
     connect(&m_log, &EventLog::failed, this, &Console::errorOccurred);
 
@@ -311,7 +312,6 @@ void Console::reloadRestored(const QStringList &restored)
     m_clientTables.SetClientHeaders();
     guarded([this] { m_log.LoadLog(); });
     guarded([this] { m_clientTables.LoadClient(); });
-    emit dataRestored();
 }
 
 void Console::showConnection(bool connected)

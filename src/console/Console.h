@@ -53,9 +53,10 @@ struct ConsoleIntervals
 // The console's headless core: owns the link, the tables, the settings and the timers, runs
 // start-up, the system tick and shutdown, and keeps what the main window shows. The windows
 // only display its state and forward the operator's commands.
-class Console : public QObject, public SettingsHost
+class Console final : public QObject, public SettingsHost
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Console)
 
 public:
     struct Paths
@@ -163,8 +164,6 @@ signals:
     void displayChanged();
     // The log window fits its text column after a connect.
     void logColumnFitRequested();
-    // The tables were reloaded from restored files.
-    void dataRestored();
 
 private:
     // Runs one step; a VarnelError (or any exception) is reported and the caller goes on.

@@ -67,7 +67,7 @@ int monthNumber(qint64 t)
     return date.year() * 12 + date.month() - 1;
 }
 
-class Builder
+class Builder final
 {
 public:
     Builder(const ReportPeriod &period, Logbook &book)

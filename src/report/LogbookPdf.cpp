@@ -62,7 +62,7 @@ struct Column
     qreal width;
 };
 
-class PdfPages
+class PdfPages final
 {
 public:
     PdfPages(QPdfWriter &writer, const LogbookTexts &texts, int pageCount,

@@ -10,7 +10,7 @@
 
 // The report's own wording in its two languages, and the event texts from the event-code table,
 // so a report reads the same whatever language its log was written in.
-class LogbookTexts
+class LogbookTexts final
 {
 public:
     enum class Language { Bulgarian, English };

@@ -11,7 +11,7 @@ class Table;
 
 // Comma-separated text: written as UTF-8 with a byte-order mark and CR LF line ends; loaded
 // into a table from row 0, so the line of field names becomes the header row.
-class CsvText
+class CsvText final
 {
 public:
     // records[0] holds the field names. Atomic: a failed write leaves an earlier file.

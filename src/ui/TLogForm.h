@@ -15,7 +15,7 @@ class ReportJob;
 
 // The log window: the Event log, newest entries as they come, and the logbook report made from
 // it on a worker while the window stays live.
-class TLogForm : public GridForm
+class TLogForm final : public GridForm
 {
     Q_OBJECT
 

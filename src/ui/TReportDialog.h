@@ -9,7 +9,7 @@ class QPushButton;
 
 // Asks for a report's period and its file. The texts come from the log window's translatable
 // captions, read when the dialog opens.
-class TReportDialog : public QDialog
+class TReportDialog final : public QDialog
 {
     Q_OBJECT
 

@@ -24,7 +24,7 @@ class TranslationList;
 // backup, restore and import commands. Its controls edit the Settings values directly, since
 // those values live in the controls while the program runs; OK applies the port and the
 // supervision timer, Cancel applies nothing.
-class TSettingsForm : public QDialog
+class TSettingsForm final : public QDialog
 {
     Q_OBJECT
 
