@@ -26,6 +26,8 @@ const QString kBackupTime = u"BackupTime"_s;
 const QString kSupervisionTime = u"SupervisionTime"_s;
 const QString kLastAlarm = u"LastAlarm"_s;
 const QString kNextAlarm = u"NextAlarm"_s;
+const QString kSite = u"Site"_s;
+const QString kSiteName = u"Name"_s;
 
 qint32 wholePart(double value)
 {
@@ -58,6 +60,7 @@ void SettingsFile::ReadParams(Settings &settings)
     settings.setSupervisionTime(m_file.readInteger(kSettings, kSupervisionTime, 10));
     settings.lastAlarm = m_file.readInteger(kSettings, kLastAlarm, 0);
     settings.nextAlarm = m_file.readInteger(kSettings, kNextAlarm, 0);
+    settings.setSiteName(m_file.readText(kSite, kSiteName));
 
     const qint64 now = m_clock.now();
     if (settings.nextAlarm != 0 && settings.nextAlarm >= now) {
@@ -71,6 +74,16 @@ void SettingsFile::ReadParams(Settings &settings)
     settings.lastAlarm = now - kTestPeriod;
     m_file.checkBounds(); // says why, before the write below would refuse the file
     m_file.writeInteger(kSettings, kNextAlarm, UnixTime::toInt32(settings.nextAlarm));
+    // A file without a name keeps the default; one that has a name is told when it goes.
+    if (!settings.siteName().isEmpty() || !m_file.readText(kSite, kSiteName).isEmpty())
+        m_file.writeText(kSite, kSiteName, settings.siteName());
+}
+
+QString SettingsFile::readSiteName(const QString &fileName)
+{
+    Settings settings;
+    settings.setSiteName(IniFile(fileName).readText(kSite, kSiteName));
+    return settings.siteName();
 }
 
 void SettingsFile::SaveParams(const Settings &settings)

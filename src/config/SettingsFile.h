@@ -21,8 +21,13 @@ public:
     // Reads every value with its default and brings the test times into the schedule; a test
     // missed while the program was not running is rescheduled and written at once.
     void ReadParams(Settings &settings);
-    // Writes the nine keys in order, each by itself; the first that fails stops the save.
+    // Writes the nine keys in order, each by itself, then the site name when the operator has
+    // given one or the file holds one; the first that fails stops the save.
     void SaveParams(const Settings &settings);
+
+    // The site name a settings file holds, as Settings keeps it (empty when none), read
+    // without changing the file.
+    static QString readSiteName(const QString &fileName);
 
 private:
     IniFile m_file;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The document information a PDF viewer and a records system read (title, subject, author,
+// keywords), which Qt's PDF writer mostly cannot set. It is added as an incremental update at
+// the end of a finished PDF: a new information dictionary and a cross-reference section that
+// names it, leaving every byte the writer wrote as it was.
+struct PdfInfo
+{
+    QString title;
+    QString subject;
+    QString author;
+    QString keywords;
+    QString creator;
+    QString producer;
+    qint64 created = 0; // Unix time
+
+    // The PDF with this information, or the PDF unchanged when its end is not the plain
+    // trailer the writer makes.
+    QByteArray appendTo(const QByteArray &pdf) const;
+};
