@@ -74,9 +74,6 @@ void SettingsFile::ReadParams(Settings &settings)
     settings.lastAlarm = now - kTestPeriod;
     m_file.checkBounds(); // says why, before the write below would refuse the file
     m_file.writeInteger(kSettings, kNextAlarm, UnixTime::toInt32(settings.nextAlarm));
-    // A file without a name keeps the default; one that has a name is told when it goes.
-    if (!settings.siteName().isEmpty() || !m_file.readText(kSite, kSiteName).isEmpty())
-        m_file.writeText(kSite, kSiteName, settings.siteName());
 }
 
 QString SettingsFile::readSiteName(const QString &fileName)
@@ -97,4 +94,7 @@ void SettingsFile::SaveParams(const Settings &settings)
     m_file.writeInteger(kSettings, kSupervisionTime, wholePart(settings.supervisionTime()));
     m_file.writeInteger(kSettings, kLastAlarm, UnixTime::toInt32(settings.lastAlarm));
     m_file.writeInteger(kSettings, kNextAlarm, UnixTime::toInt32(settings.nextAlarm));
+    // A file without a name keeps the default; one that has a name is told when it goes.
+    if (!settings.siteName().isEmpty() || !m_file.readText(kSite, kSiteName).isEmpty())
+        m_file.writeText(kSite, kSiteName, settings.siteName());
 }
