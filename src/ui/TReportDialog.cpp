@@ -115,9 +115,14 @@ void TReportDialog::browse()
 
 void TReportDialog::fileChosen(const QString &name)
 {
-    // The filter decides the format, whatever the name ends in.
+    // The filter decides the format: a report's suffix other than the filter's is replaced.
     const QString suffix = u'.' + suffixOf(m_saveDialog->selectedNameFilter());
-    m_file->setText(name.endsWith(suffix, Qt::CaseInsensitive) ? name : name + suffix);
+    QString chosen = name;
+    for (const QString &other : {u".pdf"_s, u".csv"_s}) {
+        if (other != suffix && chosen.endsWith(other, Qt::CaseInsensitive))
+            chosen.chop(other.size());
+    }
+    m_file->setText(chosen.endsWith(suffix, Qt::CaseInsensitive) ? chosen : chosen + suffix);
 }
 
 void TReportDialog::updateAccept()

@@ -34,8 +34,8 @@ public:
     QDateEdit *edFrom() const { return m_from; }
     QDateEdit *edTo() const { return m_to; }
     QLineEdit *edFile() const { return m_file; }
-    // The save dialog the browse button opens; the report's format follows its filter, and a
-    // name chosen there ends in the filter's suffix.
+    // The save dialog the browse button opens; the report's format follows its filter: a name
+    // chosen there gets the filter's suffix, in place of the other report's.
     QFileDialog *SaveDialog() const { return m_saveDialog; }
 
 private:

@@ -177,8 +177,8 @@ void TestLogReport::saveDialogSuffixFollowsTheFilter_data()
         << u"logbook"_s << u"CSV (*.csv)"_s << u"logbook.csv"_s << QByteArray("\xEF\xBB\xBF");
     QTest::newRow("CSV, suffix given")
         << u"logbook.csv"_s << u"CSV (*.csv)"_s << u"logbook.csv"_s << QByteArray("\xEF\xBB\xBF");
-    QTest::newRow("CSV over a PDF name") << u"logbook.pdf"_s << u"CSV (*.csv)"_s
-                                         << u"logbook.pdf.csv"_s << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("CSV over a PDF name")
+        << u"logbook.pdf"_s << u"CSV (*.csv)"_s << u"logbook.csv"_s << QByteArray("\xEF\xBB\xBF");
 }
 
 void TestLogReport::saveDialogSuffixFollowsTheFilter()
@@ -200,7 +200,9 @@ void TestLogReport::saveDialogSuffixFollowsTheFilter()
         QVERIFY(files);
         files->setDirectory(m_dir->path());
         files->selectNameFilter(filter);
-        files->selectFile(typed);
+        auto *name = files->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(name);
+        QTest::keyClicks(name, typed);
         QTimer::singleShot(0, files, &QDialog::accept);
     });
     driver.then([&](QWidget *modal) {

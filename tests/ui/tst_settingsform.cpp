@@ -192,7 +192,9 @@ void TestSettingsForm::okAppliesAndSavesCancelDoesNot()
         shownPort = f.form.cbPort()->currentText();
         shownPeriod = f.form.edSupervision()->value();
         shownSite = f.form.edSite()->text() + u'|' + f.form.edSite()->placeholderText();
-        QTest::keyClicks(f.form.edSite(), u"Склад 3"_s);
+        // Typed: the text of one key event, as an input method gives it.
+        QTest::sendKeyEvent(QTest::Click, f.form.edSite(), Qt::Key_unknown, u"Склад 3"_s,
+                            Qt::NoModifier);
         f.form.cbPort()->setCurrentIndex(0);
         f.form.edSupervision()->setValue(20);
         f.form.cbSupervision()->setChecked(false);
