@@ -7,9 +7,9 @@
 #include "report/ReportFonts.h"
 #include "report/StackedBarChart.h"
 
-#include <QBuffer>
 #include <QDate>
 #include <QFontMetricsF>
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -47,6 +47,45 @@ const QColor kRestoredColor(30, 136, 229);
 const QColor kStripe(244, 244, 244);
 const QColor kFailingRow(253, 228, 228);
 const QColor kRule(150, 150, 150);
+
+// Passes what the writer writes on to the file and keeps its last bytes, so the document
+// information can follow without reading the file back (or holding all of it in memory, which
+// costs more than drawing).
+class KeepingTail : public QIODevice
+{
+public:
+    explicit KeepingTail(QIODevice &target)
+        : m_target(target)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+    qint64 written() const { return m_written; }
+    QByteArrayView tail() const
+    {
+        return QByteArrayView(m_tail).last(std::min(m_tail.size(), PdfInfo::kTail));
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        const qint64 done = m_target.write(data, size);
+        if (done <= 0)
+            return done;
+        m_written += done;
+        const qsizetype kept = qsizetype(std::min<qint64>(done, PdfInfo::kTail));
+        m_tail.append(data + done - kept, kept);
+        if (m_tail.size() > 2 * PdfInfo::kTail)
+            m_tail.remove(0, m_tail.size() - PdfInfo::kTail);
+        return done;
+    }
+
+private:
+    QIODevice &m_target;
+    QByteArray m_tail;
+    qint64 m_written = 0;
+};
 
 // Names and event texts are the operator's and the devices' own: one line, drawn as written.
 QString oneLine(const QString &text)
@@ -460,9 +499,7 @@ void write(const Logbook &book, const LogbookTexts &texts, const QString &fileNa
     };
     if (!file.open(QIODevice::WriteOnly))
         throw cannotCreate();
-    // Drawn into memory first: the document information goes after what the writer wrote.
-    QBuffer drawn;
-    drawn.open(QIODevice::WriteOnly);
+    KeepingTail drawn(file);
     {
         QPdfWriter writer(&drawn);
         writer.setResolution(kResolution);
@@ -531,8 +568,8 @@ void write(const Logbook &book, const LogbookTexts &texts, const QString &fileNa
         oneLine(book.site), texts.title() + u"; "_s + oneLine(book.site) + u"; "_s + period,
         u"Varnel"_s,        u"Varnel " VARNEL_VERSION u" (Qt " QT_VERSION_STR u")"_s,
         book.madeAt};
-    const QByteArray bytes = info.appendTo(drawn.data());
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    const QByteArray update = info.updateFor(drawn.tail(), drawn.written());
+    if (file.write(update) != update.size() || !file.commit())
         throw cannotCreate();
 }
 

@@ -19,29 +19,27 @@ QByteArray textString(const QString &text)
 
 } // namespace
 
-QByteArray PdfInfo::appendTo(const QByteArray &pdf) const
+QByteArray PdfInfo::updateFor(QByteArrayView tail, qint64 size) const
 {
     // Only the last trailer counts; the writer puts /Size and /Root in it and the offset of its
     // cross-reference table after "startxref".
-    const qsizetype trailer = pdf.lastIndexOf("trailer");
+    const qsizetype trailer = tail.lastIndexOf(QByteArrayView("trailer"));
     if (trailer < 0)
-        return pdf;
+        return {};
     static const QRegularExpression kTrailer(
         uR"(^trailer\s*<<(?=[\s\S]*?/Size\s+(\d+))(?=[\s\S]*?/Root\s+(\d+\s+\d+\s+R))[\s\S]*?>>\s*startxref\s+(\d+)\s+%%EOF\s*$)"_s);
-    const QRegularExpressionMatch match = kTrailer.match(QString::fromLatin1(pdf.sliced(trailer)));
+    const QRegularExpressionMatch match = kTrailer.match(QString::fromLatin1(tail.sliced(trailer)));
     if (!match.hasMatch())
-        return pdf;
+        return {};
     bool sizeRead = false;
-    const qint64 size = match.captured(1).toLongLong(&sizeRead);
-    if (!sizeRead || size <= 0)
-        return pdf;
+    const qint64 objects = match.captured(1).toLongLong(&sizeRead);
+    if (!sizeRead || objects <= 0)
+        return {};
 
-    QByteArray out = pdf;
-    if (!out.endsWith('\n'))
-        out += '\n';
-    const qsizetype object = out.size();
+    QByteArray out = tail.endsWith('\n') ? QByteArray() : QByteArray("\n");
+    const qint64 object = size + out.size();
     const QDateTime made = QDateTime::fromSecsSinceEpoch(created, Qt::UTC);
-    out += QByteArray::number(size) + " 0 obj\n<<\n";
+    out += QByteArray::number(objects) + " 0 obj\n<<\n";
     const std::pair<const char *, const QString *> entries[] = {
         {"/Title ", &title},       {"/Subject ", &subject}, {"/Author ", &author},
         {"/Keywords ", &keywords}, {"/Creator ", &creator}, {"/Producer ", &producer}};
@@ -49,12 +47,12 @@ QByteArray PdfInfo::appendTo(const QByteArray &pdf) const
         out += key + textString(*value) + '\n';
     out += "/CreationDate (D:" + made.toString(u"yyyyMMddHHmmss"_s).toLatin1() + "Z)\n";
     out += ">>\nendobj\n";
-    const qsizetype xref = out.size();
-    out += "xref\n0 1\n0000000000 65535 f \n" + QByteArray::number(size) + " 1\n" +
+    const qint64 xref = size + out.size();
+    out += "xref\n0 1\n0000000000 65535 f \n" + QByteArray::number(objects) + " 1\n" +
            QByteArray::number(object).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<<\n/Size " + QByteArray::number(size + 1) + "\n/Root " +
-           match.captured(2).toLatin1() + "\n/Info " + QByteArray::number(size) + " 0 R\n/Prev " +
-           match.captured(3).toLatin1() + "\n>>\nstartxref\n" + QByteArray::number(xref) +
-           "\n%%EOF\n";
+    out += "trailer\n<<\n/Size " + QByteArray::number(objects + 1) + "\n/Root " +
+           match.captured(2).toLatin1() + "\n/Info " + QByteArray::number(objects) +
+           " 0 R\n/Prev " + match.captured(3).toLatin1() + "\n>>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
     return out;
 }

@@ -17,7 +17,8 @@ struct PdfInfo
     QString producer;
     qint64 created = 0; // Unix time
 
-    // The PDF with this information, or the PDF unchanged when its end is not the plain
-    // trailer the writer makes.
-    QByteArray appendTo(const QByteArray &pdf) const;
+    // What to append to a PDF of size bytes that ends in tail (its last kTail bytes or all of
+    // it); nothing when its end is not the plain trailer the writer makes.
+    static constexpr qsizetype kTail = 1024;
+    QByteArray updateFor(QByteArrayView tail, qint64 size) const;
 };
