@@ -9,11 +9,13 @@
 
 #include <QDate>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -105,19 +107,24 @@ struct Column
     qreal width;
 };
 
-// Widths from the shares of the content width, widened where a word of the header would not
-// fit, so headers wrap between words but never lose letters.
-QList<Column> columnsOf(const QStringList &headers, const QList<qreal> &shares)
+// A date and time as the tables show them, for the columns that must hold one whole.
+const QString kDateSample = u"00.00.0000 00:00"_s;
+
+// Widths from the shares of the content width, widened where a word of the header or the
+// column's sample text would not fit, so headers wrap between words but never lose letters.
+QList<Column> columnsOf(const QPaintDevice *device, const QStringList &headers,
+                        const QList<qreal> &shares, const QStringList &samples = {})
 {
-    const QFontMetricsF metrics(ReportFonts::font(kBodySize, true));
+    const QFontMetricsF metrics(ReportFonts::font(kBodySize, true), device);
+    const QFontMetricsF body(ReportFonts::font(kBodySize), device);
     QList<Column> columns;
     QList<qreal> least;
     qreal spare = 0; // width that columns wider than their least can give up
     for (qsizetype i = 0; i < headers.size(); ++i) {
-        qreal widest = 0;
+        qreal widest = body.horizontalAdvance(samples.value(i));
         for (const QString &word : headers[i].split(u' ', Qt::SkipEmptyParts))
             widest = std::max(widest, metrics.horizontalAdvance(word));
-        least.append(std::ceil(widest) + 2 * kCellPadding + 1);
+        least.append(std::ceil(widest) + 2 * kCellPadding + 4);
         columns.append({headers[i], kContent.width() * shares.value(i)});
         spare += std::max<qreal>(0, columns[i].width - least[i]);
     }
@@ -136,9 +143,9 @@ QList<Column> columnsOf(const QStringList &headers, const QList<qreal> &shares)
     return columns;
 }
 
-qreal headerHeight(const QList<Column> &columns)
+qreal headerHeight(const QPaintDevice *device, const QList<Column> &columns)
 {
-    const QFontMetricsF metrics(ReportFonts::font(kBodySize, true));
+    const QFontMetricsF metrics(ReportFonts::font(kBodySize, true), device);
     qreal height = metrics.height();
     for (const Column &column : columns) {
         height = std::max(
@@ -172,9 +179,9 @@ struct Line
 
 using Page = QList<Line>;
 
-QList<Page> paginate(const TableSpec &table, const QString &continued)
+QList<Page> paginate(const QPaintDevice *device, const TableSpec &table, const QString &continued)
 {
-    const qreal top = kTableTop + kCaptionHeight + headerHeight(table.columns) + 3;
+    const qreal top = kTableTop + kCaptionHeight + headerHeight(device, table.columns) + 3;
     const int perPage = std::max(2, int((kContent.bottom() - top) / table.rowHeight));
     QList<Page> pages(1);
     QString group;
@@ -207,7 +214,16 @@ public:
     {
     }
 
-    bool begin() { return m_painter.begin(&m_writer); }
+    bool begin()
+    {
+        // One unit is one point: the typeface at the body size in units.
+        m_cellFont = QRawFont::fromFont(ReportFonts::font(kBodySize));
+        m_cellFont.setPixelSize(kBodySize);
+        const QList<quint32> ellipsis = m_cellFont.glyphIndexesForString(u"…"_s);
+        m_ellipsis = ellipsis.value(0);
+        m_ellipsisWidth = m_cellFont.advancesForGlyphIndexes(ellipsis).value(0).x();
+        return m_painter.begin(&m_writer);
+    }
     void end()
     {
         footer();
@@ -233,12 +249,16 @@ private:
     void footer();
     qreal headerRow(const QList<Column> &columns, qreal y);
     void cellRow(const QList<Column> &columns, const QStringList &cells, qreal y, qreal height);
+    void cellText(const QString &text, QPointF at, qreal width);
     void charts(qreal y);
 
     QPdfWriter &m_writer;
     const LogbookTexts &m_texts;
     const Logbook &m_book;
     QPainter m_painter;
+    QRawFont m_cellFont;
+    quint32 m_ellipsis = 0;
+    qreal m_ellipsisWidth = 0;
     int m_page = 1;
     int m_pageCount;
     const LogbookPdf::Progress &m_progress;
@@ -248,7 +268,7 @@ void PdfPages::runningHeader()
 {
     m_painter.setFont(ReportFonts::font(kBodySize, true));
     m_painter.setPen(Qt::black);
-    const QFontMetricsF metrics(m_painter.font());
+    const QFontMetricsF metrics(m_painter.font(), m_painter.device());
     const QString title = m_texts.title();
     const QString period = LogbookTexts::periodText(m_book.period);
     const qreal titleWidth = metrics.horizontalAdvance(title) + 16;
@@ -257,7 +277,7 @@ void PdfPages::runningHeader()
     m_painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, title);
     m_painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, period);
     m_painter.setFont(ReportFonts::font(kBodySize));
-    const QFontMetricsF siteMetrics(m_painter.font());
+    const QFontMetricsF siteMetrics(m_painter.font(), m_painter.device());
     const QRectF site = line.adjusted(titleWidth, 0, -periodWidth, 0);
     m_painter.drawText(site, Qt::AlignHCenter | Qt::AlignVCenter,
                        siteMetrics.elidedText(oneLine(m_book.site), Qt::ElideRight,
@@ -294,10 +314,10 @@ void PdfPages::cover()
         p.setFont(ReportFonts::font(10, true));
         p.drawText(QRectF(kContent.left(), y, 80, 16), Qt::AlignLeft | Qt::AlignVCenter, label);
         p.setFont(ReportFonts::font(10));
-        p.drawText(
-            QRectF(kContent.left() + 80, y, kContent.width() - 80, 16),
-            Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(p.font()).elidedText(value, Qt::ElideRight, kContent.width() - 80));
+        p.drawText(QRectF(kContent.left() + 80, y, kContent.width() - 80, 16),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(p.font(), p.device())
+                       .elidedText(value, Qt::ElideRight, kContent.width() - 80));
         y += 17;
     }
 
@@ -367,7 +387,7 @@ void PdfPages::charts(qreal y)
 
 qreal PdfPages::headerRow(const QList<Column> &columns, qreal y)
 {
-    const qreal height = headerHeight(columns);
+    const qreal height = headerHeight(m_painter.device(), columns);
     m_painter.setFont(ReportFonts::font(kBodySize, true));
     m_painter.setPen(Qt::black);
     qreal x = kContent.left();
@@ -386,24 +406,58 @@ qreal PdfPages::headerRow(const QList<Column> &columns, qreal y)
 void PdfPages::cellRow(const QList<Column> &columns, const QStringList &cells, qreal y,
                        qreal height)
 {
-    // Drawn at the baseline, without a layout box: tables hold thousands of cells, and only a
-    // text that may be too wide is measured.
-    const QFontMetricsF metrics(m_painter.font());
     const qreal baseline =
-        y + (std::min(height, kRowHeight) + metrics.ascent() - metrics.descent()) / 2;
-    const qreal widestChar = metrics.maxWidth();
+        y + (std::min(height, kRowHeight) + m_cellFont.ascent() - m_cellFont.descent()) / 2;
     qreal x = kContent.left();
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        const qreal width = columns[i].width - 2 * kCellPadding;
         const QString text = oneLine(cells.value(i));
-        if (!text.isEmpty()) {
-            m_painter.drawText(QPointF(x + kCellPadding, baseline),
-                               text.size() * widestChar <= width
-                                   ? text
-                                   : metrics.elidedText(text, Qt::ElideRight, width));
-        }
+        if (!text.isEmpty())
+            cellText(text, QPointF(x + kCellPadding, baseline),
+                     columns[i].width - 2 * kCellPadding);
         x += columns[i].width;
     }
+}
+
+// Tables hold thousands of cells: texts of the alphabets the report's typeface covers one glyph
+// per character are placed glyph by glyph, without the text layout each drawText costs, and cut
+// with an ellipsis where too wide. Other scripts (joined, right to left, with marks) go through
+// the full layout.
+void PdfPages::cellText(const QString &text, QPointF at, qreal width)
+{
+    const bool simple = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x0590 && c.category() != QChar::Mark_NonSpacing &&
+               c.category() != QChar::Mark_SpacingCombining &&
+               c.category() != QChar::Mark_Enclosing;
+    });
+    if (!simple) {
+        const QFontMetricsF metrics(m_painter.font(), m_painter.device());
+        m_painter.drawText(at, metrics.elidedText(text, Qt::ElideRight, width));
+        return;
+    }
+    QList<quint32> glyphs = m_cellFont.glyphIndexesForString(text);
+    const QList<QPointF> advances = m_cellFont.advancesForGlyphIndexes(glyphs);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size() + 1);
+    qreal x = 0;
+    for (const QPointF &advance : advances) {
+        positions.append(QPointF(x, 0));
+        x += advance.x();
+    }
+    if (x > width) {
+        while (!positions.isEmpty() && positions.last().x() + m_ellipsisWidth > width) {
+            positions.removeLast();
+            glyphs.removeLast();
+        }
+        positions.append(QPointF(
+            positions.isEmpty() ? 0 : positions.last().x() + advances[positions.size() - 1].x(),
+            0));
+        glyphs.append(m_ellipsis);
+    }
+    QGlyphRun run;
+    run.setRawFont(m_cellFont);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    m_painter.drawGlyphRun(at, run);
 }
 
 qreal PdfPages::table(const TableSpec &spec, const QList<Page> &pages)
@@ -517,14 +571,16 @@ void write(const Logbook &book, const LogbookTexts &texts, const QString &fileNa
         };
         TableSpec devices =
             spec(texts.devicesTable(),
-                 columnsOf(texts.deviceHeaders(), {0.035, 0.15, 0.085, 0.06, 0.065, 0.075, 0.08,
-                                                   0.105, 0.06, 0.18, 0.105}),
+                 columnsOf(&writer, texts.deviceHeaders(),
+                           {0.035, 0.15, 0.085, 0.06, 0.065, 0.075, 0.08, 0.105, 0.06, 0.18, 0.105},
+                           {{}, {}, {}, {}, {}, {}, {}, kDateSample, {}, {}, kDateSample}),
                  book.devices.size());
         devices.cells = [&](qsizetype i) { return texts.deviceCells(book.devices[i]); };
         devices.shaded = [&](qsizetype i) { return book.devices[i].failingSince > 0; };
 
         TableSpec events =
-            spec(texts.eventsTable(), columnsOf(texts.eventHeaders(), {0.14, 0.46, 0.4}),
+            spec(texts.eventsTable(),
+                 columnsOf(&writer, texts.eventHeaders(), {0.14, 0.46, 0.4}, {kDateSample}),
                  book.events.size());
         events.cells = [&](qsizetype i) { return texts.eventCells(book.events[i]); };
         events.group = [&](qsizetype i) {
@@ -534,18 +590,19 @@ void write(const Logbook &book, const LogbookTexts &texts, const QString &fileNa
 
         TableSpec followUp =
             spec(texts.followUpTable(),
-                 columnsOf(texts.followUpHeaders(), {0.11, 0.17, 0.21, 0.22, 0.08, 0.10, 0.11}),
+                 columnsOf(&writer, texts.followUpHeaders(),
+                           {0.11, 0.17, 0.21, 0.22, 0.08, 0.10, 0.11}, {kDateSample}),
                  book.faults.size());
         followUp.rowHeight = kHandRowHeight;
         followUp.ruled = true;
         followUp.cells = [&](qsizetype i) { return texts.eventCells(book.faults[i]); };
 
-        const QList<Page> devicePages = paginate(devices, texts.continued());
-        const QList<Page> eventPages = paginate(events, texts.continued());
-        const QList<Page> followUpPages = paginate(followUp, texts.continued());
+        const QList<Page> devicePages = paginate(&writer, devices, texts.continued());
+        const QList<Page> eventPages = paginate(&writer, events, texts.continued());
+        const QList<Page> followUpPages = paginate(&writer, followUp, texts.continued());
         // The sign-off goes under the last fault when it fits there.
         const qreal followUpEnd =
-            kTableTop + kCaptionHeight + headerHeight(followUp.columns) + 3 +
+            kTableTop + kCaptionHeight + headerHeight(&writer, followUp.columns) + 3 +
             std::max<qsizetype>(1, followUpPages.last().size()) * followUp.rowHeight;
         const bool signaturePage =
             followUpEnd + 12 + kCaptionHeight + 3 * kSignatureLine > kContent.bottom();

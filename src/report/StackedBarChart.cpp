@@ -63,7 +63,7 @@ void legendItem(QPainter &painter, QPointF &at, const QColor &color, const QStri
 {
     painter.fillRect(QRectF(at.x(), at.y() + 3, 8, 8), color);
     painter.setPen(Qt::black);
-    const qreal width = QFontMetricsF(painter.font()).horizontalAdvance(name);
+    const qreal width = QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(name);
     painter.drawText(QRectF(at.x() + 11, at.y(), width + 2, kLegendHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, name);
     at.rx() += width + 24;
@@ -110,7 +110,7 @@ void StackedBarChart::draw(QPainter &painter, const QRectF &area) const
     }
     const qreal slot = plot.width() / labels.size();
     const qreal barWidth = std::clamp<qreal>(slot * 0.7, 0.5, 36);
-    const QFontMetricsF metrics(painter.font());
+    const QFontMetricsF metrics(painter.font(), painter.device());
     qreal widest = 0;
     for (const QString &label : labels)
         widest = std::max(widest, metrics.horizontalAdvance(label));
