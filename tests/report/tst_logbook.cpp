@@ -392,6 +392,9 @@ void TestLogbook::journalEntriesThatExtendTheLogAreRead()
     QCOMPARE(source.journalIgnored, !listed);
     const Logbook book = quarterOf(source);
     QCOMPARE(book.journalIgnored, !listed);
+    // A journal left out is told in the report itself.
+    QCOMPARE(LogbookCsv::records(book, kEnglish).contains(QStringList{kEnglish.journalIgnored()}),
+             !listed);
     const bool found =
         std::any_of(book.events.cbegin(), book.events.cend(), [&](const Logbook::Event &e) {
             return e.at == clock.now() && e.device == u"Сграда Б"_s;
