@@ -107,8 +107,10 @@ struct Column
     qreal width;
 };
 
-// A date and time as the tables show them, for the columns that must hold one whole.
+// A date and time and a phone number as the tables show them, for the columns that must hold
+// one whole.
 const QString kDateSample = u"00.00.0000 00:00"_s;
+const QString kPhoneSample = u"0888000000"_s;
 
 // Widths from the shares of the content width, widened where a word of the header or the
 // column's sample text would not fit, so headers wrap between words but never lose letters.
@@ -124,7 +126,7 @@ QList<Column> columnsOf(const QPaintDevice *device, const QStringList &headers,
         qreal widest = body.horizontalAdvance(samples.value(i));
         for (const QString &word : headers[i].split(u' ', Qt::SkipEmptyParts))
             widest = std::max(widest, metrics.horizontalAdvance(word));
-        least.append(std::ceil(widest) + 2 * kCellPadding + 4);
+        least.append(std::ceil(widest) + 2 * kCellPadding + 2);
         columns.append({headers[i], kContent.width() * shares.value(i)});
         spare += std::max<qreal>(0, columns[i].width - least[i]);
     }
@@ -569,11 +571,16 @@ void write(const Logbook &book, const LogbookTexts &texts, const QString &fileNa
             table.rows = rows;
             return table;
         };
+        // A device whose cells are as wide as such cells get, but for its name, which takes
+        // what is left.
+        Logbook::Device widest{QString(), QString(), kPhoneSample};
+        widest.lastResult = Logbook::Result::Failed;
+        widest.lastResultAt = widest.lowBatterySince = widest.registeredAt = 1;
         TableSpec devices =
             spec(texts.devicesTable(),
                  columnsOf(&writer, texts.deviceHeaders(),
                            {0.035, 0.15, 0.085, 0.06, 0.065, 0.075, 0.08, 0.105, 0.06, 0.18, 0.105},
-                           {{}, {}, {}, {}, {}, {}, {}, kDateSample, {}, {}, kDateSample}),
+                           texts.deviceCells(widest)),
                  book.devices.size());
         devices.cells = [&](qsizetype i) { return texts.deviceCells(book.devices[i]); };
         devices.shaded = [&](qsizetype i) { return book.devices[i].failingSince > 0; };
