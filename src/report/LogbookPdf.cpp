@@ -502,15 +502,19 @@ qreal PdfPages::table(const TableSpec &spec, const QList<Page> &pages)
             if (spec.ruled) {
                 m_painter.setPen(QPen(kRule, 0.5));
                 m_painter.drawLine(row.bottomLeft(), row.bottomRight());
-                qreal x = kContent.left();
-                for (qsizetype i = 0; i + 1 < spec.columns.size(); ++i) {
-                    x += spec.columns[i].width;
-                    m_painter.drawLine(QPointF(x, row.top()), QPointF(x, row.bottom()));
-                }
             }
             m_painter.setPen(Qt::black);
             cellRow(spec.columns, spec.cells(line.row), y, spec.rowHeight);
             y += spec.rowHeight;
+        }
+        // The lines between the columns, once for the page's rows.
+        if (spec.ruled) {
+            m_painter.setPen(QPen(kRule, 0.5));
+            qreal x = kContent.left();
+            for (qsizetype i = 0; i + 1 < spec.columns.size(); ++i) {
+                x += spec.columns[i].width;
+                m_painter.drawLine(QPointF(x, top), QPointF(x, y));
+            }
         }
     }
     return y;
