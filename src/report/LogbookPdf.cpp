@@ -251,7 +251,7 @@ private:
     void footer();
     qreal headerRow(const QList<Column> &columns, qreal y);
     void cellRow(const QList<Column> &columns, const QStringList &cells, qreal y, qreal height);
-    void cellText(const QString &text, QPointF at, qreal width);
+    void cellText(const QString &text, QPointF origin, qreal left, qreal width);
     void charts(qreal y);
 
     QPdfWriter &m_writer;
@@ -261,6 +261,8 @@ private:
     QRawFont m_cellFont;
     quint32 m_ellipsis = 0;
     qreal m_ellipsisWidth = 0;
+    QList<quint32> m_rowGlyphs; // the row being drawn, kept from row to row for their room
+    QList<QPointF> m_rowPositions;
     int m_page = 1;
     int m_pageCount;
     const LogbookPdf::Progress &m_progress;
@@ -408,23 +410,33 @@ qreal PdfPages::headerRow(const QList<Column> &columns, qreal y)
 void PdfPages::cellRow(const QList<Column> &columns, const QStringList &cells, qreal y,
                        qreal height)
 {
-    const qreal baseline =
-        y + (std::min(height, kRowHeight) + m_cellFont.ascent() - m_cellFont.descent()) / 2;
-    qreal x = kContent.left();
+    const QPointF origin(
+        kContent.left(),
+        y + (std::min(height, kRowHeight) + m_cellFont.ascent() - m_cellFont.descent()) / 2);
+    m_rowGlyphs.clear();
+    m_rowPositions.clear();
+    qreal x = 0;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QString text = oneLine(cells.value(i));
         if (!text.isEmpty())
-            cellText(text, QPointF(x + kCellPadding, baseline),
-                     columns[i].width - 2 * kCellPadding);
+            cellText(text, origin, x + kCellPadding, columns[i].width - 2 * kCellPadding);
         x += columns[i].width;
     }
+    // The whole row as one run: the writer's cost is per run as well as per glyph.
+    if (m_rowGlyphs.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(m_cellFont);
+    run.setGlyphIndexes(m_rowGlyphs);
+    run.setPositions(m_rowPositions);
+    m_painter.drawGlyphRun(origin, run);
 }
 
 // Tables hold thousands of cells: texts of the alphabets the report's typeface covers one glyph
-// per character are placed glyph by glyph, without the text layout each drawText costs, and cut
-// with an ellipsis where too wide. Other scripts (joined, right to left, with marks) go through
-// the full layout.
-void PdfPages::cellText(const QString &text, QPointF at, qreal width)
+// per character are placed glyph by glyph into the row's run, without the text layout each
+// drawText costs, and cut with an ellipsis where too wide. Other scripts (joined, right to left,
+// with marks) are drawn at once through the full layout.
+void PdfPages::cellText(const QString &text, QPointF origin, qreal left, qreal width)
 {
     const bool simple = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
         return c.unicode() < 0x0590 && c.category() != QChar::Mark_NonSpacing &&
@@ -433,33 +445,26 @@ void PdfPages::cellText(const QString &text, QPointF at, qreal width)
     });
     if (!simple) {
         const QFontMetricsF metrics(m_painter.font(), m_painter.device());
-        m_painter.drawText(at, metrics.elidedText(text, Qt::ElideRight, width));
+        m_painter.drawText(origin + QPointF(left, 0),
+                           metrics.elidedText(text, Qt::ElideRight, width));
         return;
     }
-    QList<quint32> glyphs = m_cellFont.glyphIndexesForString(text);
+    const QList<quint32> glyphs = m_cellFont.glyphIndexesForString(text);
     const QList<QPointF> advances = m_cellFont.advancesForGlyphIndexes(glyphs);
-    QList<QPointF> positions;
-    positions.reserve(glyphs.size() + 1);
+    qreal total = 0;
+    for (const QPointF &advance : advances)
+        total += advance.x();
+    const qreal room = total > width ? width - m_ellipsisWidth : width;
     qreal x = 0;
-    for (const QPointF &advance : advances) {
-        positions.append(QPointF(x, 0));
-        x += advance.x();
+    for (qsizetype i = 0; i < glyphs.size() && x + advances[i].x() <= room; ++i) {
+        m_rowGlyphs.append(glyphs[i]);
+        m_rowPositions.append(QPointF(left + x, 0));
+        x += advances[i].x();
     }
-    if (x > width) {
-        while (!positions.isEmpty() && positions.last().x() + m_ellipsisWidth > width) {
-            positions.removeLast();
-            glyphs.removeLast();
-        }
-        positions.append(QPointF(
-            positions.isEmpty() ? 0 : positions.last().x() + advances[positions.size() - 1].x(),
-            0));
-        glyphs.append(m_ellipsis);
+    if (total > width) {
+        m_rowGlyphs.append(m_ellipsis);
+        m_rowPositions.append(QPointF(left + x, 0));
     }
-    QGlyphRun run;
-    run.setRawFont(m_cellFont);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    m_painter.drawGlyphRun(at, run);
 }
 
 qreal PdfPages::table(const TableSpec &spec, const QList<Page> &pages)
