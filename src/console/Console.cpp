@@ -139,10 +139,10 @@ void Console::start()
 void Console::reportClockWrong()
 {
     const SettingsFile::Found &found = m_settingsFile.found();
-    m_link.diagnostics().note(u"clock error: last test "_s + UnixTime::longFormat(found.lastAlarm) +
-                              u", next test "_s + UnixTime::longFormat(found.nextAlarm) +
-                              u" stored, now "_s + UnixTime::longFormat(m_clock.now()) +
-                              u"; next test "_s + UnixTime::longFormat(m_settings.nextAlarm));
+    m_link.noteInLog(u"clock error: last test "_s + UnixTime::longFormat(found.lastAlarm) +
+                     u", next test "_s + UnixTime::longFormat(found.nextAlarm) +
+                     u" stored, now "_s + UnixTime::longFormat(m_clock.now()) + u"; next test "_s +
+                     UnixTime::longFormat(m_settings.nextAlarm));
     emit errorOccurred(m_messages.text(u"lblstrClockWrong"));
 }
 

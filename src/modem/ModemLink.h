@@ -70,6 +70,8 @@ public:
     // The port diagnostics' file names (GSMPort.TraceName and GSMPort.LogName) follow the
     // language; they are entries of the main window's list.
     void registerTranslations(TranslationList &list);
+    // A line for "APRO.LOG": now while the port is open, else at the start of its next log.
+    void noteInLog(const QString &text) { m_diagnostics.note(text); }
 
     // True between losing the port and getting it back (or the operator taking over).
     bool reconnecting() const { return m_lost; }
