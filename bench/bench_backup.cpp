@@ -57,7 +57,7 @@ void BM_BackupTimerOnWindowThread(benchmark::State &state)
     console.start();
     const QDir archiveFolder(QDir(dir).filePath(u"Archive"_s));
     for (auto _ : state) {
-        console.BackupTimerTimer();
+        console.backupSchedule().BackupTimerTimer();
         state.PauseTiming();
         // A backup left to a worker is complete once its archive has its name.
         const QString archive =

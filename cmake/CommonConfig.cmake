@@ -1,7 +1,8 @@
 # Compiler settings shared by every target of the project, set once.
 add_library(varnel_options INTERFACE)
 target_compile_options(varnel_options INTERFACE
-    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-qual)
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-qual
+    -Wold-style-cast)
 if(VARNEL_WERROR)
     target_compile_options(varnel_options INTERFACE -Werror)
 endif()

@@ -6,7 +6,7 @@
 // folder, a portable copy, /opt/varnel owned by the operator); otherwise (installed under /usr)
 // in the user's own data folder, $XDG_DATA_HOME/varnel, which is then the working folder too
 // unless the console was started in a writable folder of the operator's choice.
-class DataFolders
+class DataFolders final
 {
 public:
     // What the choice depends on, as the system tells it.

@@ -11,9 +11,10 @@ class Console;
 // the manager asks for, and stopping when the exit steps begin. The ping goes out only when the
 // system tick has run since the last one, so stopped timers or a hung window thread get the
 // console restarted. Without a service manager (no NOTIFY_SOCKET) it sends nothing.
-class ServiceNotifier : public QObject
+class ServiceNotifier final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ServiceNotifier)
 
 public:
     explicit ServiceNotifier(Console &console, QObject *parent = nullptr);

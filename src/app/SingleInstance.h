@@ -7,9 +7,10 @@
 // Keeps one running copy per user. A later copy hands its command line to the running one over a
 // local socket and ends; the running one takes nothing from that socket but the hand-over
 // message, read up to a bound and within a time limit, and then closes the connection.
-class SingleInstance : public QObject
+class SingleInstance final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SingleInstance)
 
 public:
     static constexpr qsizetype kMaxHandOverBytes = 64 * 1024;

@@ -9,9 +9,10 @@ class Console;
 // each with a syslog priority prefix, so that the journal of a service manager files them by
 // priority ("journalctl --user -u varnel -p err"). The messages come from the console's one error
 // channel and the link; neither ever carries a password.
-class StderrLog : public QObject
+class StderrLog final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StderrLog)
 
 public:
     enum class Priority { Error = 3, Warning = 4, Info = 6 };

@@ -4,7 +4,7 @@
 
 // The application object with the general error report: an error that no handler caught is
 // shown in an error box with its text, and the program goes on.
-class VarnelApplication : public QApplication
+class VarnelApplication final : public QApplication
 {
     Q_OBJECT
 

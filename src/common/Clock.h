@@ -11,7 +11,7 @@ public:
     virtual qint64 now() const = 0;
 };
 
-class SystemClock : public Clock
+class SystemClock final : public Clock
 {
 public:
     qint64 now() const override;

@@ -12,7 +12,7 @@ class Table;
 // column included, ignoring letter case. Next and previous continue from the last match and
 // wrap around the table's ends; when the operator has moved the current row since, they start
 // from that row instead.
-class TableSearch
+class TableSearch final
 {
 public:
     struct Position

@@ -7,7 +7,7 @@
 
 // The one error type of the system. Loaders and writers throw it with the exact message the
 // operator is to see; a guard around each handler shows it and the program goes on.
-class VarnelError : public std::exception
+class VarnelError final : public std::exception
 {
 public:
     explicit VarnelError(QString message);

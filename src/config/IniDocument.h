@@ -10,7 +10,7 @@
 // gives a value, names compare without letter case, the first section and the first key of a
 // name win. Changing a value touches only its own line, so everything else the operator wrote
 // (comments, unknown keys, blank lines, line endings) stays byte for byte.
-class IniDocument
+class IniDocument final
 {
 public:
     explicit IniDocument(const QByteArray &bytes = {});

@@ -45,12 +45,23 @@ qint32 IniFile::readInteger(QStringView section, QStringView key, qint32 default
     return IntegerText::parse(*text).value_or(defaultValue);
 }
 
+QString IniFile::readText(QStringView section, QStringView key) const
+{
+    const std::optional<QByteArray> bytes = readBytes(m_fileName);
+    return bytes ? IniDocument(*bytes).value(section, key).value_or(QString()) : QString();
+}
+
 bool IniFile::readBool(QStringView section, QStringView key, bool defaultValue) const
 {
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
 void IniFile::writeInteger(QStringView section, QStringView key, qint32 value)
+{
+    writeText(section, key, QString::number(value));
+}
+
+void IniFile::writeText(QStringView section, QStringView key, QStringView value)
 {
     const auto fail = [this] {
         return VarnelError(VarnelError::format(ErrorText::kUnableToWrite, {m_fileName}));
@@ -60,7 +71,7 @@ void IniFile::writeInteger(QStringView section, QStringView key, qint32 value)
     if (!bytes)
         throw fail();
     IniDocument document(*bytes);
-    document.setValue(section, key, QString::number(value));
+    document.setValue(section, key, value);
 
     const QString reason = FileReplace::tryReplace(m_fileName, document.toBytes());
     if (!reason.isEmpty())

@@ -1,5 +1,7 @@
 #include "config/Settings.h"
 
+#include <QSysInfo>
+
 #include <algorithm>
 
 void Settings::setSupervisionTime(double seconds)
@@ -26,4 +28,20 @@ void Settings::setComIndex(int index)
     } else {
         m_comIndex = -1;
     }
+}
+
+void Settings::setSiteName(const QString &name)
+{
+    QString line = name.left(kMaxSiteName);
+    for (QChar &c : line) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    m_siteName = line.trimmed();
+}
+
+QString Settings::site() const
+{
+    return m_siteName.isEmpty() ? QSysInfo::machineHostName() : m_siteName;
 }

@@ -5,7 +5,7 @@
 // The values the settings window and the main window hold while the program runs. The two
 // spin-box values never leave their ranges, and the port list selection behaves like the
 // drop-down list that shows it: an index the list does not have selects nothing.
-class Settings
+class Settings final
 {
 public:
     static constexpr double kMinSupervisionTime = 10;
@@ -34,6 +34,14 @@ public:
     const QString &portText() const { return m_portText; }
     void setPortText(const QString &text) { m_portText = text; }
 
+    // The name reports and alerts give the site; empty until the operator names it.
+    static constexpr qsizetype kMaxSiteName = 80;
+    const QString &siteName() const { return m_siteName; }
+    // One line of at most kMaxSiteName characters, blanks around it removed.
+    void setSiteName(const QString &name);
+    // The site name, or the computer's host name while the operator has given none.
+    QString site() const;
+
 private:
     double m_supervisionTime = kMinSupervisionTime;
     double m_backupDays = kMinBackupDays;
@@ -41,4 +49,5 @@ private:
     // The stored default 0 has nothing to select until the list is filled.
     int m_comIndex = -1;
     QString m_portText;
+    QString m_siteName;
 };

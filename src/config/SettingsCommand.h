@@ -7,7 +7,7 @@ class SettingsHost;
 // The main window's settings command: the port is closed while the window is open, and on OK
 // the settings are saved and the port reopened when it is present. The window is shown by the
 // host without waiting; its OK comes back as settingsAccepted.
-class SettingsCommand
+class SettingsCommand final
 {
 public:
     SettingsCommand(SettingsHost &host, SettingsFile &file, Settings &settings);

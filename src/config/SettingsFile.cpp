@@ -26,6 +26,8 @@ const QString kBackupTime = u"BackupTime"_s;
 const QString kSupervisionTime = u"SupervisionTime"_s;
 const QString kLastAlarm = u"LastAlarm"_s;
 const QString kNextAlarm = u"NextAlarm"_s;
+const QString kSite = u"Site"_s;
+const QString kSiteName = u"Name"_s;
 
 qint32 wholePart(double value)
 {
@@ -66,6 +68,7 @@ void SettingsFile::ReadParams(Settings &settings)
     settings.setSupervisionTime(m_file.readInteger(kSettings, kSupervisionTime, 10));
     settings.lastAlarm = m_file.readInteger(kSettings, kLastAlarm, 0);
     settings.nextAlarm = m_file.readInteger(kSettings, kNextAlarm, 0);
+    settings.setSiteName(m_file.readText(kSite, kSiteName));
 
     const qint64 now = m_clock.now();
     m_found = {Schedule::Missed, settings.lastAlarm, settings.nextAlarm};
@@ -88,6 +91,13 @@ void SettingsFile::ReadParams(Settings &settings)
     m_file.writeInteger(kSettings, kNextAlarm, UnixTime::toInt32(settings.nextAlarm));
 }
 
+QString SettingsFile::readSiteName(const QString &fileName)
+{
+    Settings settings;
+    settings.setSiteName(IniFile(fileName).readText(kSite, kSiteName));
+    return settings.siteName();
+}
+
 void SettingsFile::SaveParams(const Settings &settings)
 {
     m_file.writeInteger(kPort, kCom, settings.comNumber);
@@ -99,4 +109,7 @@ void SettingsFile::SaveParams(const Settings &settings)
     m_file.writeInteger(kSettings, kSupervisionTime, wholePart(settings.supervisionTime()));
     m_file.writeInteger(kSettings, kLastAlarm, UnixTime::toInt32(settings.lastAlarm));
     m_file.writeInteger(kSettings, kNextAlarm, UnixTime::toInt32(settings.nextAlarm));
+    // A file without a name keeps the default; one that has a name is told when it goes.
+    if (!settings.siteName().isEmpty() || !m_file.readText(kSite, kSiteName).isEmpty())
+        m_file.writeText(kSite, kSiteName, settings.siteName());
 }

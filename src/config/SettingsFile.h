@@ -6,7 +6,7 @@ class Clock;
 class Settings;
 
 // The settings file: the executable's base name with ".ini", in the program directory.
-class SettingsFile
+class SettingsFile final
 {
 public:
     static constexpr qint64 kTestPeriod = 259200; // three days between periodic tests
@@ -41,8 +41,13 @@ public:
         qint64 nextAlarm = 0;
     };
     const Found &found() const { return m_found; }
-    // Writes the nine keys in order, each by itself; the first that fails stops the save.
+    // Writes the nine keys in order, each by itself, then the site name when the operator has
+    // given one or the file holds one; the first that fails stops the save.
     void SaveParams(const Settings &settings);
+
+    // The site name a settings file holds, as Settings keeps it (empty when none), read
+    // without changing the file.
+    static QString readSiteName(const QString &fileName);
 
 private:
     IniFile m_file;

@@ -10,7 +10,7 @@ class SettingsHost;
 
 // The settings window's logic, without the window: filling and selecting the port list and
 // applying the values on OK.
-class SettingsPanel
+class SettingsPanel final
 {
 public:
     // Lists the serial ports present, each entry ending with "(COMn)"; may throw VarnelError.

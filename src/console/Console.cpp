@@ -40,10 +40,11 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
              intervals.callWaitMs)
     , m_backup(paths.programDir, clock)
     , m_contactImport(paths.workingDir, m_clientTables)
-    , m_backupNextInterval(intervals.firstBackupMs)
     , m_runMarker(paths.programDir)
+    , m_backupSchedule(m_backup, [this] { return m_settings.backup; })
 {
     m_messages.registerHolders(m_translations);
+    m_link.registerTranslations(m_translations.list(u"FormGSM"_s));
 
     connect(&m_log, &EventLog::failed, this, &Console::errorOccurred);
 
@@ -59,9 +60,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
 
     connect(&m_systemTimer, &QTimer::timeout, this, &Console::SystemTimerTimer);
     connect(&m_supervision.timer(), &QTimer::timeout, this, &Console::SupervisionTimerTimer);
-    connect(&m_backupTimer, &QTimer::timeout, this, &Console::BackupTimerTimer);
-    // One backup at a time; a daily timer never has two waiting.
-    m_backupWorker.setMaxThreadCount(1);
+    connect(&m_backupSchedule, &BackupSchedule::failed, this, &Console::errorOccurred);
 
     m_display.statusPane = m_messages.text(u"lblstrNotInit");
     m_display.comPane = u"COM1|Baud:115200"_s;
@@ -97,7 +96,7 @@ void Console::start()
     // Only now: the tick moves the next test time and the backup obeys the backup setting.
     m_systemTimer.start(m_intervals.systemTickMs);
     m_supervision.timer().start(m_intervals.firstSupervisionMs);
-    m_backupTimer.start(m_intervals.firstBackupMs);
+    m_backupSchedule.start(m_intervals.firstBackupMs, m_intervals.backupMs);
 
     guarded([this] {
         for (const QString &problem : m_languages.registerDirectory(m_paths.programDir))
@@ -134,7 +133,6 @@ void Console::start()
     m_log.table().setCurrentRow(m_log.table().rows() - 1);
 
     m_backup.removeLeftovers();
-    m_backupNextInterval = m_intervals.backupMs;
     m_link.setComNumber(m_settings.comNumber);
     if (m_link.PortPresent(m_settings.comNumber))
         guarded([this] { m_link.PortOpenClose(); });
@@ -150,10 +148,10 @@ void Console::start()
 void Console::reportClockWrong()
 {
     const SettingsFile::Found &found = m_settingsFile.found();
-    m_link.diagnostics().note(u"clock error: last test "_s + UnixTime::longFormat(found.lastAlarm) +
-                              u", next test "_s + UnixTime::longFormat(found.nextAlarm) +
-                              u" stored, now "_s + UnixTime::longFormat(m_clock.now()) +
-                              u"; next test "_s + UnixTime::longFormat(m_settings.nextAlarm));
+    m_link.noteInLog(u"clock error: last test "_s + UnixTime::longFormat(found.lastAlarm) +
+                     u", next test "_s + UnixTime::longFormat(found.nextAlarm) +
+                     u" stored, now "_s + UnixTime::longFormat(m_clock.now()) + u"; next test "_s +
+                     UnixTime::longFormat(m_settings.nextAlarm));
     emit errorOccurred(m_messages.text(u"lblstrClockWrong"));
 }
 
@@ -166,7 +164,7 @@ void Console::shutDown()
     emit stopping();
     m_systemTimer.stop();
     m_supervision.timer().stop();
-    m_backupTimer.stop();
+    m_backupSchedule.stop();
     m_log.stopFlushing();
     // A test cut short stays due; the results so far reach the Device table file.
     m_test.endForShutdown();
@@ -234,36 +232,6 @@ void Console::SupervisionTimerTimer()
 {
     if (m_link.isOpen())
         guarded([this] { m_link.SendMessageToModem(u"A"_s, QString()); });
-}
-
-void Console::BackupTimerTimer()
-{
-    // The first run comes about a second after start; start-up set the daily interval, which
-    // applies from the next wait on.
-    if (m_backupTimer.interval() != m_backupNextInterval)
-        m_backupTimer.setInterval(m_backupNextInterval);
-    guarded([this] {
-        if (std::optional<Backup::Snapshot> snapshot = m_backup.BackupTimerTimer(m_settings.backup))
-            writeBackupAside(std::move(*snapshot));
-    });
-}
-
-void Console::writeBackupAside(Backup::Snapshot snapshot)
-{
-    // Compressing and writing a grown site's files would hold the windows for a noticeable
-    // moment; the files themselves were read above, on this thread.
-    m_backupWorker.start([this, snapshot = std::move(snapshot)] {
-        QString failure;
-        try {
-            Backup::write(snapshot);
-        } catch (...) {
-            failure = ErrorMessage::ofCurrentException();
-        }
-        if (!failure.isEmpty()) {
-            QMetaObject::invokeMethod(
-                this, [this, failure] { emit errorOccurred(failure); }, Qt::QueuedConnection);
-        }
-    });
 }
 
 void Console::toggleConnection()
@@ -356,7 +324,6 @@ void Console::reloadRestored(const QStringList &restored)
     m_clientTables.SetClientHeaders();
     guarded([this] { m_log.LoadLog(); });
     guarded([this] { m_clientTables.LoadClient(); });
-    emit dataRestored();
 }
 
 void Console::showConnection(bool connected)

@@ -17,6 +17,7 @@
 #include "registration/ClientRegistration.h"
 #include "registration/ClientTables.h"
 #include "storage/Backup.h"
+#include "storage/BackupSchedule.h"
 #include "storage/ContactImport.h"
 #include "supervision/BattProblems.h"
 #include "supervision/CommProblems.h"
@@ -28,7 +29,6 @@
 #include "supervision/SupervisionTimer.h"
 
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -54,9 +54,10 @@ struct ConsoleIntervals
 // The console's headless core: owns the link, the tables, the settings and the timers, runs
 // start-up, the system tick and shutdown, and keeps what the main window shows. The windows
 // only display its state and forward the operator's commands.
-class Console : public QObject, public SettingsHost
+class Console final : public QObject, public SettingsHost
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Console)
 
 public:
     struct Paths
@@ -102,7 +103,6 @@ public:
 
     void SystemTimerTimer();
     void SupervisionTimerTimer();
-    void BackupTimerTimer();
 
     // Operator commands.
     void toggleConnection();
@@ -156,8 +156,7 @@ public:
 
     bool supervisionTimerActive() const { return m_supervision.timer().isActive(); }
     int supervisionTimerInterval() const { return m_supervision.timer().interval(); }
-    bool backupTimerActive() const { return m_backupTimer.isActive(); }
-    int backupTimerInterval() const { return m_backupTimer.interval(); }
+    BackupSchedule &backupSchedule() { return m_backupSchedule; }
 
 signals:
     // Something for the operator's error box. The core goes on at once; it never waits for
@@ -174,8 +173,6 @@ signals:
     void stopping();
     // The log window fits its text column after a connect.
     void logColumnFitRequested();
-    // The tables were reloaded from restored files.
-    void dataRestored();
 
 private:
     // Runs one step; a VarnelError (or any exception) is reported and the caller goes on.
@@ -184,8 +181,6 @@ private:
     // The holder whose text the modem status message shows, if it shows one.
     QStringView modemStatusHolder() const;
     void reloadRestored(const QStringList &restored);
-    // Archives the snapshot on the backup worker; a failure comes back through errorOccurred.
-    void writeBackupAside(Backup::Snapshot snapshot);
     QString comPaneText() const;
     void updateCountdown();
     void showConnection(bool connected);
@@ -228,8 +223,6 @@ private:
     ContactImport m_contactImport;
 
     QTimer m_systemTimer;
-    QTimer m_backupTimer;
-    int m_backupNextInterval;
     qint64 m_secondsCounter = 0;
     bool m_shown = false;
     bool m_started = false;
@@ -239,5 +232,5 @@ private:
     Display m_display;
     // Last member, so it is destroyed first: it waits for a running backup while everything
     // that backup may report to still exists.
-    QThreadPool m_backupWorker;
+    BackupSchedule m_backupSchedule;
 };

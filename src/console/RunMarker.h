@@ -5,7 +5,7 @@
 // A file that exists while a console runs on a data folder: written when start-up begins and
 // removed when the exit steps have ended, so a start that finds it knows that the run before it
 // ended without them (a crash, a kill, a watchdog, a power cut).
-class RunMarker
+class RunMarker final
 {
 public:
     static constexpr QStringView kFileName = u"varnel.run";

@@ -10,7 +10,7 @@
 //
 // Everything in it is outside input: the values must reach the windows as plain text, never as
 // rich text or markup.
-class LanguageFile
+class LanguageFile final
 {
 public:
     // Larger files are refused rather than read into memory.

@@ -6,7 +6,7 @@
 
 // The languages the operator can switch to: index 0 is the built-in language (ID 1033), each
 // further index a registered language file, in the order of registration.
-class LanguageList
+class LanguageList final
 {
 public:
     static constexpr int kBuiltInId = 1033;

@@ -11,7 +11,7 @@ class TranslationRegistry;
 // Which language is in force, and the choices of the language button and of start-up. It asks
 // nothing of the settings or the windows: the language flag goes in, the new flag and the
 // button's caption come out, and the window stores them.
-class LanguageSwitcher : public QObject
+class LanguageSwitcher final : public QObject
 {
     Q_OBJECT
 

@@ -13,7 +13,7 @@ class TranslationRegistry;
 // every message follows the language in force.
 //
 // Holder texts may come from a language file, which is untrusted: show them as plain text.
-class MessageCatalogue : public QObject
+class MessageCatalogue final : public QObject
 {
     Q_OBJECT
 

@@ -8,7 +8,7 @@
 // language in force: Bulgarian from Qt's translation files while the built-in language is in
 // force, Qt's own English under any language file. Without Qt's translation files the texts
 // simply stay in English.
-class QtOwnTexts : public QObject
+class QtOwnTexts final : public QObject
 {
     Q_OBJECT
 

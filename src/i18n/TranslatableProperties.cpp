@@ -100,6 +100,7 @@ constexpr Listed kProperties[] = {
     {u"SettingsForm", 13, u"BtnCancel1.Hint"},
     {u"SettingsForm", 14, u"BtnCancel1.Caption"},
     {u"SettingsForm", 15, u"ImportDBDialog.Filter"},
+    {u"SettingsForm", 16, u"lSite.Caption"},
 
     {u"InfoForm", 1, u"Caption"},
     {u"InfoForm", 4, u"RzLabel1.Caption"},

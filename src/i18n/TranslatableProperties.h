@@ -9,7 +9,7 @@ class TranslationRegistry;
 // The translatable properties every window and the message catalogue must register: section,
 // ID and target, grid blocks expanded. The shipped language file covers exactly these, and a
 // window's registrations can be checked against them.
-class TranslatableProperties
+class TranslatableProperties final
 {
 public:
     struct Property

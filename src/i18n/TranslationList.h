@@ -16,7 +16,7 @@ class LanguageFile;
 //
 // The texts handed to a setter may come from a language file: untrusted, to be shown as plain
 // text only.
-class TranslationList
+class TranslationList final
 {
 public:
     using Setter = std::function<void(const QString &text)>;

@@ -13,7 +13,7 @@ class LanguageFile;
 // Every window's translation list, by section name (letter case ignored). Windows and the
 // message catalogue add their properties to the list of their section; switching language
 // applies one file to all lists at once.
-class TranslationRegistry
+class TranslationRegistry final
 {
 public:
     // The section's list, created empty on first use. The reference stays valid for the

@@ -15,7 +15,7 @@ class TraceSink;
 // Acts on each packet the controller sends, by its type letter. Works on the received bytes
 // and builds text only for what it hands on; values the displays already show are compared as
 // bytes and not built again.
-class ModemDispatcher
+class ModemDispatcher final
 {
 public:
     ModemDispatcher(ModemState &state, ModemRoles roles, ModemSender &sender, TraceSink &trace);

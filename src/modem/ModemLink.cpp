@@ -5,6 +5,7 @@
 #include "common/ErrorMessage.h"
 #include "common/VarnelError.h"
 #include "i18n/MessageCatalogue.h"
+#include "i18n/TranslationList.h"
 #include "modem/ModemState.h"
 #include "modem/PortCatalogue.h"
 
@@ -74,6 +75,16 @@ QString ModemLink::portMissingMessage() const
 {
     return m_messages.text(u"lblstrPort") + QString::number(m_comNumber) +
            m_messages.text(u"lblstrNotFound");
+}
+
+void ModemLink::registerTranslations(TranslationList &list)
+{
+    list.add(43, u"GSMPort.TraceName"_s, m_diagnostics.traceFileName(), [this](const QString &t) {
+        m_diagnostics.setFileNames(t, m_diagnostics.logFileName());
+    });
+    list.add(44, u"GSMPort.LogName"_s, m_diagnostics.logFileName(), [this](const QString &t) {
+        m_diagnostics.setFileNames(m_diagnostics.traceFileName(), t);
+    });
 }
 
 QString ModemLink::timeCommand(qint64 now)

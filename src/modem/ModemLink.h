@@ -17,6 +17,7 @@ class ModemState;
 class MonotonicClock;
 class PortCatalogue;
 class TraceSink;
+class TranslationList;
 
 // Outside ModemLink so that its constructor can take it as a default argument.
 struct ModemLinkTiming
@@ -33,9 +34,10 @@ struct ModemLinkTiming
 // disconnect sequences and the send path. A port that vanishes while open is closed once and
 // connected again as soon as it is back where it was opened, never through another device
 // that its number would fall back to meanwhile.
-class ModemLink : public QObject, public ModemSender, public TestCallSender
+class ModemLink final : public QObject, public ModemSender, public TestCallSender
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ModemLink)
 
 public:
     using Timing = ModemLinkTiming;
@@ -65,8 +67,11 @@ public:
     void closeForShutdown();
     QString portMissingMessage() const;
 
-    // GSMPort.TraceName and GSMPort.LogName, as the language sets them.
-    PortDiagnostics &diagnostics() { return m_diagnostics; }
+    // The port diagnostics' file names (GSMPort.TraceName and GSMPort.LogName) follow the
+    // language; they are entries of the main window's list.
+    void registerTranslations(TranslationList &list);
+    // A line for "APRO.LOG": now while the port is open, else at the start of its next log.
+    void noteInLog(const QString &text) { m_diagnostics.note(text); }
 
     // True between losing the port and getting it back (or the operator taking over).
     bool reconnecting() const { return m_lost; }
@@ -74,6 +79,7 @@ public:
     int reconnectDelayMs() const { return m_retryMs; }
 
 signals:
+    // The controller went away while connected; the link looks for it again.
     void portLost();
     // The connect button is to show the link connected (or no longer so).
     void connectionShown(bool connected);

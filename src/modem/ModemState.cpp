@@ -17,26 +17,17 @@ std::array<bool, 6> ModemState::indicators(quint8 status)
 
 void ModemState::setGSMStatus(quint8 status)
 {
-    if (m_gsmStatus == status)
-        return;
     m_gsmStatus = status;
-    emit gsmStatusChanged(status);
 }
 
 void ModemState::setModemFlags(quint8 flags)
 {
-    if (m_modemFlags == flags)
-        return;
     m_modemFlags = flags;
-    emit modemFlagsChanged(flags);
 }
 
 void ModemState::setStatusMsg(const QString &text)
 {
-    if (m_statusMsg == text)
-        return;
     m_statusMsg = text;
-    emit statusMsgChanged(text);
 }
 
 void ModemState::setRssiText(const QString &text)
@@ -49,10 +40,7 @@ void ModemState::setRssiText(const QString &text)
 
 void ModemState::setPortOpen(bool open)
 {
-    if (m_portOpen == open)
-        return;
     m_portOpen = open;
-    emit portOpenChanged(open);
 }
 
 void ModemState::setModemVersion(const QString &text)

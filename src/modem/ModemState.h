@@ -8,9 +8,9 @@
 #include <array>
 
 // What the controller and the link last reported, for the main, administrator and information
-// windows to show. Setters signal only real changes, except statusReported, which follows every
-// status report so the status labels are redrawn each time.
-class ModemState : public QObject, public GsmStatusSource
+// windows to show. The setters of the RSSI and version texts signal only real changes;
+// statusReported follows every status report so the status labels are redrawn each time.
+class ModemState final : public QObject, public GsmStatusSource
 {
     Q_OBJECT
 
@@ -45,11 +45,7 @@ public:
     void reportStatus();
 
 signals:
-    void gsmStatusChanged(quint8 status);
-    void modemFlagsChanged(quint8 flags);
-    void statusMsgChanged(const QString &text);
     void rssiTextChanged(const QString &text);
-    void portOpenChanged(bool open);
     void modemVersionChanged(const QString &text);
     void gsmVersionChanged(const QString &text);
     void statusReported(quint8 status);

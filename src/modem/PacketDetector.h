@@ -11,7 +11,7 @@ class MonotonicClock;
 // content to the sink, in arrival order. Bytes outside a packet are dropped; 0x02 inside a packet
 // is data. A packet not ended within two minutes of its start byte, or grown past 2 MiB, is
 // abandoned so a broken controller can neither stall reception nor exhaust memory.
-class PacketDetector
+class PacketDetector final
 {
 public:
     // The content lies in the fed bytes or in the detector's own buffer: copy it to keep it

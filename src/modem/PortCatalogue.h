@@ -8,7 +8,7 @@
 // "<program dir>/ports/COM<n>" links to (the operator's stable mapping, also how the simulated
 // controller attaches), otherwise COM1-32 are ttyS0-31, COM33-64 ttyUSB0-31 and COM65-96
 // ttyACM0-31. On Windows port n is simply COM<n>.
-class PortCatalogue
+class PortCatalogue final
 {
 public:
     struct Entry

@@ -10,7 +10,7 @@ class Clock;
 // The link's own record while the port is open: the last 10000 characters sent and received
 // ("APRO.TRC") and the last 10000 link events ("APRO.LOG"), both written to the working
 // directory when the port closes, each replacing the previous close's file.
-class PortDiagnostics
+class PortDiagnostics final
 {
 public:
     static constexpr qsizetype kTraceChars = 10000;

@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 
 // The running system's monotonic clock.
-class SteadyClock : public MonotonicClock
+class SteadyClock final : public MonotonicClock
 {
 public:
     SteadyClock();

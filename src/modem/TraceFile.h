@@ -14,9 +14,10 @@ class Clock;
 // module's version and every SMS, one CR LF line each, in the 8-bit code page. Written through a
 // 128-byte buffer; set aside as "trace_mm_yy.txt" at start-up once it outgrows 10000000 bytes.
 // Each line also goes to the trace memo with the PC's time in front.
-class TraceFile : public QObject, public TraceSink
+class TraceFile final : public QObject, public TraceSink
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TraceFile)
 
 public:
     static constexpr qint64 kBlock = 128;

@@ -18,9 +18,10 @@ class ModemState;
 // against the system tick counter, and the registration SMS that ends it (AddRegister).
 //
 // The wait is shown by the client window; this object only reports it through signals.
-class ClientRegistration : public QObject, public Registrar
+class ClientRegistration final : public QObject, public Registrar
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ClientRegistration)
 
 public:
     enum class Outcome { Done, Failed, Cancelled };

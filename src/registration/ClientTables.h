@@ -10,7 +10,7 @@ class Table;
 
 // The Client table and the Device table derived from it: headers, the two rebuilds of the
 // Device table, adding and removing clients, and saving the Client table.
-class ClientTables : public ClientImportTarget
+class ClientTables final : public ClientImportTarget
 {
 public:
     static constexpr int kClientCols = 3;

@@ -67,5 +67,9 @@ struct Logbook
     QList<TestRun> tests;        // oldest first
     QList<BatteryMonth> battery; // every month of the period, oldest first
     QList<Device> devices;       // failing devices first, then in table order
-    QList<Event> events;         // newest first
+    QList<Event> events;         // oldest first
+    QList<Event> faults;         // the events that ask for follow-up, oldest first
+    // The journal beside "Log.dbt" held entries but extends another "Log.dbt", so they were left
+    // out (a whole-log save most likely took them in while the report was read).
+    bool journalIgnored = false;
 };

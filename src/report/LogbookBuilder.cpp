@@ -54,6 +54,12 @@ struct Codes
     int connected = codeIndex(u"104");
     int disconnected = codeIndex(u"105");
 
+    // Faults a person has to look into: a failed test, a low battery, a lamp out.
+    bool fault(int code) const
+    {
+        return code == lowBattery || code == lampTrouble || code == failed;
+    }
+
     bool listed(int code) const
     {
         return code == lowBattery || code == batteryRestored || code == lampTrouble ||
@@ -67,7 +73,7 @@ int monthNumber(qint64 t)
     return date.year() * 12 + date.month() - 1;
 }
 
-class Builder
+class Builder final
 {
 public:
     Builder(const ReportPeriod &period, Logbook &book)
@@ -127,6 +133,8 @@ public:
         }
         if (m_codes.listed(*code))
             m_book.events.append({*at, *code, row.device});
+        if (m_codes.fault(*code))
+            m_book.faults.append({*at, *code, row.device});
     }
 
     void finish()
@@ -143,10 +151,12 @@ public:
         }
         std::stable_partition(m_book.devices.begin(), m_book.devices.end(),
                               [](const Logbook::Device &d) { return d.failingSince > 0; });
-        std::reverse(m_book.events.begin(), m_book.events.end());
-        std::stable_sort(
-            m_book.events.begin(), m_book.events.end(),
-            [](const Logbook::Event &a, const Logbook::Event &b) { return a.at > b.at; });
+        // The log is written in time order, but a clock set back may have written it otherwise.
+        const auto earlier = [](const Logbook::Event &a, const Logbook::Event &b) {
+            return a.at < b.at;
+        };
+        std::stable_sort(m_book.events.begin(), m_book.events.end(), earlier);
+        std::stable_sort(m_book.faults.begin(), m_book.faults.end(), earlier);
     }
 
 private:
@@ -202,6 +212,7 @@ Logbook LogbookBuilder::build(const ReportSource &source, const ReportPeriod &pe
     book.site = site;
     book.period = period;
     book.madeAt = now;
+    book.journalIgnored = source.journalIgnored;
     Builder builder(period, book);
     builder.addDevices(source);
     const qsizetype rows = source.log.size();

@@ -13,7 +13,7 @@ struct ReportSource;
 // Devices are matched to log entries by name, as the log records them; where two devices share
 // a name the upper one takes the entries, as lookups do elsewhere. A name the tables no longer
 // hold is reported under its recorded name.
-class LogbookBuilder
+class LogbookBuilder final
 {
 public:
     // Told the share done so far, in percent.

@@ -8,8 +8,12 @@
 
 struct Logbook;
 
-// The logbook as a PDF: a cover with the totals and the two charts, the per-device table and the
-// list of faults and events. Every text is drawn as plain text.
+// The logbook as a PDF: a cover with the totals, what is tested and the two charts; the
+// per-device table; the faults and events by month, oldest first; the fault follow-up with
+// columns to fill in by hand, and the sign-off. Every later page is headed with the title, the
+// site and the period, and every page says "n of N". Every text is drawn as plain text. The
+// document information names the title, subject, site (author) and period (keywords); the
+// document has no tagged structure, which Qt's PDF writer cannot make.
 namespace LogbookPdf {
 
 using Progress = std::function<void(int percent)>;

@@ -3,6 +3,8 @@
 #include "common/UnixTime.h"
 #include "supervision/LogRecordMessagesType.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 std::optional<LogbookTexts::Language> LogbookTexts::languageNamed(QStringView name)
@@ -39,14 +41,57 @@ QString LogbookTexts::made() const
     return pick(u"Изготвен", u"Made");
 }
 
-QStringList LogbookTexts::totalsCaptions() const
+QString LogbookTexts::periodText(const ReportPeriod &period)
 {
-    if (m_language == Language::English)
-        return {u"Devices"_s, u"Periodic tests run"_s, u"Tests with every device passed"_s,
-                u"Devices failing now"_s, u"Devices with low battery now"_s};
-    return {u"Устройства"_s, u"Проведени периодични тестове"_s,
-            u"Тестове без неизправни устройства"_s, u"Неизправни устройства сега"_s,
-            u"Устройства с ниска батерия сега"_s};
+    return UnixTime::tableFormat(period.from) + u" – "_s + UnixTime::tableFormat(period.to);
+}
+
+QStringList LogbookTexts::totalsCaptions(const Logbook::Totals &totals) const
+{
+    const auto number = [this](int count, QStringView bulgarianOne, QStringView bulgarianMany,
+                               QStringView englishOne, QStringView englishMany) {
+        return count == 1 ? pick(bulgarianOne, englishOne) : pick(bulgarianMany, englishMany);
+    };
+    return {number(totals.devices, u"Устройство", u"Устройства", u"Device", u"Devices"),
+            number(totals.testsRun, u"Проведен периодичен тест", u"Проведени периодични тестове",
+                   u"Periodic test run", u"Periodic tests run"),
+            number(totals.testsAllPassed, u"Тест без неизправни устройства",
+                   u"Тестове без неизправни устройства", u"Test with every device passed",
+                   u"Tests with every device passed"),
+            number(totals.failingNow, u"Неизправно устройство сега", u"Неизправни устройства сега",
+                   u"Device failing now", u"Devices failing now"),
+            number(totals.lowBatteryNow, u"Устройство с ниска батерия сега",
+                   u"Устройства с ниска батерия сега", u"Device with low battery now",
+                   u"Devices with low battery now")};
+}
+
+QString LogbookTexts::whatIsTested() const
+{
+    return pick(u"Какво се проверява", u"What is tested");
+}
+
+QString LogbookTexts::whatIsTestedText() const
+{
+    return pick(
+        u"Периодичният тест е тестово обаждане на контролера до всяко регистрирано устройство: "
+        u"устройство, което отговори, се отчита като изправно, а такова, което не отговори или "
+        u"съобщи неизправност, като неизправно. Съобщението за ниска батерия е SMS от "
+        u"устройство, чиято батерия е изтощена; то важи, докато устройството не съобщи, че "
+        u"батерията е възстановена. Отчетът не обхваща функционалните изпитвания и изпитванията "
+        u"за продължителност на лампите, които се правят ръчно и се записват отделно.",
+        u"A periodic test is the controller's call to each registered device: a device that "
+        u"answers is counted as passed, one that does not answer or reports a fault as failed. "
+        u"A low-battery report is an SMS from a device whose battery is low; it stands until "
+        u"the device reports its battery restored. This report does not cover the functional "
+        u"and duration tests of the lamps, which are done by hand and recorded separately.");
+}
+
+QString LogbookTexts::journalIgnored() const
+{
+    return pick(u"Записите в „Log.jnl“ не са включени: той не продължава този „Log.dbt“ "
+                u"(конзолата вероятно току-що е записала целия дневник).",
+                u"The entries of \"Log.jnl\" are left out: it does not extend this \"Log.dbt\" "
+                u"(the console has most likely just saved the whole log).");
 }
 
 QString LogbookTexts::testsChart() const
@@ -108,6 +153,49 @@ QStringList LogbookTexts::eventHeaders() const
     return {u"Дата"_s, u"Устройство"_s, u"Събитие"_s};
 }
 
+QString LogbookTexts::followUpTable() const
+{
+    return pick(u"Проследяване на неизправностите", u"Fault follow-up");
+}
+
+QStringList LogbookTexts::followUpHeaders() const
+{
+    if (m_language == Language::English)
+        return {u"Date"_s, u"Device"_s, u"Fault"_s,    u"Action taken"_s,
+                u"Date"_s, u"Name"_s,   u"Signature"_s};
+    return {u"Дата"_s, u"Устройство"_s, u"Неизправност"_s, u"Предприето действие"_s,
+            u"Дата"_s, u"Име"_s,        u"Подпис"_s};
+}
+
+QString LogbookTexts::signatureBlock() const
+{
+    return pick(u"Заверка", u"Sign-off");
+}
+
+QStringList LogbookTexts::signatureLines() const
+{
+    if (m_language == Language::English)
+        return {u"Responsible person"_s, u"Date"_s, u"Signature"_s};
+    return {u"Отговорно лице"_s, u"Дата"_s, u"Подпис"_s};
+}
+
+QString LogbookTexts::month(int year, int month) const
+{
+    static const QStringView kBulgarian[] = {u"Януари",    u"Февруари", u"Март",    u"Април",
+                                             u"Май",       u"Юни",      u"Юли",     u"Август",
+                                             u"Септември", u"Октомври", u"Ноември", u"Декември"};
+    static const QStringView kEnglish[] = {u"January",   u"February", u"March",    u"April",
+                                           u"May",       u"June",     u"July",     u"August",
+                                           u"September", u"October",  u"November", u"December"};
+    const int index = std::clamp(month, 1, 12) - 1;
+    return pick(kBulgarian[index], kEnglish[index]) + u' ' + QString::number(year);
+}
+
+QString LogbookTexts::continued() const
+{
+    return pick(u"(продължение)", u"(continued)");
+}
+
 QString LogbookTexts::noData() const
 {
     return pick(u"Няма записи за периода", u"Nothing recorded in the period");
@@ -115,16 +203,23 @@ QString LogbookTexts::noData() const
 
 QString LogbookTexts::page() const
 {
-    return pick(u"Стр. %1 / %2", u"Page %1 / %2");
+    return pick(u"Стр. %1 от %2", u"Page %1 of %2");
+}
+
+QString LogbookTexts::subject() const
+{
+    return pick(u"Периодични тестове, неизправности и батерии на аварийното осветление",
+                u"Periodic tests, faults and batteries of the emergency lighting");
 }
 
 QString LogbookTexts::result(Logbook::Result result) const
 {
+    // One device's result: the singular of the chart's legend.
     switch (result) {
     case Logbook::Result::Passed:
-        return passed();
+        return pick(u"Изправно", u"Passed");
     case Logbook::Result::Failed:
-        return failed();
+        return pick(u"Неизправно", u"Failed");
     case Logbook::Result::None:
         break;
     }
@@ -160,4 +255,9 @@ QStringList LogbookTexts::deviceCells(const Logbook::Device &device) const
                 ? QString()
                 : batteryState(device.lowBatterySince),
             date(device.registeredAt)};
+}
+
+QStringList LogbookTexts::eventCells(const Logbook::Event &event) const
+{
+    return {UnixTime::tableFormat(event.at), event.device, this->event(event.code)};
 }

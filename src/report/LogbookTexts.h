@@ -10,7 +10,7 @@
 
 // The report's own wording in its two languages, and the event texts from the event-code table,
 // so a report reads the same whatever language its log was written in.
-class LogbookTexts
+class LogbookTexts final
 {
 public:
     enum class Language { Bulgarian, English };
@@ -27,7 +27,13 @@ public:
     QString site() const;
     QString period() const;
     QString made() const;
-    QStringList totalsCaptions() const; // in the order of Logbook::Totals
+    // "dd.mm.yyyy hh:nn – dd.mm.yyyy hh:nn"
+    static QString periodText(const ReportPeriod &period);
+    // Captions in the order of Logbook::Totals, each in the number its count asks for.
+    QStringList totalsCaptions(const Logbook::Totals &totals) const;
+    QString whatIsTested() const;
+    QString whatIsTestedText() const;
+    QString journalIgnored() const;
     QString testsChart() const;
     QString batteryChart() const;
     QString passed() const;
@@ -38,8 +44,16 @@ public:
     QStringList deviceHeaders() const;
     QString eventsTable() const;
     QStringList eventHeaders() const;
+    QString followUpTable() const;
+    // The fault's date, device and text, then the columns filled in by hand.
+    QStringList followUpHeaders() const;
+    QString signatureBlock() const;
+    QStringList signatureLines() const; // responsible person, date, signature
+    QString month(int year, int month) const;
+    QString continued() const;
     QString noData() const;
-    QString page() const; // "%1 / %2"
+    QString page() const; // "%1 of %2"
+    QString subject() const;
 
     QString result(Logbook::Result result) const;
     QString batteryState(qint64 lowSince) const;
@@ -47,6 +61,8 @@ public:
 
     // One CSV or table row for a device, in the order of deviceHeaders().
     QStringList deviceCells(const Logbook::Device &device) const;
+    // One row for an event: its date, device and text.
+    QStringList eventCells(const Logbook::Event &event) const;
 
 private:
     QString pick(QStringView bulgarian, QStringView english) const;

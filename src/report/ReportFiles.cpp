@@ -1,6 +1,10 @@
 #include "report/ReportFiles.h"
 
 #include "common/Table.h"
+#include "config/Settings.h"
+#include "config/SettingsFile.h"
+#include "storage/EventJournal.h"
+#include "storage/FileContent.h"
 #include "storage/GridTableFile.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
@@ -8,12 +12,60 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
 namespace {
+
+// A console saving its whole log while the report reads it replaces "Log.dbt" and then empties
+// the journal; reading both again once sees them agree.
+constexpr int kLogReads = 3;
 
 void loadIfPresent(Table &table, const QString &path)
 {
     if (QFile::exists(path))
         GridTableFile::load(table, path);
+}
+
+// Appends the entries as the console replays them, trimming the oldest where it would.
+void replay(Table &log, const QList<QStringList> &entries)
+{
+    for (const QStringList &cells : entries) {
+        const int row = log.rows();
+        log.setRows(row + 1);
+        for (int col = 0; col < EventJournal::kCellsPerEntry; ++col)
+            log.setCell(col, row, cells.value(col));
+        if (log.rows() > EventLog::kMaxRows)
+            log.RemoveRows(1, EventLog::kTrimRows);
+    }
+}
+
+// Loads the Event log; tells whether a journal with entries had to be left out.
+bool readLog(Table &log, const QString &programDir)
+{
+    const QString path = QDir(programDir).filePath(EventLog::kFileName.toString());
+    const EventJournal journal(QDir(programDir).filePath(EventLog::kJournalName.toString()));
+    std::optional<FileContent> file;
+    EventJournal::Contents entries;
+    bool extends = true;
+    for (int attempt = 0; attempt < kLogReads; ++attempt) {
+        file.reset();
+        if (QFile::exists(path))
+            file.emplace(path);
+        entries = journal.read();
+        // The digest costs as much as the table: only a journal with entries asks for it.
+        extends = entries.entries.isEmpty() ||
+                  entries.base == EventJournal::digestOf(file ? file->bytes() : QByteArray());
+        if (extends)
+            break;
+    }
+    if (file)
+        GridTableFile::fromBytes(log, file->bytes());
+    if (!extends)
+        return true;
+    replay(log, entries.entries);
+    return false;
 }
 
 } // namespace
@@ -27,13 +79,18 @@ ReportSource read(const QString &programDir, const QString &workingDir)
     Table clients(3);
     loadIfPresent(clients, QDir(programDir).filePath(DeviceTables::kClientsFileName.toString()));
     loadIfPresent(devices, QDir(workingDir).filePath(DeviceTables::kDevicesFileName.toString()));
-    loadIfPresent(log, QDir(programDir).filePath(EventLog::kFileName.toString()));
-    return ReportSource::fromTables(log, devices, clients);
+    const bool journalIgnored = readLog(log, programDir);
+    ReportSource source = ReportSource::fromTables(log, devices, clients);
+    source.journalIgnored = journalIgnored;
+    return source;
 }
 
 QString siteName(const QString &programDir)
 {
-    return QDir(QDir(programDir).absolutePath()).dirName();
+    Settings settings;
+    settings.setSiteName(
+        SettingsFile::readSiteName(SettingsFile::fileNameFor(programDir, u"varnel"_s)));
+    return settings.site();
 }
 
 } // namespace ReportFiles

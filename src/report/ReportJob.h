@@ -14,9 +14,10 @@ class QThread;
 
 // Makes one logbook report on a worker thread from a snapshot, so the window that asked stays
 // live; tells its progress and its end by signal.
-class ReportJob : public QObject
+class ReportJob final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReportJob)
 
 public:
     struct Request

@@ -32,6 +32,7 @@ struct ReportSource
     QList<LogRow> log;
     QList<DeviceRow> devices;
     QList<ClientRow> clients;
+    bool journalIgnored = false; // see Logbook::journalIgnored
 
     // Data rows only; rows without any text (the empty row of an empty table) are left out.
     static ReportSource fromTables(const Table &log, const Table &devices, const Table &clients);

@@ -7,7 +7,7 @@ class Table;
 
 // The archive browser's list: one row per file of the archive folder, numbered from 1, with
 // the date and time read from the file name and, in a hidden column, the file name itself.
-class ArchiveCatalogue
+class ArchiveCatalogue final
 {
 public:
     static constexpr int kNumberColumn = 0;

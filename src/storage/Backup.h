@@ -14,7 +14,7 @@ class Clock;
 
 // Backups of the data files into "Archive/yyyymmdd_hhnn.zip" beside the program, and their
 // restore. Only the three data files ever leave or enter the program directory this way.
-class Backup
+class Backup final
 {
 public:
     // The entries, in the order they are added, and the only names a restore writes.

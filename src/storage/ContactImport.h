@@ -6,7 +6,7 @@ class ClientImportTarget;
 
 // Replaces the Client table with the contacts of an SQLite database, by way of "imptemp.csv"
 // in the working directory. Nothing is sent to the controller.
-class ContactImport
+class ContactImport final
 {
 public:
     static inline const QString kCsvName = QStringLiteral("imptemp.csv");

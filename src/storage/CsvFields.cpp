@@ -23,7 +23,7 @@ qsizetype skipBlanks(QStringView line, qsizetype pos, qsizetype fieldEnd)
     return pos;
 }
 
-class FieldList
+class FieldList final
 {
 public:
     FieldList(bool marks, std::vector<QStringView> &fields, QString &built,

@@ -10,7 +10,7 @@
 
 // Splits lines of comma-separated text into their fields. Without a delimiter the whole line
 // is one field.
-class CsvFields
+class CsvFields final
 {
 public:
     // Given a field whose quotes or 0x0B had to be undone, returns a view of it that lasts as

@@ -13,7 +13,7 @@
 // with an odd number of double quotes is joined with the next (by CR LF) until the quotes pair
 // up. Each line is split into its fields as it is read: a line without quotes or 0x0B, the
 // common case, is split in the same pass that finds its end.
-class CsvReader
+class CsvReader final
 {
 public:
     // text must outlive the reader; fields that are stretches of it are views into it.

@@ -19,9 +19,14 @@ namespace {
 
 constexpr qsizetype kMaxInt = std::numeric_limits<int>::max();
 
+// Enclosed when a reader would otherwise split, join or trim it: a delimiter, a quote or a line
+// break anywhere, or a leading blank.
 QString quoted(const QString &field)
 {
-    if (!field.contains(u',') && !field.contains(u'"'))
+    const bool plain = std::none_of(field.cbegin(), field.cend(), [](QChar c) {
+        return c == u',' || c == u'"' || c == u'\r' || c == u'\n';
+    });
+    if (plain && !field.startsWith(u' '))
         return field;
     QString out = field;
     out.replace(u'"', u"\"\""_s);

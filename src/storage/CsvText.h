@@ -9,9 +9,10 @@
 
 class Table;
 
-// Comma-separated text: written as UTF-8 with a byte-order mark and CR LF line ends; loaded
-// into a table from row 0, so the line of field names becomes the header row.
-class CsvText
+// Comma-separated text: written as UTF-8 with a byte-order mark and CR LF line ends, a field
+// enclosed in quotes when it holds a comma, a quote or a line break or starts with a blank;
+// loaded into a table from row 0, so the line of field names becomes the header row.
+class CsvText final
 {
 public:
     // records[0] holds the field names. Atomic: a failed write leaves an earlier file.

@@ -16,7 +16,7 @@ class QThreadPool;
 // The journal names the exact "Log.dbt" it extends (a digest of its bytes). Each record carries
 // its length and a checksum, so a damaged record costs only itself: reading goes on at the next
 // intact one.
-class EventJournal
+class EventJournal final
 {
 public:
     // A journal past either bound asks for "Log.dbt" to be rewritten and the journal emptied.

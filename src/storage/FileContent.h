@@ -7,7 +7,7 @@
 // mapped: a disk error or a file cut short by another program while it loads must come back
 // as "Stream read error", which start-up reports and goes on from, never as a signal that ends
 // the console.
-class FileContent
+class FileContent final
 {
 public:
     // Throws "Cannot open file "%s". %s", or "Stream read error" when reading fails.

@@ -9,7 +9,7 @@ class GridValueWriter;
 
 // The cell attribute record ("TGridCellPropIO"): every attribute under "CellProperties.<name>",
 // in a fixed order, then "HasGraphic".
-class GridAttributeRecord
+class GridAttributeRecord final
 {
 public:
     static constexpr QByteArrayView kClassName = "TGridCellPropIO";

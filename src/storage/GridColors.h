@@ -7,7 +7,7 @@
 
 // The colour identifiers of the Grid table file: the named plain colours, the system colours
 // (255 in the top byte, the index in the lowest) and the two special values.
-class GridColors
+class GridColors final
 {
 public:
     // The identifier for a colour value, or an empty string when it has no name.

@@ -7,7 +7,7 @@
 #include <span>
 
 // The identifier sets of the enumerations and sets in cell attribute records.
-class GridIdentifiers
+class GridIdentifiers final
 {
 public:
     using List = std::span<const char *const>;

@@ -38,7 +38,7 @@ struct CellRecord
 };
 
 // Keeps the views' single reset paired with its start when loading stops at a fault.
-class RebuildGuard
+class RebuildGuard final
 {
 public:
     explicit RebuildGuard(Table &table)

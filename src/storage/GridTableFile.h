@@ -8,7 +8,7 @@ class Table;
 
 // The Grid table file: a whole table (size, column widths, row heights, every cell's text and
 // the attributes of the cells that carry any) as a sequence of tagged binary records.
-class GridTableFile
+class GridTableFile final
 {
 public:
     // Bound on the table size a file may ask for, in cells (rows times columns): far above any

@@ -20,7 +20,7 @@ template <qsizetype N> bool isName(QByteArrayView name, const char (&literal)[N]
 // Reads the tagged values of a Grid table file from a byte buffer. Every length is checked
 // against the bytes that remain before anything is allocated; running out of bytes throws
 // "Stream read error", a value of the wrong kind "Invalid property value".
-class GridValueReader
+class GridValueReader final
 {
 public:
     explicit GridValueReader(QByteArrayView bytes);

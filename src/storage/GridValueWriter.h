@@ -11,7 +11,7 @@
 // Writes the records and tagged values of a Grid table file into bytes of its own, each
 // integer and string with the smallest tag that holds it. A full log is hundreds of thousands
 // of small values: each goes straight into spare room at the end, grown in large steps.
-class GridValueWriter
+class GridValueWriter final
 {
 public:
     void beginRecord(QByteArrayView className);

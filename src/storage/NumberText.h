@@ -5,7 +5,7 @@
 
 // Cell texts that read as plain numbers are stored with "." as decimal separator and no
 // thousand separators, so a file saved under one locale reads right under another.
-class NumberText
+class NumberText final
 {
 public:
     explicit NumberText(const QLocale &locale = QLocale());

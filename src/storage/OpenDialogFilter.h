@@ -5,7 +5,7 @@
 
 // An open dialog's filter as the language files write it, "description|mask|description|mask",
 // turned into the name filters a file dialog takes: "description (mask mask)".
-class OpenDialogFilter
+class OpenDialogFilter final
 {
 public:
     static QStringList nameFilters(const QString &filter);

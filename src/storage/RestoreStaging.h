@@ -9,7 +9,7 @@ class ZipArchive;
 // The checked first half of a restore: the archive's data entries extracted into a temporary
 // folder beside the files they will replace, each bounded in size and loadable as a Grid table
 // file, before any of those files is touched. An archive that fails a check changes nothing.
-class RestoreStaging
+class RestoreStaging final
 {
 public:
     static constexpr qint64 kMaxEntryBytes = qint64(64) << 20;

@@ -10,7 +10,7 @@ struct zip;
 
 // One ZIP archive opened for a backup or a restore. Errors of the ZIP layer are thrown as
 // VarnelError with the library's text and the archive's path.
-class ZipArchive
+class ZipArchive final
 {
 public:
     static constexpr int kDeflateLevel = 6; // Deflate's normal level

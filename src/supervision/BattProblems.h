@@ -10,7 +10,7 @@ class MessageCatalogue;
 
 // The Battery problem list: every device with a low-battery report not yet restored (Battery
 // cell not 0), in Device table order, with the battery status text and whether it blinks.
-class BattProblems : public QObject
+class BattProblems final : public QObject
 {
     Q_OBJECT
 

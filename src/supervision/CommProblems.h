@@ -10,7 +10,7 @@ class MessageCatalogue;
 
 // The Problem list: every device whose last test failed (Status cell a positive Unix time), in
 // Device table order, with the communication status text above it. Rebuilt whole, never edited.
-class CommProblems : public QObject
+class CommProblems final : public QObject
 {
     Q_OBJECT
 

@@ -11,7 +11,7 @@ class Clock;
 // The Client table (the master list registration edits, "clients.dbt" in the program's
 // directory) and the Device table derived from it (the working table of supervision,
 // "Devices.bin" in the working directory), with the lookups by phone number.
-class DeviceTables : public QObject, public DeviceTableSaver
+class DeviceTables final : public QObject, public DeviceTableSaver
 {
     Q_OBJECT
 

@@ -17,9 +17,10 @@ class Clock;
 // entry goes to the journal beside that file at once; "Log.dbt" is rewritten only at its save
 // points, and loading it replays the journal's entries it does not hold yet. An entry the disk
 // refuses stays in memory and is written again until the disk takes it.
-class EventLog : public QObject, public EventRecorder
+class EventLog final : public QObject, public EventRecorder
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(EventLog)
 
 public:
     static constexpr int kMaxRows = 30000; // header included

@@ -20,9 +20,10 @@ class TestSchedule;
 // Tests every device in turn: a test call through the controller, then a wait for its answer
 // (TestOk or EndTest, set by the answer packet) or for the call timer (CancelTest). Runs as a
 // state machine on the GUI thread, so packets, SMS and timers keep flowing while it waits.
-class PeriodicTest : public QObject, public TestCallAnswers
+class PeriodicTest final : public QObject, public TestCallAnswers
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PeriodicTest)
 
 public:
     static constexpr int kPollIntervalMs = 1000;
@@ -59,10 +60,7 @@ public:
     void CallTimerTimer() { m_cancelTest = true; }
 
     bool PeriodicTestStarted() const { return m_started; }
-    qint64 ScanPeriod() const { return m_scanPeriod; }
     bool callTimerActive() const { return m_callTimer.isActive(); }
-    QString ThreadInfoText() const { return m_infoText; }
-    int ThreadInfoProgressBarPosition() const { return m_progress; }
 
 signals:
     // The progress window's caption, shown while the test runs.

@@ -6,7 +6,7 @@ class Settings;
 class SettingsFile;
 
 // The periodic test's schedule as the settings hold it; saving writes the settings file.
-class SettingsTestSchedule : public TestSchedule
+class SettingsTestSchedule final : public TestSchedule
 {
 public:
     SettingsTestSchedule(Settings &settings, SettingsFile &file);

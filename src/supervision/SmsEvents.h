@@ -12,7 +12,7 @@ class Registrar;
 
 // Turns the SMS a device sends into supervision events: registration ("!!!R"), low battery
 // ("020") and battery restored ("021"), recognised by substring.
-class SmsEvents : public SmsReceiver
+class SmsEvents final : public SmsReceiver
 {
 public:
     SmsEvents(const Clock &clock, DeviceTables &devices, EventLog &log, BattProblems &battery,

@@ -9,7 +9,7 @@ class Settings;
 // The supervision poll's timer and the settings that rule it. Its timeout asks the
 // controller for its status; the link and the dispatcher restart it as the controller's
 // answers and the connect sequence require.
-class SupervisionTimer : public SupervisionPoll
+class SupervisionTimer final : public SupervisionPoll
 {
 public:
     explicit SupervisionTimer(const Settings &settings);

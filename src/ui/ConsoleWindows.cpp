@@ -2,7 +2,6 @@
 
 #include "console/Console.h"
 #include "i18n/QtOwnTexts.h"
-#include "report/ReportFiles.h"
 #include "ui/ErrorBox.h"
 #include "ui/TAdminForm.h"
 #include "ui/TArchiveForm.h"
@@ -124,7 +123,7 @@ void ConsoleWindows::bindServiceWindows()
     connect(&m_console, &Console::logColumnFitRequested, m_log.get(),
             [this] { m_log->grid()->resizeColumnToContents(0); });
     m_log->setReportSources(m_console.eventLog(), m_console.deviceTables(), m_console.clock(),
-                            ReportFiles::siteName(m_console.paths().programDir));
+                            m_console.settings());
     connect(m_log.get(), &TLogForm::errorOccurred, this, &ConsoleWindows::showError);
 }
 

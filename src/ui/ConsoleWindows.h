@@ -21,7 +21,7 @@ class TestProgressDialog;
 
 // Every window of the console, created at start-up in their fixed order and alive until exit,
 // each bound to the core: the windows show the core's state and forward the operator's commands.
-class ConsoleWindows : public QObject
+class ConsoleWindows final : public QObject
 {
     Q_OBJECT
 

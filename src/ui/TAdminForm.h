@@ -17,7 +17,7 @@ class TranslationList;
 
 // The administrator window: the six GSM status indicators, dialling one number by hand, the
 // trace memo and the last and next test times. A service window, shown and hidden by Ctrl+K.
-class TAdminForm : public QWidget
+class TAdminForm final : public QWidget
 {
     Q_OBJECT
 

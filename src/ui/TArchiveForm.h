@@ -12,7 +12,7 @@ class TranslationList;
 
 // The archive browser: lists the backup archives; a double-click on an archive's row chooses
 // it and closes with OK, "Отказ" or the close box with Cancel.
-class TArchiveForm : public QDialog
+class TArchiveForm final : public QDialog
 {
     Q_OBJECT
 

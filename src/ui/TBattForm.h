@@ -6,7 +6,7 @@ class QAction;
 
 // The battery window: the Battery problem list, with a pop-up command that deletes the problem
 // of the operator's current row.
-class TBattForm : public GridForm
+class TBattForm final : public GridForm
 {
     Q_OBJECT
 

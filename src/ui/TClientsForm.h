@@ -18,7 +18,7 @@ class TranslationList;
 // The client window: the Client table with its search bar, the name and masked phone fields,
 // registration with its progress window, and removal of the current client. Closing it saves
 // the Client table; the main window then rebuilds the Device table (execute).
-class TClientsForm : public QDialog
+class TClientsForm final : public QDialog
 {
     Q_OBJECT
 

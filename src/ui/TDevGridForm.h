@@ -4,7 +4,7 @@
 
 // The device table window, a service window shown and hidden together with the administrator
 // window.
-class TDevGridForm : public GridForm
+class TDevGridForm final : public GridForm
 {
     Q_OBJECT
 

@@ -297,11 +297,6 @@ void TFormGSM::showPlayConnected(bool connected)
     m_play->setIcon(m_images[connected ? kImageDisconnect : kImageConnect]);
 }
 
-void TFormGSM::setRSSI(const QString &field)
-{
-    m_rssiPane->setText(u"RSSI : "_s + field);
-}
-
 void TFormGSM::setVersionFieldLabel(const QString &label)
 {
     m_versionFieldLabel = label;

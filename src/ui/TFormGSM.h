@@ -18,9 +18,10 @@ class TranslationList;
 // The main window: the seven commands, the GSM, battery and communication status rows, the
 // Problem list and the status bar. It shows what it is told and reports what the operator does;
 // the console's core decides what either means.
-class TFormGSM : public QMainWindow
+class TFormGSM final : public QMainWindow
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TFormGSM)
 
 public:
     // Pictures of the connect button in the toolbar's image list.
@@ -62,11 +63,7 @@ public:
     void setPlayCaption(const QString &caption);
     // The connect button's picture for the state it shows.
     void showPlayConnected(bool connected);
-    // The two characters of the last status report's signal field, as received.
-    void setRSSI(const QString &field);
-    QString comStatusHint() const { return m_comStatusHint; }
     void setComStatusHint(const QString &hint) { m_comStatusHint = hint; }
-    QString versionFieldLabel() const { return m_versionFieldLabel; }
     void setVersionFieldLabel(const QString &label);
 
 public slots:

@@ -8,7 +8,7 @@ class TranslationList;
 
 // The information window: the program's name and version, and the versions the controller
 // reported. Shown modally; OK closes it.
-class TInfoForm : public QDialog
+class TInfoForm final : public QDialog
 {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/UnixTime.h"
+#include "config/Settings.h"
 #include "i18n/TranslationList.h"
 #include "report/ReportJob.h"
 #include "supervision/DeviceTables.h"
@@ -65,12 +66,12 @@ void TLogForm::registerTranslations(TranslationList &list)
 }
 
 void TLogForm::setReportSources(const EventLog &log, const DeviceTables &tables, const Clock &clock,
-                                const QString &site)
+                                const Settings &settings)
 {
     m_log = &log;
     m_tables = &tables;
     m_clock = &clock;
-    m_site = site;
+    m_settings = &settings;
     m_btnReport->setEnabled(!m_job->isRunning());
 }
 
@@ -96,7 +97,7 @@ bool TLogForm::startReport(QDate firstDay, QDate lastDay, const QString &fileNam
         ReportPeriod::days(UnixTime::fromCivil(firstDay.year(), firstDay.month(), firstDay.day()),
                            UnixTime::fromCivil(lastDay.year(), lastDay.month(), lastDay.day()));
     request.now = m_clock->now();
-    request.site = m_site;
+    request.site = m_settings->site();
     request.language = m_log->checkLanguage() ? LogbookTexts::Language::English
                                               : LogbookTexts::Language::Bulgarian;
     request.fileName = fileName;

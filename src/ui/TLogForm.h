@@ -12,10 +12,11 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class ReportJob;
+class Settings;
 
 // The log window: the Event log, newest entries as they come, and the logbook report made from
 // it on a worker while the window stays live.
-class TLogForm : public GridForm
+class TLogForm final : public GridForm
 {
     Q_OBJECT
 
@@ -26,8 +27,9 @@ public:
     void registerTranslations(TranslationList &list);
 
     // What the report is made from; until this is called the report command is off.
+    // The site's name is taken from the settings as each report starts.
     void setReportSources(const EventLog &log, const DeviceTables &tables, const Clock &clock,
-                          const QString &site);
+                          const Settings &settings);
 
     QPushButton *BtnReport() const { return m_btnReport; }
     QProgressBar *pbReport() const { return m_progress; }
@@ -55,5 +57,5 @@ private:
     const EventLog *m_log = nullptr;
     const DeviceTables *m_tables = nullptr;
     const Clock *m_clock = nullptr;
-    QString m_site;
+    const Settings *m_settings = nullptr;
 };

@@ -13,6 +13,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString kPdfFilter = u"PDF (*.pdf)"_s;
+const QString kCsvFilter = u"CSV (*.csv)"_s;
+
+QString suffixOf(const QString &filter)
+{
+    return filter == kCsvFilter ? u"csv"_s : u"pdf"_s;
+}
+
 QDateEdit *dateEdit(QDate date, QWidget *parent)
 {
     auto *edit = new QDateEdit(date, parent);
@@ -35,12 +43,23 @@ TReportDialog::TReportDialog(const Texts &texts, QDate today, QWidget *parent)
     , m_from(dateEdit(today.addMonths(-12), this))
     , m_to(dateEdit(today, this))
     , m_file(new QLineEdit(this))
+    , m_saveDialog(new QFileDialog(this, texts.caption))
 {
     setObjectName(u"ReportDialog"_s);
     setWindowTitle(texts.caption);
     m_from->setObjectName(u"edFrom"_s);
     m_to->setObjectName(u"edTo"_s);
     m_file->setObjectName(u"edFile"_s);
+
+    m_saveDialog->setObjectName(u"SaveDialog"_s);
+    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_saveDialog->setNameFilters({kPdfFilter, kCsvFilter});
+    m_saveDialog->setDefaultSuffix(suffixOf(kPdfFilter));
+    // So that the dialog asks before replacing the file the report will really write.
+    connect(m_saveDialog, &QFileDialog::filterSelected, m_saveDialog,
+            [this](const QString &filter) { m_saveDialog->setDefaultSuffix(suffixOf(filter)); });
+    connect(m_saveDialog, &QFileDialog::fileSelected, this, &TReportDialog::fileChosen);
 
     auto *browseButton = new QPushButton(texts.browse, this);
     browseButton->setObjectName(u"btnBrowse"_s);
@@ -80,15 +99,30 @@ QDate TReportDialog::lastDay() const
 
 QString TReportDialog::fileName() const
 {
-    return m_file->text().trimmed();
+    const QString name = m_file->text().trimmed();
+    if (name.isEmpty() || name.endsWith(u".pdf"_s, Qt::CaseInsensitive) ||
+        name.endsWith(u".csv"_s, Qt::CaseInsensitive))
+        return name;
+    return name + u".pdf"_s;
 }
 
 void TReportDialog::browse()
 {
-    const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), fileName(),
-                                                        u"PDF (*.pdf);;CSV (*.csv)"_s);
-    if (!chosen.isEmpty())
-        m_file->setText(chosen);
+    if (!m_file->text().trimmed().isEmpty())
+        m_saveDialog->selectFile(m_file->text().trimmed());
+    m_saveDialog->open();
+}
+
+void TReportDialog::fileChosen(const QString &name)
+{
+    // The filter decides the format: a report's suffix other than the filter's is replaced.
+    const QString suffix = u'.' + suffixOf(m_saveDialog->selectedNameFilter());
+    QString chosen = name;
+    for (const QString &other : {u".pdf"_s, u".csv"_s}) {
+        if (other != suffix && chosen.endsWith(other, Qt::CaseInsensitive))
+            chosen.chop(other.size());
+    }
+    m_file->setText(chosen.endsWith(suffix, Qt::CaseInsensitive) ? chosen : chosen + suffix);
 }
 
 void TReportDialog::updateAccept()

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
@@ -155,6 +156,14 @@ QWidget *TSettingsForm::buildPanel()
     m_supervisionLabel->setObjectName(u"lSupervision"_s);
     m_supervisionLabel->setTextFormat(Qt::PlainText);
 
+    m_siteLabel = new QLabel(u"Обект"_s, panel);
+    m_siteLabel->setObjectName(u"lSite"_s);
+    m_siteLabel->setTextFormat(Qt::PlainText);
+    m_site = new QLineEdit(panel);
+    m_site->setObjectName(u"edSite"_s);
+    m_site->setMaxLength(int(Settings::kMaxSiteName));
+    m_siteLabel->setBuddy(m_site);
+
     auto *grid = new QGridLayout(panel);
     grid->addWidget(m_portLabel, 0, 0);
     grid->addWidget(m_port, 1, 0);
@@ -168,7 +177,9 @@ QWidget *TSettingsForm::buildPanel()
     grid->addWidget(m_supervision, 2, 2, 1, 2);
     grid->addWidget(m_supervisionTime, 3, 2);
     grid->addWidget(m_supervisionLabel, 3, 3);
-    grid->setRowStretch(5, 1);
+    grid->addWidget(m_siteLabel, 5, 0);
+    grid->addWidget(m_site, 5, 1, 1, 3);
+    grid->setRowStretch(6, 1);
 
     connect(m_refresh, &QToolButton::clicked, this, &TSettingsForm::RzBitBtn1Click);
     connect(m_backupBtn, &QPushButton::clicked, this, &TSettingsForm::BackupBtnClick);
@@ -192,6 +203,8 @@ QWidget *TSettingsForm::buildPanel()
             [this](bool on) { m_settings.supervision = on; });
     connect(m_supervisionTime, &QSpinBox::valueChanged, this,
             [this](int seconds) { m_settings.setSupervisionTime(seconds); });
+    connect(m_site, &QLineEdit::textEdited, this,
+            [this](const QString &name) { m_settings.setSiteName(name); });
     return panel;
 }
 
@@ -208,6 +221,8 @@ void TSettingsForm::showValues()
     m_backupDays->setValue(static_cast<int>(std::trunc(m_settings.backupDays())));
     m_supervision->setChecked(m_settings.supervision);
     m_supervisionTime->setValue(static_cast<int>(std::trunc(m_settings.supervisionTime())));
+    m_site->setText(m_settings.siteName());
+    m_site->setPlaceholderText(m_settings.site());
 }
 
 bool TSettingsForm::prepare()
@@ -348,4 +363,5 @@ void TSettingsForm::registerTranslations(TranslationList &list)
     list.add(
         15, u"ImportDBDialog.Filter"_s, m_importFilter,
         [this](const QString &t) { setImportFilter(t); }, this);
+    text(16, u"lSite.Caption"_s, m_siteLabel);
 }

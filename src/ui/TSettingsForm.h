@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QFileDialog;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
@@ -24,7 +25,7 @@ class TranslationList;
 // backup, restore and import commands. Its controls edit the Settings values directly, since
 // those values live in the controls while the program runs; OK applies the port and the
 // supervision timer, Cancel applies nothing.
-class TSettingsForm : public QDialog
+class TSettingsForm final : public QDialog
 {
     Q_OBJECT
 
@@ -54,6 +55,8 @@ public:
     QCheckBox *cbBackup() const { return m_backup; }
     QSpinBox *edBackup() const { return m_backupDays; }
     QLabel *lBackupDay() const { return m_backupDayLabel; }
+    // The site's name; empty keeps the host name, shown as the field's placeholder.
+    QLineEdit *edSite() const { return m_site; }
     QToolButton *BtnOK1() const { return m_ok; }
     QToolButton *BtnCancel1() const { return m_cancel; }
     QPushButton *BackupBtn() const { return m_backupBtn; }
@@ -105,6 +108,8 @@ private:
     QCheckBox *m_supervision;
     QSpinBox *m_supervisionTime;
     QLabel *m_supervisionLabel;
+    QLabel *m_siteLabel;
+    QLineEdit *m_site;
     QFileDialog *m_importDialog;
     QString m_importFilter;
     bool m_showingValues = false;

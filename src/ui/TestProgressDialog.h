@@ -11,9 +11,10 @@ class QTimer;
 // test began. Modal with no way out: Escape and the close box do nothing until finish(), so
 // the main window takes no input while the test runs. Its width is fixed and it is centred on
 // its parent; a long device name is shortened with "…", never widening the window.
-class TestProgressDialog : public QDialog
+class TestProgressDialog final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TestProgressDialog)
 
 public:
     static constexpr int kWidth = 420;

@@ -8,7 +8,7 @@ class QWidget;
 // larger than the screen's free area (the desktop's panels left out) shrinks to it, and a
 // shrunk window is moved fully onto the screen. A window that fits keeps its size and place.
 // Installed once on the application, so Qt's own dialogs are covered too.
-class WindowFit : public QObject
+class WindowFit final : public QObject
 {
     Q_OBJECT
 

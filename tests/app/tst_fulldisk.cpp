@@ -1,13 +1,12 @@
 // The real console on a disk that fills up (a small tmpfs in a private mount namespace): its
 // exit leaves the settings file as it was instead of cut short, and an SMS stream that meets
 // the full disk loses no acknowledged entry once room is back.
-#include "common/Table.h"
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
-#include "storage/GridTableFile.h"
 #include "supervision/EventLog.h"
 #include "support/ManualClock.h"
 #include "support/PrivateDisk.h"
+#include "support/SiteTables.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,34 +39,14 @@ ino_t inodeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
-QString deviceName(int i)
-{
-    return u"Лампа %1"_s.arg(i % kDevices);
-}
-
-QString devicePhone(int i)
-{
-    return u"0888%1"_s.arg(100000 + i % kDevices);
-}
+const SiteTables kSite{kDevices};
 
 // The program, its tables and its settings: port n, backups off.
 void createProgramFolder(const QDir &dir, int port)
 {
     QVERIFY(QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + u"/varnel"_s,
                         dir.filePath(u"varnel"_s)));
-    Table clients(3);
-    Table devices(5);
-    clients.setRows(kDevices + 1);
-    devices.setRows(kDevices + 1);
-    for (int row = 1; row <= kDevices; ++row) {
-        for (Table *table : {&clients, &devices}) {
-            table->setInt(0, row, row);
-            table->setCell(1, row, deviceName(row - 1));
-            table->setCell(2, row, devicePhone(row - 1));
-        }
-    }
-    GridTableFile::save(clients, dir.filePath(u"clients.dbt"_s));
-    GridTableFile::save(devices, dir.filePath(u"Devices.bin"_s));
+    kSite.write(dir);
     ManualClock clock(1710237600);
     Settings settings;
     settings.comNumber = port;
@@ -178,7 +157,7 @@ void TestFullDisk::acknowledgedEntriesOutlastFullDisk()
             freed = true;
         }
         if (clock.elapsed() >= qint64(sent) * 20) {
-            simulator.write("sms +359" + devicePhone(sent).mid(1).toLatin1() + " 020\n");
+            simulator.write("sms +359" + kSite.phone(sent).mid(1).toLatin1() + " 020\n");
             ++sent;
         }
         QTest::qWait(2);
@@ -202,11 +181,12 @@ void TestFullDisk::acknowledgedEntriesOutlastFullDisk()
         if (log.table().cell(2, row) == u"Ниско батерийно захранване"_s)
             names << log.table().cell(1, row);
     }
+    qInfo("%d SMS sent, %d acknowledged, %lld recorded", sent, acknowledged, qint64(names.size()));
     QVERIFY2(
         names.size() >= acknowledged,
         qPrintable(u"%1 entries for %2 acknowledged SMS"_s.arg(names.size()).arg(acknowledged)));
     for (int j = 0; j < names.size(); ++j)
-        QCOMPARE(names[j], deviceName(j));
+        QCOMPARE(names[j], kSite.name(j));
 }
 
 QTEST_GUILESS_MAIN(TestFullDisk)

@@ -7,6 +7,7 @@
 #include "storage/GridTableFile.h"
 #include "supervision/EventLog.h"
 #include "support/ManualClock.h"
+#include "support/SiteTables.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,32 +27,7 @@ constexpr int kEventsPerSecond = 100;
 // Entries younger than this at the kill may be lost; older ones never.
 constexpr qint64 kMayLoseMs = 2500;
 
-QString deviceName(int i)
-{
-    return u"Лампа %1"_s.arg(i % kDevices);
-}
-
-QString devicePhone(int i)
-{
-    return u"0888%1"_s.arg(100000 + i % kDevices);
-}
-
-void writeTables(const QDir &dir)
-{
-    Table clients(3);
-    Table devices(5);
-    clients.setRows(kDevices + 1);
-    devices.setRows(kDevices + 1);
-    for (int row = 1; row <= kDevices; ++row) {
-        for (Table *table : {&clients, &devices}) {
-            table->setInt(0, row, row);
-            table->setCell(1, row, deviceName(row - 1));
-            table->setCell(2, row, devicePhone(row - 1));
-        }
-    }
-    GridTableFile::save(clients, dir.filePath(u"clients.dbt"_s));
-    GridTableFile::save(devices, dir.filePath(u"Devices.bin"_s));
-}
+const SiteTables kSite{kDevices};
 
 } // namespace
 
@@ -86,7 +62,7 @@ void TestKilledDuringEvents::olderEntriesSurviveKill()
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[Port]\r\nCOM=1\r\n[Settings]\r\nBackup=0\r\n");
     }
-    writeTables(dir);
+    kSite.write(dir);
     QVERIFY(dir.mkpath(u"ports"_s));
 
     QProcess simulator;
@@ -123,7 +99,7 @@ void TestKilledDuringEvents::olderEntriesSurviveKill()
         const qint64 due = qint64(sentAt.size()) * 1000 / kEventsPerSecond;
         if (clock.elapsed() >= due) {
             const int i = int(sentAt.size());
-            simulator.write("sms +359" + devicePhone(i).mid(1).toLatin1() + " 020\n");
+            simulator.write("sms +359" + kSite.phone(i).mid(1).toLatin1() + " 020\n");
             sentAt << clock.elapsed();
         }
         QTest::qWait(2);
@@ -164,7 +140,7 @@ void TestKilledDuringEvents::olderEntriesSurviveKill()
                      .arg(kMayLoseMs)));
     QVERIFY(names.size() <= sentAt.size());
     for (int j = 0; j < names.size(); ++j)
-        QCOMPARE(names[j], deviceName(j));
+        QCOMPARE(names[j], kSite.name(j));
 }
 
 QTEST_GUILESS_MAIN(TestKilledDuringEvents)

@@ -5,6 +5,7 @@
 #include "support/ManualClock.h"
 
 #include <QFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +35,7 @@ private slots:
     void outOfRangeSpinValueIsSavedAtItsBound();
     void unwritableFileStopsWithFullPath();
     void fileNameFollowsExecutable();
+    void siteNameIsReadSavedAndCleared();
     void fileOverBoundsReadsAsDefaultsAndSaysWhy_data();
     void fileOverBoundsReadsAsDefaultsAndSaysWhy();
 
@@ -271,6 +273,29 @@ void TestSettingsFile::unwritableFileStopsWithFullPath()
     QCOMPARE(settings.nextAlarm, kNow + 100);
 
     QVERIFY_THROWS_EXCEPTION(VarnelError, file.SaveParams(settings));
+}
+
+void TestSettingsFile::siteNameIsReadSavedAndCleared()
+{
+    // Written by hand in the code page, in a section of another spelling.
+    writeFile("[site]\r\nname= \xD1\xEA\xEB\xE0\xE4 3 \r\n");
+    SettingsFile file(m_fileName, m_clock);
+    Settings settings;
+    file.ReadParams(settings);
+    QCOMPARE(settings.siteName(), u"Склад 3"_s);
+    QCOMPARE(SettingsFile::readSiteName(m_fileName), u"Склад 3"_s);
+
+    settings.setSiteName(u"Сграда\nЦентър"_s);
+    file.SaveParams(settings);
+    QVERIFY(contents().startsWith("[site]\r\nname=\xD1\xE3\xF0\xE0\xE4\xE0 "
+                                  "\xD6\xE5\xED\xF2\xFA\xF0\r\n"));
+    // Left empty again: the host name is back, and the file says so rather than keep the name.
+    settings.setSiteName(u"  "_s);
+    file.SaveParams(settings);
+    Settings reread;
+    file.ReadParams(reread);
+    QCOMPARE(reread.siteName(), QString());
+    QCOMPARE(reread.site(), QSysInfo::machineHostName());
 }
 
 void TestSettingsFile::fileNameFollowsExecutable()

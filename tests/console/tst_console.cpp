@@ -269,8 +269,8 @@ void TestConsole::firstBackupSoonAfterStartThenDaily()
     const QString archive = QDir(f.programDir.path())
                                 .filePath(u"Archive/"_s + UnixTime::archiveStamp(kNow) + u".zip"_s);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(archive), 2000);
-    QCOMPARE(f.console->backupTimerInterval(), 86400000);
-    QVERIFY(f.console->backupTimerActive());
+    QCOMPARE(f.console->backupSchedule().interval(), 86400000);
+    QVERIFY(f.console->backupSchedule().isActive());
 }
 
 void TestConsole::failedBackupReportsThroughTheErrorChannel()

@@ -1,3 +1,5 @@
+#include "i18n/LanguageFile.h"
+#include "i18n/TranslationList.h"
 #include "modem/ModemLink.h"
 #include "modem/ModemState.h"
 #include "modem/PortCatalogue.h"
@@ -43,6 +45,7 @@ private slots:
     void vanishedLinkIsNotReplacedByTheDefaultDevice();
     void failedReconnectsBackOff();
     void diagnosticsOfLastSessionOnly();
+    void diagnosticNamesFollowTheLanguage();
     void refusedModemLinesNotedOnce();
 
 private:
@@ -355,6 +358,26 @@ void TestModemLink::diagnosticsOfLastSessionOnly()
     QVERIFY(events.contains(" sent 3 bytes\n"));
     QVERIFY(events.endsWith(" closed\n"));
     QVERIFY(!events.contains("received"));
+}
+
+void TestModemLink::diagnosticNamesFollowTheLanguage()
+{
+    const auto written = [this] {
+        connectLink();
+        m_link->PortOpenClose();
+        const QStringList files = QDir(m_dir->path()).entryList({u"*.TRC"_s, u"*.LOG"_s});
+        for (const QString &file : files)
+            QFile::remove(m_dir->filePath(file));
+        return files;
+    };
+    TranslationList list(u"FormGSM"_s);
+    m_link->registerTranslations(list);
+    const LanguageFile file = LanguageFile::parse("[FormGSM]\n43=PORT.TRC\n44=../PORT.LOG\n");
+    list.apply(&file);
+    // A name from a language file never leads out of the working directory.
+    QCOMPARE(written(), (QStringList{u"PORT.LOG"_s, u"PORT.TRC"_s}));
+    list.apply(nullptr);
+    QCOMPARE(written(), (QStringList{u"APRO.LOG"_s, u"APRO.TRC"_s}));
 }
 
 void TestModemLink::refusedModemLinesNotedOnce()

@@ -3,19 +3,27 @@
 #include "common/Table.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
+#include "config/IniFile.h"
+#include "config/Settings.h"
 #include "report/LogbookBuilder.h"
 #include "report/LogbookCsv.h"
 #include "report/LogbookTexts.h"
 #include "report/ReportFiles.h"
 #include "storage/CsvText.h"
 #include "storage/GridTableFile.h"
+#include "supervision/EventLog.h"
 #include "supervision/LogRecordMessagesType.h"
+#include "support/ManualClock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,13 +80,17 @@ private slots:
     void deviceRows_data();
     void deviceRows();
     void totalsTestsAndBattery();
-    void faultsAndEventsNewestFirst();
+    void eventsAndFaultsOldestFirst();
     void logLanguageDoesNotMatter();
     void periodBounds_data();
     void periodBounds();
     void emptyLogStillListsTheDevices();
-    void csvReadsBackAsTheDeviceTable();
+    void csvReadsBackSectionBySection();
     void filesAreReadWithoutChange();
+    void journalEntriesThatExtendTheLogAreRead_data();
+    void journalEntriesThatExtendTheLogAreRead();
+    void siteComesFromTheSettings_data();
+    void siteComesFromTheSettings();
     void damagedFileGivesTheLoaderMessage_data();
     void damagedFileGivesTheLoaderMessage();
     void periodDefaultsAndDays_data();
@@ -168,13 +180,26 @@ void TestLogbook::totalsTestsAndBattery()
     }
 }
 
-void TestLogbook::faultsAndEventsNewestFirst()
+void TestLogbook::eventsAndFaultsOldestFirst()
 {
-    const Logbook book = quarterOf(LogbookFixture::source());
+    ReportSource source = LogbookFixture::source();
+    // Written after the others by a clock that had been set back.
+    source.log.append({u"05.01.2026 10:00"_s, u"Сграда В"_s, u"Low battery"_s});
+    const Logbook book = quarterOf(source);
     QCOMPARE(eventCodes(book),
-             (QStringList{u"020 Сграда А"_s, u"020 Сграда А"_s, u"025 Сграда Б"_s, u"104 "_s,
-                          u"105 "_s, u"021 Сграда Б"_s, u"020 Сграда Б"_s, u"025 Сграда Б"_s}));
-    QCOMPARE(book.events.first().at, UnixTime::fromCivil(2026, 3, 31, 23, 59));
+             (QStringList{u"020 Сграда В"_s, u"025 Сграда Б"_s, u"020 Сграда Б"_s,
+                          u"021 Сграда Б"_s, u"105 "_s, u"104 "_s, u"025 Сграда Б"_s,
+                          u"020 Сграда А"_s, u"020 Сграда А"_s}));
+    QCOMPARE(book.events.last().at, UnixTime::fromCivil(2026, 3, 31, 23, 59));
+    // Every fault of the period, for follow-up: failed tests and low batteries.
+    QStringList faults;
+    for (const Logbook::Event &fault : book.faults)
+        faults.append(UnixTime::tableFormat(fault.at) + u' ' +
+                      LogRecordMessages()[fault.code].Code.toString() + u' ' + fault.device);
+    QCOMPARE(faults,
+             (QStringList{u"05.01.2026 10:00 020 Сграда В"_s, u"10.01.2026 09:02 025 Сграда Б"_s,
+                          u"15.02.2026 08:00 020 Сграда Б"_s, u"01.03.2026 09:02 025 Сграда Б"_s,
+                          u"06.03.2026 12:00 020 Сграда А"_s, u"31.03.2026 23:59 020 Сграда А"_s}));
 }
 
 void TestLogbook::logLanguageDoesNotMatter()
@@ -239,7 +264,7 @@ void TestLogbook::emptyLogStillListsTheDevices()
     QVERIFY(none.devices.isEmpty());
 }
 
-void TestLogbook::csvReadsBackAsTheDeviceTable()
+void TestLogbook::csvReadsBackSectionBySection()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"report.csv"_s);
@@ -249,17 +274,59 @@ void TestLogbook::csvReadsBackAsTheDeviceTable()
 
     Table table(1);
     CsvText::load(table, path);
-    QCOMPARE(table.rows(), int(book.devices.size()) + 1);
-    QCOMPARE(table.cols(), 11);
-    QCOMPARE(table.cell(0, 0), u"Ном."_s);
-    QCOMPARE(table.cell(6, 0), u"Последен резултат"_s);
-    for (int row = 1; row < table.rows(); ++row) {
+    int row = 0;
+    // The next record, without the empty cells a wider record before it left in the table.
+    const auto next = [&] {
         QStringList cells;
         for (int col = 0; col < table.cols(); ++col)
             cells.append(table.cell(col, row));
-        QCOMPARE(cells, bulgarian.deviceCells(book.devices[row - 1]));
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        ++row;
+        return cells;
+    };
+    QCOMPARE(next(), QStringList{bulgarian.title()});
+    QCOMPARE(next(), (QStringList{u"Обект"_s, u"Site"_s}));
+    QCOMPARE(next(), (QStringList{u"Период"_s, u"01.01.2026 00:00 – 31.03.2026 23:59"_s}));
+    QCOMPARE(next(), (QStringList{u"Изготвен"_s, u"01.04.2026 10:00"_s}));
+    QCOMPARE(next(), QStringList());
+    QCOMPARE(next(), QStringList{u"Какво се проверява"_s});
+    QVERIFY(next().first().startsWith(u"Периодичният тест е тестово обаждане"_s));
+
+    QCOMPARE(next(), QStringList());
+    QCOMPARE(next(), QStringList{u"Устройства"_s});
+    QCOMPARE(next(), bulgarian.deviceHeaders());
+    for (const Logbook::Device &device : book.devices) {
+        QStringList cells = bulgarian.deviceCells(device);
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        QCOMPARE(next(), cells);
     }
-    QCOMPARE(table.cell(1, 3), LogbookFixture::kMarkupName);
+
+    QCOMPARE(next(), QStringList());
+    QCOMPARE(next(), QStringList{u"Неизправности и събития"_s});
+    QCOMPARE(next(), bulgarian.eventHeaders());
+    for (const Logbook::Event &event : book.events)
+        QCOMPARE(next(), bulgarian.eventCells(event));
+
+    QCOMPARE(next(), QStringList());
+    QCOMPARE(next(), QStringList{u"Проследяване на неизправностите"_s});
+    QCOMPARE(next(), (QStringList{u"Дата"_s, u"Устройство"_s, u"Неизправност"_s,
+                                  u"Предприето действие"_s, u"Дата"_s, u"Име"_s, u"Подпис"_s}));
+    QCOMPARE(book.faults.size(), 5);
+    for (const Logbook::Event &fault : book.faults)
+        QCOMPARE(next(), bulgarian.eventCells(fault));
+
+    QCOMPARE(next(), QStringList());
+    QCOMPARE(next(), QStringList{u"Заверка"_s});
+    QCOMPARE(next(), QStringList{u"Отговорно лице"_s});
+    QCOMPARE(next(), QStringList{u"Дата"_s});
+    QCOMPARE(next(), QStringList{u"Подпис"_s});
+    QCOMPARE(row, table.rows());
+    // The follow-up columns are there in the file, empty, for a spreadsheet to show.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains(u"Неизправно устройство,,,,\r\n"_s.toUtf8()));
 }
 
 void TestLogbook::filesAreReadWithoutChange()
@@ -284,7 +351,78 @@ void TestLogbook::filesAreReadWithoutChange()
 
     QCOMPARE(digestOf(programDir.path()), programBefore);
     QCOMPARE(digestOf(workingDir.path()), workingBefore);
-    QCOMPARE(ReportFiles::siteName(programDir.path() + u"/"_s), QDir(programDir.path()).dirName());
+}
+
+void TestLogbook::journalEntriesThatExtendTheLogAreRead_data()
+{
+    QTest::addColumn<bool>("logSaved");
+    QTest::addColumn<bool>("logReplaced");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("journal extends Log.dbt") << true << false << true;
+    QTest::newRow("no Log.dbt yet") << false << false << true;
+    QTest::newRow("journal of another Log.dbt") << true << true << false;
+}
+
+void TestLogbook::journalEntriesThatExtendTheLogAreRead()
+{
+    QFETCH(bool, logSaved);
+    QFETCH(bool, logReplaced);
+    QFETCH(bool, listed);
+    QTemporaryDir dir;
+    LogbookFixture::writeFiles(dir.path(), dir.path());
+    if (!logSaved)
+        QVERIFY(QFile::remove(dir.filePath(u"Log.dbt"_s)));
+    // A console running over the files: the entry goes to the journal only.
+    ManualClock clock(UnixTime::fromCivil(2026, 3, 20, 11, 0));
+    EventLog log(clock, dir.path());
+    log.LoadLog();
+    log.AddToLog(u"020", u"Сграда Б"_s);
+    QVERIFY(QFileInfo(dir.filePath(u"Log.jnl"_s)).size() > 0);
+    if (logReplaced) {
+        Table other(3);
+        other.setRows(2);
+        other.setCell(0, 1, u"01.01.2026 08:00"_s);
+        other.setCell(2, 1, u"GSM connected"_s);
+        GridTableFile::save(other, dir.filePath(u"Log.dbt"_s));
+    }
+    const QByteArray before = digestOf(dir.path());
+
+    const ReportSource source = ReportFiles::read(dir.path(), dir.path());
+    QCOMPARE(digestOf(dir.path()), before);
+    QCOMPARE(source.journalIgnored, !listed);
+    const Logbook book = quarterOf(source);
+    QCOMPARE(book.journalIgnored, !listed);
+    // A journal left out is told in the report itself.
+    QCOMPARE(LogbookCsv::records(book, kEnglish).contains(QStringList{kEnglish.journalIgnored()}),
+             !listed);
+    const bool found =
+        std::any_of(book.events.cbegin(), book.events.cend(), [&](const Logbook::Event &e) {
+            return e.at == clock.now() && e.device == u"Сграда Б"_s;
+        });
+    QCOMPARE(found, listed);
+    // "Сграда Б" reported low once before, in February, when its log is there.
+    QCOMPARE(book.devices.first().name, u"Сграда Б"_s);
+    QCOMPARE(book.devices.first().lowBatteryEvents, (logSaved && !logReplaced ? 1 : 0) + listed);
+}
+
+void TestLogbook::siteComesFromTheSettings_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("site");
+    QTest::newRow("named") << u" Сграда Център "_s << u"Сграда Център"_s;
+    QTest::newRow("no settings file") << QString() << QSysInfo::machineHostName();
+    QTest::newRow("name left empty") << u""_s << QSysInfo::machineHostName();
+    QTest::newRow("past the bound") << QString(200, u'x') << QString(Settings::kMaxSiteName, u'x');
+}
+
+void TestLogbook::siteComesFromTheSettings()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, site);
+    QTemporaryDir dir;
+    if (!written.isNull())
+        IniFile(dir.filePath(u"varnel.ini"_s)).writeText(u"Site", u"Name", written);
+    QCOMPARE(ReportFiles::siteName(dir.path()), site);
 }
 
 void TestLogbook::damagedFileGivesTheLoaderMessage_data()

@@ -62,7 +62,7 @@ void TestCsvText::writerForm()
     QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF"
                                         "Name,Phone\r\n"
                                         "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD,0888123456\r\n"
-                                        "\"a,\"\"b\"\"\",two\r\nlines\r\n"
+                                        "\"a,\"\"b\"\"\",\"two\r\nlines\"\r\n"
                                         "\"say \"\"hi\"\"\",\r\n"));
 }
 
@@ -75,6 +75,9 @@ void TestCsvText::writtenFieldsLoadBack_data()
     QTest::newRow("comma at the end") << u"x,"_s;
     QTest::newRow("semicolon inside") << u"p;q"_s;
     QTest::newRow("empty") << QString();
+    QTest::newRow("line break") << u"two\r\nlines"_s;
+    QTest::newRow("line break first, quote last") << u"\r\nsay \"hi\""_s;
+    QTest::newRow("leading blank") << u"  x"_s;
 }
 
 void TestCsvText::writtenFieldsLoadBack()

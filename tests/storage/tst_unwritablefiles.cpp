@@ -13,6 +13,7 @@
 #include "storage/GridTableFile.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
+#include "support/FullDisk.h"
 #include "support/ManualClock.h"
 #include "support/SupervisionFixture.h"
 
@@ -25,33 +26,12 @@
 
 #include <functional>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr qint64 kNow = 1710237600;
 constexpr rlim_t kLimit = 64 * 1024;
-
-// Writes past limit bytes fail with "File too large" while it lives.
-class FullDisk
-{
-public:
-    explicit FullDisk(rlim_t limit = kLimit)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limited = m_saved;
-        limited.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FullDisk() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-
-private:
-    rlimit m_saved{};
-};
 
 QByteArray contentOf(const QString &path)
 {
@@ -103,7 +83,7 @@ void TestUnwritableFiles::damagedTableWithoutCopyIsNeverWritten()
 
     QString message;
     {
-        const FullDisk full;
+        const FullDisk full(kLimit);
         try {
             if (fileName == u"clients.dbt")
                 tables.loadClients();
@@ -145,7 +125,7 @@ void TestUnwritableFiles::failedSaveKeepsTheSystemsReason()
 
     QString message;
     {
-        const FullDisk full;
+        const FullDisk full(kLimit);
         try {
             GridTableFile::save(large, path);
         } catch (const VarnelError &error) {

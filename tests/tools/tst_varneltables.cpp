@@ -19,6 +19,7 @@ class TestVarnelTables : public QObject
 private slots:
     void initTestCase();
     void showPrintsRowsWithTabs();
+    void exportAndImportCarryTheTable_data();
     void exportAndImportCarryTheTable();
     void failuresExitWithOne_data();
     void failuresExitWithOne();
@@ -62,21 +63,39 @@ void TestVarnelTables::showPrintsRowsWithTabs()
     QVERIFY(result.err.isEmpty());
 }
 
+void TestVarnelTables::exportAndImportCarryTheTable_data()
+{
+    QTest::addColumn<QStringList>("awkward");
+    QTest::newRow("commas and quotes") << QStringList();
+    // Each would be cut into lines, split or trimmed on the way back unless it is enclosed.
+    QTest::newRow("line breaks and leading blanks")
+        << QStringList{u"Авария\r\nетаж 2"_s, u"  отстъп"_s, u"\"цитат\"\r\n, и още"_s};
+}
+
 void TestVarnelTables::exportAndImportCarryTheTable()
 {
+    QFETCH(QStringList, awkward);
+    Table original(1);
+    GridTableFile::load(original, path(u"Log.dbt"_s));
+    if (!awkward.isEmpty()) {
+        original.setRows(original.rows() + 1);
+        for (int col = 0; col < awkward.size(); ++col)
+            original.setCell(col, original.rows() - 1, awkward[col]);
+    }
+    const QString source = path(u"source.dbt"_s);
+    GridTableFile::save(original, source);
+
     const QString csv = path(u"logbook.csv"_s);
-    QCOMPARE(run({u"export"_s, path(u"Log.dbt"_s), csv}).exitCode, 0);
+    QCOMPARE(run({u"export"_s, source, csv}).exitCode, 0);
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), CsvText::toBytes({{u"Дата"_s, u"Устройство"_s, u"Събитие"_s},
-                                               {u"13.12.2026 10:05"_s, u"Иван, \"Север\""_s,
-                                                u"Ниско батерийно захранване"_s},
-                                               {u"13.12.2026 10:06"_s, QString(), QString()}}));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.contains("\"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD, \"\"")); // "Иван, ""
+    for (const QString &cell : awkward)
+        QVERIFY2(bytes.contains('"' + cell.toUtf8().replace("\"", "\"\"") + '"'), qPrintable(cell));
 
     const QString imported = path(u"imported.dbt"_s);
     QCOMPARE(run({u"import"_s, csv, imported}).exitCode, 0);
-    Table original(1);
-    GridTableFile::load(original, path(u"Log.dbt"_s));
     Table back(1);
     GridTableFile::load(back, imported);
     QCOMPARE(back.rows(), original.rows());

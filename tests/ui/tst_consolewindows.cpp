@@ -2,6 +2,7 @@
 // rows it fills, and a language switch there and back.
 #include "common/Table.h"
 #include "console/Console.h"
+#include "i18n/TranslatableProperties.h"
 #include "modem/SteadyClock.h"
 #include "storage/GridTableFile.h"
 #include "supervision/DeviceTables.h"
@@ -102,6 +103,7 @@ class TestConsoleWindows : public QObject
 private slots:
     void firstShowComesBeforeStartUp();
     void languageRoundTripRestoresBuiltInTexts();
+    void mainWindowsListIsComplete();
     void languageSwitchKeepsReportedProblemsAndStatus();
     void closingTheMainWindowSavesLogAndSettings();
     void errorBoxesComeOneAtATime();
@@ -154,6 +156,14 @@ void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
     // The label's design text comes back, trailing blank included.
     QCOMPARE(f.main().lblComTrouble()->text(), u"Статус комуникация - няма проблеми "_s);
     QCOMPARE(f.main().windowTitle(), u"GSM Модем"_s);
+}
+
+void TestConsoleWindows::mainWindowsListIsComplete()
+{
+    // The window registers its own properties, the link the port diagnostics' file names.
+    WindowsFixture f(false);
+    QCOMPARE(TranslatableProperties::differences(f.console->translations(), {u"FormGSM"_s}),
+             QStringList());
 }
 
 void TestConsoleWindows::languageSwitchKeepsReportedProblemsAndStatus()

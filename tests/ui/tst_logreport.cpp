@@ -2,6 +2,7 @@
 #include "support/ModalDriver.h"
 
 #include "common/UnixTime.h"
+#include "config/Settings.h"
 #include "report/ReportJob.h"
 #include "storage/CsvText.h"
 #include "supervision/DeviceTables.h"
@@ -11,6 +12,7 @@
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -18,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // The log window's report command over the tables of a running console.
 class TestLogReport : public QObject
@@ -32,6 +35,8 @@ private slots:
     void csvInTheInterfaceLanguage();
     void unwritableFileIsReported();
     void dialogAsksForPeriodAndFile();
+    void saveDialogSuffixFollowsTheFilter_data();
+    void saveDialogSuffixFollowsTheFilter();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -41,6 +46,7 @@ private:
     std::unique_ptr<EventLog> m_log;
     std::unique_ptr<DeviceTables> m_tables;
     std::unique_ptr<TLogForm> m_form;
+    Settings m_settings;
 };
 
 void TestLogReport::init()
@@ -53,7 +59,8 @@ void TestLogReport::init()
     m_tables->loadClients();
     m_tables->loadDevices();
     m_form = std::make_unique<TLogForm>(&m_log->table());
-    m_form->setReportSources(*m_log, *m_tables, m_clock, u"Site"_s);
+    m_settings.setSiteName(u"Склад 3"_s);
+    m_form->setReportSources(*m_log, *m_tables, m_clock, m_settings);
 }
 
 void TestLogReport::cleanup()
@@ -106,9 +113,14 @@ void TestLogReport::csvInTheInterfaceLanguage()
     QVERIFY(finished.wait(30000));
     Table table(1);
     CsvText::load(table, csv);
-    QCOMPARE(table.cell(0, 0), u"No."_s);
-    QCOMPARE(table.cell(1, 1), u"Сграда Б"_s);
-    QCOMPARE(table.cell(3, 1), u"3"_s);
+    QCOMPARE(table.cell(0, 0), u"Emergency lighting logbook"_s);
+    // The site as the settings have it when the report starts.
+    QCOMPARE(table.cell(1, 1), u"Склад 3"_s);
+    int devices = 0;
+    while (devices < table.rows() && table.cell(0, devices) != u"No."_s)
+        ++devices;
+    QCOMPARE(table.cell(1, devices + 1), u"Сграда Б"_s);
+    QCOMPARE(table.cell(3, devices + 1), u"3"_s);
 }
 
 void TestLogReport::unwritableFileIsReported()
@@ -151,6 +163,63 @@ void TestLogReport::dialogAsksForPeriodAndFile()
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.first().first().toString(), pdf);
     QVERIFY(QFile::exists(pdf));
+}
+
+void TestLogReport::saveDialogSuffixFollowsTheFilter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("PDF, no suffix")
+        << u"logbook"_s << u"PDF (*.pdf)"_s << u"logbook.pdf"_s << QByteArray("%PDF-");
+    QTest::newRow("CSV, no suffix")
+        << u"logbook"_s << u"CSV (*.csv)"_s << u"logbook.csv"_s << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("CSV, suffix given")
+        << u"logbook.csv"_s << u"CSV (*.csv)"_s << u"logbook.csv"_s << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("CSV over a PDF name")
+        << u"logbook.pdf"_s << u"CSV (*.csv)"_s << u"logbook.csv"_s << QByteArray("\xEF\xBB\xBF");
+}
+
+void TestLogReport::saveDialogSuffixFollowsTheFilter()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, start);
+    QSignalSpy finished(&m_form->reportJob(), &ReportJob::finished);
+    QString shown;
+    ModalDriver driver;
+    driver.then([](QWidget *modal) {
+        auto *dialog = qobject_cast<TReportDialog *>(modal);
+        QVERIFY(dialog);
+        ModalDriver::clickLater(dialog->findChild<QPushButton *>(u"btnBrowse"_s));
+    });
+    driver.then([&](QWidget *modal) {
+        auto *files = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(files);
+        files->setDirectory(m_dir->path());
+        files->selectNameFilter(filter);
+        auto *name = files->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(name);
+        QTest::keyClicks(name, typed);
+        QTimer::singleShot(0, files, &QDialog::accept);
+    });
+    driver.then([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TReportDialog *>(modal);
+        QVERIFY(dialog);
+        shown = dialog->edFile()->text();
+        ModalDriver::clickLater(
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+    });
+    m_form->BtnReportClick();
+    QVERIFY(driver.finished());
+    QCOMPARE(shown, path(chosen));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().first().toString(), path(chosen));
+    QFile file(path(chosen));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(start.size()) == start);
 }
 
 QTEST_MAIN(TestLogReport)

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -185,10 +186,15 @@ void TestSettingsForm::okAppliesAndSavesCancelDoesNot()
 
     QString shownPort;
     int shownPeriod = 0;
+    QString shownSite;
     ModalDriver driver;
     driver.then([&](QWidget *) {
         shownPort = f.form.cbPort()->currentText();
         shownPeriod = f.form.edSupervision()->value();
+        shownSite = f.form.edSite()->text() + u'|' + f.form.edSite()->placeholderText();
+        // Typed: the text of one key event, as an input method gives it.
+        QTest::sendKeyEvent(QTest::Click, f.form.edSite(), Qt::Key_unknown, u"Склад 3"_s,
+                            Qt::NoModifier);
         f.form.cbPort()->setCurrentIndex(0);
         f.form.edSupervision()->setValue(20);
         f.form.cbSupervision()->setChecked(false);
@@ -205,6 +211,8 @@ void TestSettingsForm::okAppliesAndSavesCancelDoesNot()
     // "(COM3)" is not found inside "(COM13)".
     QCOMPARE(shownPort, u"Serial (COM3)"_s);
     QCOMPARE(shownPeriod, 300);
+    // No name given yet: the host name stands in.
+    QCOMPARE(shownSite, u'|' + QSysInfo::machineHostName());
     const QString iniFile = SettingsFile::fileNameFor(f.dir.path(), u"varnel"_s);
     if (ok) {
         QCOMPARE(f.settings.comNumber, quint16(13));
@@ -216,6 +224,7 @@ void TestSettingsForm::okAppliesAndSavesCancelDoesNot()
         QCOMPARE(saved.comNumber, quint16(13));
         QCOMPARE(saved.supervisionTime(), 20.0);
         QCOMPARE(saved.supervision, false);
+        QCOMPARE(saved.siteName(), u"Склад 3"_s);
     } else {
         QCOMPARE(f.settings.comNumber, quint16(3));
         QCOMPARE(f.host.timerMs, -1);

@@ -14,9 +14,10 @@ class PseudoTerminal;
 // The controller's side of the protocol on a pseudo-terminal: status reports, version answers,
 // test-call results by a per-phone rule, registration SMS, and whatever the operator injects
 // through command lines. Every packet in either direction is printed as one line.
-class ModemSimulator : public QObject
+class ModemSimulator final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ModemSimulator)
 
 public:
     enum class Answer { Ok, Fail, Silent };

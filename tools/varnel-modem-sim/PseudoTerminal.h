@@ -5,7 +5,7 @@
 
 // A pseudo-terminal in raw mode, seen from the controller's side (the master). Its own slave
 // handle stays open so the line does not hang up while the console closes and reopens the port.
-class PseudoTerminal
+class PseudoTerminal final
 {
 public:
     PseudoTerminal();

@@ -1,5 +1,6 @@
 #include "common/Clock.h"
 #include "common/VarnelError.h"
+#include "config/Settings.h"
 #include "report/LogbookBuilder.h"
 #include "report/LogbookCsv.h"
 #include "report/LogbookPdf.h"
@@ -19,15 +20,17 @@ constexpr int kFailed = 1;
 constexpr int kWrongUsage = 2;
 
 const char kUsage[] =
-    "usage: varnel-report [--from DATE] [--to DATE] [--lang bg|en] [--program-dir DIR]\n"
-    "                     [--working-dir DIR] --pdf OUT.pdf | --csv OUT.csv\n"
-    "DATE is yyyy-mm-dd or dd.mm.yyyy; the period defaults to the last 12 months.\n";
+    "usage: varnel-report [--from DATE] [--to DATE] [--lang bg|en] [--site NAME]\n"
+    "                     [--program-dir DIR] [--working-dir DIR] --pdf OUT.pdf | --csv OUT.csv\n"
+    "DATE is yyyy-mm-dd or dd.mm.yyyy; the period defaults to the last 12 months.\n"
+    "NAME defaults to the site named in the console's settings, else the host name.\n";
 
 struct Options
 {
     std::optional<qint64> from;
     std::optional<qint64> to;
     LogbookTexts::Language language = LogbookTexts::Language::Bulgarian;
+    std::optional<QString> site;
     QString programDir;
     QString workingDir;
     QString pdf;
@@ -58,6 +61,12 @@ std::optional<Options> parse(const QStringList &args)
                 return std::nullopt;
             options.language = *language;
             sawLanguage = true;
+        } else if (name == u"--site" && !options.site) {
+            Settings settings; // the same bounds as the settings window's
+            settings.setSiteName(value);
+            if (settings.siteName().isEmpty())
+                return std::nullopt;
+            options.site = settings.siteName();
         } else if (name == u"--program-dir" && !sawProgramDir) {
             options.programDir = value;
             sawProgramDir = true;
@@ -104,8 +113,9 @@ int main(int argc, char *argv[])
     }
     try {
         const ReportSource source = ReportFiles::read(options->programDir, options->workingDir);
-        const Logbook book =
-            LogbookBuilder::build(source, period, now, ReportFiles::siteName(options->programDir));
+        const Logbook book = LogbookBuilder::build(
+            source, period, now,
+            options->site ? *options->site : ReportFiles::siteName(options->programDir));
         const LogbookTexts texts(options->language);
         if (!options->pdf.isEmpty())
             LogbookPdf::write(book, texts, options->pdf);

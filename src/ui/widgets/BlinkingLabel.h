@@ -7,9 +7,10 @@
 
 // A label (also used as a status bar pane) whose text alternates between its own colour and a
 // blink colour while blinking is on. Text is always plain.
-class BlinkingLabel : public QLabel
+class BlinkingLabel final : public QLabel
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BlinkingLabel)
 
 public:
     static constexpr int kBlinkIntervalMs = 500;

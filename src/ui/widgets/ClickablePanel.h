@@ -3,7 +3,7 @@
 #include <QFrame>
 
 // A status row that reacts to a click anywhere on it, its labels included.
-class ClickablePanel : public QFrame
+class ClickablePanel final : public QFrame
 {
     Q_OBJECT
 

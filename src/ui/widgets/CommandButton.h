@@ -4,7 +4,7 @@
 
 // A toolbar command: image with its caption to the right, and a hint that is translated with
 // the rest of the window but shown only where the window lets it.
-class CommandButton : public QToolButton
+class CommandButton final : public QToolButton
 {
     Q_OBJECT
 

@@ -11,7 +11,7 @@ class Table;
 // text, uniform row heights so that tens of thousands of rows scroll at once, the vertical
 // scroll bar always shown, and the current row in yellow, kept in step with Table::currentRow
 // both ways.
-class GridView : public QTableView
+class GridView final : public QTableView
 {
     Q_OBJECT
 

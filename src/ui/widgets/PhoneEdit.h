@@ -5,7 +5,7 @@
 // The masked phone field: a fixed "0" and nine digit positions shown as "_" while unfilled.
 // Once changed, it lets the focus go only with all nine digits filled; otherwise it keeps the
 // focus and reports invalidInput. Escape brings back the content it had before the change.
-class PhoneEdit : public QLineEdit
+class PhoneEdit final : public QLineEdit
 {
     Q_OBJECT
 

@@ -12,7 +12,7 @@ class QToolButton;
 // The search bar under a grid: a text field, "next" and "previous" buttons, a "highlight"
 // toggle that marks every matching cell, and the place of the found cell among all matches.
 // Its captions, hints and result format are translatable; all are shown as plain text.
-class SearchFooter : public QWidget
+class SearchFooter final : public QWidget
 {
     Q_OBJECT
 

@@ -1,0 +1,53 @@
+#include "storage/BackupSchedule.h"
+
+#include "common/ErrorMessage.h"
+
+BackupSchedule::BackupSchedule(Backup &backup, std::function<bool()> automatic, QObject *parent)
+    : QObject(parent)
+    , m_backup(backup)
+    , m_automatic(std::move(automatic))
+{
+    connect(&m_timer, &QTimer::timeout, this, &BackupSchedule::BackupTimerTimer);
+    // One backup at a time; a daily timer never has two waiting.
+    m_worker.setMaxThreadCount(1);
+}
+
+void BackupSchedule::start(int firstMs, int dailyMs)
+{
+    m_dailyMs = dailyMs;
+    m_timer.start(firstMs);
+}
+
+void BackupSchedule::stop()
+{
+    m_timer.stop();
+}
+
+void BackupSchedule::BackupTimerTimer()
+{
+    // A new interval of a QTimer applies from the next wait on: the daily one after the first.
+    if (m_timer.interval() != m_dailyMs)
+        m_timer.setInterval(m_dailyMs);
+    std::optional<Backup::Snapshot> snapshot;
+    try {
+        // The files are read here, on this thread, between two of its saves.
+        snapshot = m_backup.BackupTimerTimer(m_automatic());
+    } catch (...) {
+        emit failed(ErrorMessage::ofCurrentException());
+        return;
+    }
+    if (!snapshot)
+        return;
+    m_worker.start([this, snapshot = std::move(*snapshot)] {
+        QString failure;
+        try {
+            Backup::write(snapshot);
+        } catch (...) {
+            failure = ErrorMessage::ofCurrentException();
+        }
+        if (!failure.isEmpty()) {
+            QMetaObject::invokeMethod(
+                this, [this, failure] { emit failed(failure); }, Qt::QueuedConnection);
+        }
+    });
+}
