@@ -161,7 +161,7 @@ qreal headerHeight(const QPaintDevice *device, const QList<Column> &columns)
 
 // A table as it is laid out on pages. A row may open a group (the month of an event), which
 // gets a heading line of its own; a page that starts inside a group repeats its heading.
-struct TableSpec
+struct TableLayout
 {
     QString caption;
     QList<Column> columns;
@@ -181,7 +181,7 @@ struct Line
 
 using Page = QList<Line>;
 
-QList<Page> paginate(const QPaintDevice *device, const TableSpec &table, const QString &continued)
+QList<Page> paginate(const QPaintDevice *device, const TableLayout &table, const QString &continued)
 {
     const qreal top = kTableTop + kCaptionHeight + headerHeight(device, table.columns) + 3;
     const int perPage = std::max(2, int((kContent.bottom() - top) / table.rowHeight));
@@ -234,7 +234,7 @@ public:
 
     void cover();
     // Returns where the last page's rows end.
-    qreal table(const TableSpec &spec, const QList<Page> &pages);
+    qreal table(const TableLayout &layout, const QList<Page> &pages);
     void signatures(bool onNewPage, qreal y);
 
 private:
@@ -467,7 +467,7 @@ void PdfPages::cellText(const QString &text, QPointF origin, qreal left, qreal w
     }
 }
 
-qreal PdfPages::table(const TableSpec &spec, const QList<Page> &pages)
+qreal PdfPages::table(const TableLayout &layout, const QList<Page> &pages)
 {
     qreal y = 0;
     for (qsizetype page = 0; page < pages.size(); ++page) {
@@ -476,9 +476,10 @@ qreal PdfPages::table(const TableSpec &spec, const QList<Page> &pages)
         m_painter.setPen(Qt::black);
         m_painter.drawText(QRectF(kContent.left(), kTableTop, kContent.width(), kCaptionHeight),
                            Qt::AlignLeft | Qt::AlignTop,
-                           page == 0 ? spec.caption : spec.caption + u' ' + m_texts.continued());
-        const qreal top = headerRow(spec.columns, kTableTop + kCaptionHeight);
-        if (spec.rows == 0) {
+                           page == 0 ? layout.caption
+                                     : layout.caption + u' ' + m_texts.continued());
+        const qreal top = headerRow(layout.columns, kTableTop + kCaptionHeight);
+        if (layout.rows == 0) {
             m_painter.drawText(
                 QRectF(kContent.left() + kCellPadding, top, kContent.width(), kRowHeight),
                 Qt::AlignLeft | Qt::AlignVCenter, m_texts.noData());
@@ -491,33 +492,33 @@ qreal PdfPages::table(const TableSpec &spec, const QList<Page> &pages)
                 m_painter.setFont(ReportFonts::font(kBodySize, true));
                 m_painter.setPen(Qt::black);
                 m_painter.drawText(
-                    QRectF(kContent.left() + kCellPadding, y, kContent.width(), spec.rowHeight),
+                    QRectF(kContent.left() + kCellPadding, y, kContent.width(), layout.rowHeight),
                     Qt::AlignLeft | Qt::AlignVCenter, line.heading);
                 m_painter.setFont(ReportFonts::font(kBodySize));
-                y += spec.rowHeight;
+                y += layout.rowHeight;
                 stripe = 0;
                 continue;
             }
-            const QRectF row(kContent.left(), y, kContent.width(), spec.rowHeight);
-            if (spec.shaded && spec.shaded(line.row))
+            const QRectF row(kContent.left(), y, kContent.width(), layout.rowHeight);
+            if (layout.shaded && layout.shaded(line.row))
                 m_painter.fillRect(row, kFailingRow);
-            else if (!spec.ruled && stripe % 2 == 1)
+            else if (!layout.ruled && stripe % 2 == 1)
                 m_painter.fillRect(row, kStripe);
             ++stripe;
-            if (spec.ruled) {
+            if (layout.ruled) {
                 m_painter.setPen(QPen(kRule, 0.5));
                 m_painter.drawLine(row.bottomLeft(), row.bottomRight());
             }
             m_painter.setPen(Qt::black);
-            cellRow(spec.columns, spec.cells(line.row), y, spec.rowHeight);
-            y += spec.rowHeight;
+            cellRow(layout.columns, layout.cells(line.row), y, layout.rowHeight);
+            y += layout.rowHeight;
         }
         // The lines between the columns, once for the page's rows.
-        if (spec.ruled) {
+        if (layout.ruled) {
             m_painter.setPen(QPen(kRule, 0.5));
             qreal x = kContent.left();
-            for (qsizetype i = 0; i + 1 < spec.columns.size(); ++i) {
-                x += spec.columns[i].width;
+            for (qsizetype i = 0; i + 1 < layout.columns.size(); ++i) {
+                x += layout.columns[i].width;
                 m_painter.drawLine(QPointF(x, top), QPointF(x, y));
             }
         }
@@ -573,8 +574,9 @@ void write(const Logbook &book, const LogbookTexts &texts, const QString &fileNa
         writer.setCreator(u"Varnel"_s);
         writer.setTitle(texts.title());
 
-        const auto spec = [](const QString &caption, const QList<Column> &columns, qsizetype rows) {
-            TableSpec table;
+        const auto tableOf = [](const QString &caption, const QList<Column> &columns,
+                                qsizetype rows) {
+            TableLayout table;
             table.caption = caption;
             table.columns = columns;
             table.rows = rows;
@@ -585,30 +587,30 @@ void write(const Logbook &book, const LogbookTexts &texts, const QString &fileNa
         Logbook::Device widest{QString(), QString(), kPhoneSample};
         widest.lastResult = Logbook::Result::Failed;
         widest.lastResultAt = widest.lowBatterySince = widest.registeredAt = 1;
-        TableSpec devices =
-            spec(texts.devicesTable(),
-                 columnsOf(&writer, texts.deviceHeaders(),
-                           {0.035, 0.15, 0.085, 0.06, 0.065, 0.075, 0.08, 0.105, 0.06, 0.18, 0.105},
-                           texts.deviceCells(widest)),
-                 book.devices.size());
+        TableLayout devices = tableOf(
+            texts.devicesTable(),
+            columnsOf(&writer, texts.deviceHeaders(),
+                      {0.035, 0.15, 0.085, 0.06, 0.065, 0.075, 0.08, 0.105, 0.06, 0.18, 0.105},
+                      texts.deviceCells(widest)),
+            book.devices.size());
         devices.cells = [&](qsizetype i) { return texts.deviceCells(book.devices[i]); };
         devices.shaded = [&](qsizetype i) { return book.devices[i].failingSince > 0; };
 
-        TableSpec events =
-            spec(texts.eventsTable(),
-                 columnsOf(&writer, texts.eventHeaders(), {0.14, 0.46, 0.4}, {kDateSample}),
-                 book.events.size());
+        TableLayout events =
+            tableOf(texts.eventsTable(),
+                    columnsOf(&writer, texts.eventHeaders(), {0.14, 0.46, 0.4}, {kDateSample}),
+                    book.events.size());
         events.cells = [&](qsizetype i) { return texts.eventCells(book.events[i]); };
         events.group = [&](qsizetype i) {
             const QDate day = UnixTime::toLocal(book.events[i].at).date();
             return texts.month(day.year(), day.month());
         };
 
-        TableSpec followUp =
-            spec(texts.followUpTable(),
-                 columnsOf(&writer, texts.followUpHeaders(),
-                           {0.11, 0.17, 0.21, 0.22, 0.08, 0.10, 0.11}, {kDateSample}),
-                 book.faults.size());
+        TableLayout followUp =
+            tableOf(texts.followUpTable(),
+                    columnsOf(&writer, texts.followUpHeaders(),
+                              {0.11, 0.17, 0.21, 0.22, 0.08, 0.10, 0.11}, {kDateSample}),
+                    book.faults.size());
         followUp.rowHeight = kHandRowHeight;
         followUp.ruled = true;
         followUp.cells = [&](qsizetype i) { return texts.eventCells(book.faults[i]); };

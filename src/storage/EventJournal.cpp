@@ -67,6 +67,12 @@ std::optional<QStringList> cellsOf(QByteArrayView payload)
     return cells;
 }
 
+// "Unable to write to <file>. <the system's reason>"
+QString writeFailure(const QString &fileName, const QString &reason)
+{
+    return VarnelError::format(ErrorText::kUnableToWrite, {fileName}) + u". "_s + reason;
+}
+
 struct Record
 {
     QStringList cells;
@@ -215,8 +221,7 @@ void EventJournal::append(const QStringList &cells)
         // A part of the record would make the next one unreadable behind it.
         if (!m_file.resize(m_bytes) || !m_file.seek(m_bytes))
             m_file.close();
-        throw VarnelError(VarnelError::format(ErrorText::kUnableToWrite, {m_file.fileName()}) +
-                          u". "_s + reason);
+        throw VarnelError(writeFailure(m_file.fileName(), reason));
     }
     ++m_entries;
     m_bytes += record.size();
@@ -242,7 +247,7 @@ void EventJournal::syncOn(QThreadPool &worker, std::function<void(const QString 
             const QString reason = synced ? QString() : qt_error_string(errno);
             ::close(handle);
             if (!synced)
-                failed(VarnelError::format(ErrorText::kUnableToWrite, {name}) + u". "_s + reason);
+                failed(writeFailure(name, reason));
         });
         return;
     }
@@ -257,6 +262,5 @@ void EventJournal::syncOn(QThreadPool &worker, std::function<void(const QString 
 void EventJournal::fail(const QString &reason)
 {
     m_file.close();
-    throw VarnelError(VarnelError::format(ErrorText::kUnableToWrite, {m_file.fileName()}) +
-                      u". "_s + reason);
+    throw VarnelError(writeFailure(m_file.fileName(), reason));
 }

@@ -71,11 +71,11 @@ void EventLog::AddToLog(QStringView code, const QString &dev)
     }
 }
 
-bool EventLog::writePending()
+void EventLog::writePending()
 {
     if (!m_journal.isOpen()) {
         m_saveDue = true; // not loaded yet, or the journal failed
-        return m_pending.isEmpty();
+        return;
     }
     while (!m_pending.isEmpty()) {
         try {
@@ -84,12 +84,11 @@ bool EventLog::writePending()
             // Once the disk takes them again, a whole save also ends the failure's report.
             m_saveDue = true;
             reportOnce(error.message());
-            return false;
+            return;
         }
         m_pending.removeFirst();
     }
     m_saveDue = m_saveDue || m_journal.pastBound();
-    return true;
 }
 
 void EventLog::reportOnce(const QString &message)

@@ -75,8 +75,8 @@ private:
     void resetEmpty();
     // Appends one row of cells, trimming the oldest entries as a new entry does.
     int appendRow(const QStringList &cells);
-    // Hands the waiting entries to the journal, in order; false when one is refused.
-    bool writePending();
+    // Hands the waiting entries to the journal, in order, up to the first it refuses.
+    void writePending();
     // Opens the journal after a load; each problem found is added to problems.
     void openJournal(bool tableLoaded, const QByteArray &base, QStringList &problems);
     void reportOnce(const QString &message);
