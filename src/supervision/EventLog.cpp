@@ -55,8 +55,11 @@ void EventLog::AddToLog(QStringView code, const QString &dev)
     for (const LogRecordMessagesType &entry : LogRecordMessages()) {
         if (entry.Code != code)
             continue;
-        QStringList cells{UnixTime::tableFormat(m_clock.now()), entry.EvDevice ? dev : QString(),
+        const qint64 now = m_clock.now();
+        QStringList cells{UnixTime::tableFormat(now), entry.EvDevice ? dev : QString(),
                           (m_english ? entry.EventEN : entry.EventBG).toString()};
+        const RecordedEvent recorded{now, code.toString(), cells.at(kDeviceColumn),
+                                     cells.at(kEventColumn)};
         const int rowsBefore = m_table.rows();
         const int row = appendRow(cells);
         m_table.setCurrentRow(row);
@@ -67,6 +70,7 @@ void EventLog::AddToLog(QStringView code, const QString &dev)
         m_pending.append(std::move(cells));
         writePending();
         scheduleFlush();
+        emit entryRecorded(recorded);
         return;
     }
 }

@@ -3,6 +3,7 @@
 #include "common/Table.h"
 #include "modem/ModemRoles.h"
 #include "storage/EventJournal.h"
+#include "supervision/RecordedEvent.h"
 
 #include <QObject>
 #include <QString>
@@ -70,6 +71,8 @@ public:
 signals:
     // Entries could not be made durable; for the operator.
     void failed(const QString &message);
+    // An entry has just been added (not yet necessarily durable).
+    void entryRecorded(const RecordedEvent &entry);
 
 private:
     void resetEmpty();

@@ -51,6 +51,8 @@ bool PeriodicTest::startTest()
     m_callTimer.stop();
     m_rowsToTest = m_devices.devices().rows() - 1;
     m_scanPeriod = m_clock.now();
+    m_summary = TestSummary{};
+    m_summary.start = m_scanPeriod;
     m_row = 0;
     m_progress = 0;
     advance();
@@ -111,11 +113,14 @@ void PeriodicTest::conclude()
         if (row > 0)
             devices.setCell(DeviceTables::kDeviceStatus, row, QString());
         m_log.AddToLog(u"024", m_calledName);
+        ++m_summary.passed;
     } else {
         if (row > 0)
             devices.setInt(DeviceTables::kDeviceStatus, row, UnixTime::toInt32(m_clock.now()));
         m_log.AddToLog(u"025", m_calledName);
+        m_summary.failures.append({m_calledName, m_calledPhone});
     }
+    ++m_summary.tested;
     m_callTimer.stop();
 }
 
@@ -130,6 +135,8 @@ void PeriodicTest::finish()
     m_problems.AddDeviceToProblems();
     m_problems.CheckProblems();
     guarded([this] { m_devices.SaveStatusTable(); });
+    m_summary.end = m_clock.now();
+    emit concluded(m_summary);
     emit finished();
 }
 
@@ -143,6 +150,9 @@ void PeriodicTest::endForShutdown()
     // The schedule stays as it was: the test is still due and runs again at the next start.
     m_log.AddToLog(u"110");
     guarded([this] { m_devices.SaveStatusTable(); });
+    m_summary.end = m_clock.now();
+    m_summary.cutShort = true;
+    emit concluded(m_summary);
     emit finished();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modem/ModemRoles.h"
+#include "supervision/TestSummary.h"
 
 #include <QObject>
 #include <QString>
@@ -66,6 +67,8 @@ signals:
     // The progress window's caption, shown while the test runs.
     void started(const QString &caption);
     void progressChanged(const QString &infoText, int percent);
+    // The test has ended, at its end or cut short; comes just before finished().
+    void concluded(const TestSummary &summary);
     void finished();
     // A step failed (a save, a send); the test goes on and the message is for the operator.
     void errorOccurred(const QString &message);
@@ -99,4 +102,5 @@ private:
     QString m_calledName;
     QString m_infoText;
     int m_progress = 0;
+    TestSummary m_summary;
 };

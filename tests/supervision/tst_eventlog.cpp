@@ -112,12 +112,14 @@ void TestEventLog::addToLog()
     SupervisionFixture f;
     f.log.AddToLog(u"104"); // a first entry, so the one under test is not in the only row
     f.log.setCheckLanguage(english);
+    QSignalSpy passedOn(&f.log, &EventLog::entryRecorded);
     f.log.AddToLog(code, dev);
 
     const Table &table = f.log.table();
     QCOMPARE(f.log.LogCount(), table.rows());
     if (!recorded) {
         QCOMPARE(table.rows(), 2);
+        QCOMPARE(passedOn.count(), 0);
         return;
     }
     QCOMPARE(table.rows(), 3);
@@ -125,6 +127,13 @@ void TestEventLog::addToLog()
     QCOMPARE(table.cell(1, 2), device);
     QCOMPARE(table.cell(2, 2), event);
     QCOMPARE(table.currentRow(), 2);
+    // Those that pass events on get the entry as recorded, with its code.
+    QCOMPARE(passedOn.count(), 1);
+    const auto entry = passedOn.at(0).at(0).value<RecordedEvent>();
+    QCOMPARE(entry.time, SupervisionFixture::kNow);
+    QCOMPARE(entry.code, code);
+    QCOMPARE(entry.device, device);
+    QCOMPARE(entry.text, event);
 }
 
 void TestEventLog::trimKeepsNewestEntries_data()

@@ -80,8 +80,20 @@ void TestPeriodicTest::threeDevicesPassFailAndSilent()
                   {u"Втори"_s, u"0888000002"_s, {}, {}},
                   {u"Трети"_s, u"0888000003"_s, {}, {}}});
     b.controller.answers = {{u"0888000001"_s, u"F1"_s}, {u"0888000002"_s, u"F0"_s}};
+    QSignalSpy concluded(&b.test, &PeriodicTest::concluded);
 
     QVERIFY(b.run());
+
+    QCOMPARE(concluded.count(), 1);
+    const auto summary = concluded.at(0).at(0).value<TestSummary>();
+    QCOMPARE(summary.start, start);
+    QCOMPARE(summary.end, start + 180);
+    QCOMPARE(summary.tested, 3);
+    QCOMPARE(summary.passed, 1);
+    QCOMPARE(summary.failed(), 2);
+    QCOMPARE(summary.failures.at(0).name, u"Втори"_s);
+    QCOMPARE(summary.failures.at(1).phone, u"0888000003"_s);
+    QVERIFY(!summary.cutShort);
 
     QCOMPARE(b.controller.sent,
              QStringList({u"D0888000001"_s, u"D0888000002"_s, u"D0888000003"_s}));
