@@ -24,8 +24,6 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_supervision(m_settings, m_link, m_operator)
     , m_link(m_modemState, ModemRoles{m_log, m_sms, m_test, m_supervision}, m_messages, m_operator,
              m_trace, m_ports, clock, monotonic, QDir(paths.workingDir), intervals.link)
-    , m_settingsCommand(m_link, m_settingsFile, m_settings,
-                        [this] { emit settingsDialogRequested(); })
     , m_devices(clock, paths.programDir, paths.workingDir)
     , m_log(clock, paths.programDir, m_operator)
     , m_commProblems(m_devices, m_messages)
@@ -41,6 +39,9 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
              intervals.callWaitMs)
     , m_backup(paths.programDir, clock)
     , m_contactImport(paths.workingDir, m_clientTables)
+    , m_language({m_switcher, m_settings, m_log, m_modemState, m_messages, m_battProblems,
+                  m_commProblems, m_operator})
+    , m_commands(*this)
     , m_runMarker(paths.programDir)
     , m_backupSchedule(
           m_backup, [this] { return m_settings.backup; }, m_operator)
@@ -48,7 +49,6 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     m_messages.registerHolders(m_translations);
     m_link.registerTranslations(m_translations.list(u"FormGSM"_s));
     connect(&m_tick, &SystemTick::ticked, &m_test, &PeriodicTest::startWhenDue);
-    m_backup.setAfterRestore([this](const QStringList &restored) { reloadRestored(restored); });
     // Backups and restores see "Log.dbt" with every entry, not only those of its last save.
     m_backup.setSaveFirst([this] {
         if (m_shown && !m_closed)
@@ -77,7 +77,7 @@ void Console::start()
         for (const QString &problem : m_languages.registerDirectory(m_paths.programDir))
             m_operator.report(problem);
     });
-    applyLanguageChoice(m_switcher.chooseAtStartup(m_settings.language));
+    m_language.chooseAtStartup();
     // In the language just chosen, and before the port opens, so the note starts its log.
     if (m_settingsFile.found().schedule == SettingsFile::Schedule::ClockWrong)
         reportClockWrong();
@@ -141,121 +141,4 @@ void Console::shutDown()
     m_operator.guarded([this] { m_settingsFile.SaveParams(m_settings); });
     m_trace.close();
     m_runMarker.end();
-}
-
-bool Console::command(const std::function<void()> &step)
-{
-    return !m_closed && m_operator.guarded(step);
-}
-
-void Console::toggleConnection()
-{
-    command([this] {
-        m_link.setComNumber(m_settings.comNumber);
-        m_link.toggleConnection();
-    });
-}
-
-bool Console::startTest()
-{
-    bool started = false;
-    command([this, &started] { started = m_test.startTest(); });
-    return started;
-}
-
-void Console::openSettings()
-{
-    command([this] { m_settingsCommand.openSettings(); });
-}
-
-void Console::settingsAccepted()
-{
-    command([this] {
-        m_supervision.applySettings();
-        m_settingsCommand.settingsAccepted();
-    });
-}
-
-void Console::switchLanguage()
-{
-    if (m_closed)
-        return;
-    // The status text was composed from a holder in the old language; which holder it came
-    // from is known only before the switch.
-    const QStringView statusHolder = m_modemState.statusHolder(m_messages);
-    LanguageSwitcher::Choice choice;
-    m_operator.guarded([&] { choice = m_switcher.switchLanguage(m_settings.language); });
-    if (!statusHolder.isEmpty())
-        m_modemState.setStatusMsg(m_messages.text(statusHolder));
-    // The switch gives the problem labels their design text, which says "no problems"; while
-    // there are problems they must go on saying so.
-    if (m_battProblems.BatteryProblemsCount() > 0)
-        m_battProblems.retranslateStatus();
-    if (m_commProblems.TroubleDevices() > 0)
-        m_commProblems.retranslateStatus();
-    applyLanguageChoice(choice);
-}
-
-void Console::dial(const QString &phone)
-{
-    command([this, &phone] { m_link.SendMessageToModem(u"D"_s, phone); });
-}
-
-void Console::backUpNow()
-{
-    command([this] { m_backup.backUpNow(); });
-}
-
-void Console::restoreBackup(const QString &archiveName)
-{
-    command([&] { m_backup.restore(archiveName); });
-}
-
-void Console::importContacts(const QString &databaseFile)
-{
-    command([&] { m_contactImport.importContacts(databaseFile); });
-}
-
-bool Console::registerClient(const QString &name, const QString &phone)
-{
-    bool started = false;
-    command([&] { started = m_registration.start(name, phone); });
-    return started;
-}
-
-void Console::removeCurrentClient()
-{
-    command([this] { m_clientTables.removeCurrentClient(); });
-}
-
-void Console::saveClients()
-{
-    command([this] { m_clientTables.SaveClients(); });
-}
-
-void Console::clientsEdited()
-{
-    command([this] { m_clientTables.LoadClient(); });
-}
-
-void Console::applyLanguageChoice(const LanguageSwitcher::Choice &choice)
-{
-    m_settings.language = choice.languageFlag;
-    m_log.setCheckLanguage(choice.languageFlag);
-    if (!choice.error.isEmpty())
-        m_operator.report(choice.error);
-    if (choice.buttonCaption) {
-        m_languageButton = *choice.buttonCaption;
-        emit languageButtonChanged();
-    }
-}
-
-void Console::reloadRestored(const QStringList &restored)
-{
-    if (restored.isEmpty())
-        return;
-    m_operator.guarded([this] { m_devices.loadClients(); });
-    m_clientTables.SetClientHeaders();
-    m_operator.guarded([this] { m_log.LoadLog(); });
-    m_operator.guarded([this] { m_clientTables.LoadClient(); });
 }

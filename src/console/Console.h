@@ -2,12 +2,13 @@
 
 #include "common/OperatorChannel.h"
 #include "config/Settings.h"
-#include "config/SettingsCommand.h"
 #include "config/SettingsFile.h"
 #include "config/SettingsPanel.h"
+#include "console/ConsoleCommands.h"
+#include "console/ConsoleIntervals.h"
+#include "console/LanguageInForce.h"
 #include "console/RunMarker.h"
 #include "console/SystemTick.h"
-#include "console/WindowCommands.h"
 #include "i18n/LanguageList.h"
 #include "i18n/LanguageSwitcher.h"
 #include "i18n/MessageCatalogue.h"
@@ -32,30 +33,13 @@
 
 #include <QObject>
 
-#include <functional>
-
 class Clock;
 class MonotonicClock;
 
-// Outside Console so that its constructor can take it as a default argument.
-struct ConsoleIntervals
-{
-    int systemTickMs = 1000;
-    int firstSupervisionMs = 60000;
-    int firstBackupMs = 1000;
-    int backupMs = 86400000;
-    // A burst of log entries reaches the disk once, this long after the first of them.
-    int logSaveDelayMs = 2000;
-    int testPollMs = PeriodicTest::kPollIntervalMs;
-    int callWaitMs = PeriodicTest::kCallWaitMs;
-    int registrationPollMs = ClientRegistration::kPollInterval;
-    ModemLink::Timing link;
-};
-
 // The console's headless core: builds the parts, connects them, and runs start-up and shutdown.
-// The windows read the state the parts publish and send the operator's commands through here,
-// so that none runs after the exit steps and every failure reaches the operator's channel.
-class Console final : public QObject, public SettingsWindowCommands, public ClientWindowCommands
+// The windows read the state the parts publish and send the operator's commands through
+// commands(), so that none runs after the exit steps and every failure reaches the operator.
+class Console final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Console)
@@ -84,24 +68,9 @@ public:
     // A service manager started this run: start-up records "102".
     void setStartedByServiceManager(bool started) { m_startedByServiceManager = started; }
 
-    // Operator commands; after shutdown they do nothing.
-    void toggleConnection();
-    bool startTest();
-    // Closes the port and asks for the settings window; its OK comes back as settingsAccepted.
-    void openSettings();
-    void settingsAccepted();
-    void switchLanguage();
-    // The administrator window's manual dial: a test call to the text as entered.
-    void dial(const QString &phone);
-    void backUpNow() override;
-    void restoreBackup(const QString &archiveName) override;
-    void importContacts(const QString &databaseFile) override;
-    bool registerClient(const QString &name, const QString &phone) override;
-    void removeCurrentClient() override;
-    void saveClients() override;
-    void clientsEdited() override;
-
-    const QString &languageButtonCaption() const { return m_languageButton; }
+    // The operator's commands; after shutdown they do nothing.
+    ConsoleCommands &commands() { return m_commands; }
+    LanguageInForce &language() { return m_language; }
 
     OperatorChannel &operatorChannel() { return m_operator; }
     MessageCatalogue &messages() { return m_messages; }
@@ -124,24 +93,19 @@ public:
     SupervisionTimer &supervision() { return m_supervision; }
     SystemTick &systemTick() { return m_tick; }
     Settings &settings() { return m_settings; }
+    SettingsFile &settingsFile() { return m_settingsFile; }
     SettingsPanel &settingsPanel() { return m_settingsPanel; }
     Backup &backup() { return m_backup; }
+    ContactImport &contactImport() { return m_contactImport; }
     BackupSchedule &backupSchedule() { return m_backupSchedule; }
 
 signals:
-    // The settings command wants its window.
-    void settingsDialogRequested();
-    void languageButtonChanged();
     // Start-up has run to its end.
     void started();
     // The exit steps begin.
     void stopping();
 
 private:
-    // Runs a command unless the exit steps have run; a failure goes to the operator.
-    bool command(const std::function<void()> &step);
-    void applyLanguageChoice(const LanguageSwitcher::Choice &choice);
-    void reloadRestored(const QStringList &restored);
     // The stored test times lay beyond what the clock allows and were replaced.
     void reportClockWrong();
 
@@ -167,7 +131,6 @@ private:
     SupervisionTimer m_supervision;
 
     ModemLink m_link;
-    SettingsCommand m_settingsCommand;
 
     DeviceTables m_devices;
     EventLog m_log;
@@ -181,12 +144,13 @@ private:
 
     Backup m_backup;
     ContactImport m_contactImport;
+    LanguageInForce m_language;
+    ConsoleCommands m_commands;
 
     bool m_shown = false;
     bool m_started = false;
     bool m_closed = false;
     bool m_startedByServiceManager = false;
-    QString m_languageButton = QStringLiteral("English");
     RunMarker m_runMarker;
     // Last member, so it is destroyed first: it waits for a running backup while everything
     // that backup may report to still exists.

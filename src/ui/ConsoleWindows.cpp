@@ -35,10 +35,11 @@ ConsoleWindows::ConsoleWindows(Console &console, QObject *parent)
     , m_main(std::make_unique<TFormGSM>(&console.commProblems().table()))
     , m_archive(std::make_unique<TArchiveForm>(console.backup().archiveFolder(), m_main.get()))
     , m_clients(std::make_unique<TClientsForm>(console.clientTables(), console.registration(),
-                                               console, console.operatorChannel(), m_main.get()))
+                                               console.commands(), console.operatorChannel(),
+                                               m_main.get()))
     , m_settings(std::make_unique<TSettingsForm>(console.settings(), console.settingsPanel(),
-                                                 console, console.operatorChannel(), *m_archive,
-                                                 m_main.get()))
+                                                 console.commands(), console.operatorChannel(),
+                                                 *m_archive, m_main.get()))
     , m_admin(std::make_unique<TAdminForm>(console.modemState(), console.messages()))
     , m_info(std::make_unique<TInfoForm>(console.modemState(), m_main.get()))
     , m_devGrid(std::make_unique<TDevGridForm>(&console.deviceTables().devices()))
@@ -85,10 +86,11 @@ void ConsoleWindows::bindMainWindow()
     // grown site's files load behind "Неинициализиран" rather than before any window appears.
     connect(main, &TFormGSM::FormShow, this, &ConsoleWindows::startup, Qt::QueuedConnection);
     connect(main, &TFormGSM::FormClose, &m_console, &Console::shutDown);
-    connect(main, &TFormGSM::BtnPlayClick, &m_console, &Console::toggleConnection);
-    connect(main, &TFormGSM::BtnPostClick, &m_console, &Console::startTest);
-    connect(main, &TFormGSM::BtnUtilitiesClick, &m_console, &Console::openSettings);
-    connect(main, &TFormGSM::btnLanguageClick, &m_console, &Console::switchLanguage);
+    ConsoleCommands &commands = m_console.commands();
+    connect(main, &TFormGSM::BtnPlayClick, &commands, &ConsoleCommands::toggleConnection);
+    connect(main, &TFormGSM::BtnPostClick, &commands, &ConsoleCommands::startTest);
+    connect(main, &TFormGSM::BtnUtilitiesClick, &commands, &ConsoleCommands::openSettings);
+    connect(main, &TFormGSM::btnLanguageClick, &commands, &ConsoleCommands::switchLanguage);
     connect(main, &TFormGSM::BtnLogViewClick, m_log.get(), [this] {
         m_log->show();
         m_log->raise();
@@ -101,10 +103,10 @@ void ConsoleWindows::bindMainWindow()
     m_info->showDataFolder(m_console.paths().programDir);
     connect(main, &TFormGSM::BtnChangeOptionsClick, m_clients.get(),
             [this] { m_clients->execute(); });
-    connect(&m_console, &Console::settingsDialogRequested, m_settings.get(),
+    connect(&commands, &ConsoleCommands::settingsDialogRequested, m_settings.get(),
             &TSettingsForm::openWindow);
     connect(m_settings.get(), &QDialog::accepted, this, [this] {
-        m_console.settingsAccepted();
+        m_console.commands().settingsAccepted();
         m_presenter->showPortChosen();
     });
 
@@ -120,7 +122,8 @@ void ConsoleWindows::bindServiceWindows()
     m_admin->bindTrace(m_console.trace());
     connect(&m_console.modemState(), &ModemState::statusReported, m_admin.get(),
             &TAdminForm::StatusUpdate);
-    connect(m_admin.get(), &TAdminForm::RzBitBtn1Click, &m_console, &Console::dial);
+    connect(m_admin.get(), &TAdminForm::RzBitBtn1Click, &m_console.commands(),
+            &ConsoleCommands::dial);
     connect(m_batt.get(), &TBattForm::N2Click, &m_console,
             [this] { m_console.battProblems().deleteCurrentProblem(); });
     // The log window fits its date column after a connect.

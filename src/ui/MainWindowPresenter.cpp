@@ -16,7 +16,7 @@ MainWindowPresenter::MainWindowPresenter(Console &console, QObject *parent)
     m_view.playCaption = messages.text(u"lblstrConnect");
     m_view.gsmStatus = u"Състояние"_s;
     m_view.countdown = messages.text(u"lblstrTimeToTest");
-    m_view.languageButton = console.languageButtonCaption();
+    m_view.languageButton = console.language().buttonCaption();
 
     connect(&console.systemTick(), &SystemTick::ticked, this, &MainWindowPresenter::tick);
     connect(&console, &Console::started, this, [this] {
@@ -29,8 +29,8 @@ MainWindowPresenter::MainWindowPresenter(Console &console, QObject *parent)
         m_view.playConnected = connected;
         emit changed();
     });
-    connect(&console, &Console::languageButtonChanged, this, [this] {
-        m_view.languageButton = m_console.languageButtonCaption();
+    connect(&console.language(), &LanguageInForce::buttonCaptionChanged, this, [this] {
+        m_view.languageButton = m_console.language().buttonCaption();
         emit changed();
     });
 }

@@ -496,8 +496,8 @@ void TestConsole::settingsConfirmedReachTheirOwners()
     ConsoleFixture f;
     f.create();
     f.console->start();
-    QSignalSpy windowAsked(f.console.get(), &Console::settingsDialogRequested);
-    f.console->openSettings();
+    QSignalSpy windowAsked(&f.console->commands(), &ConsoleCommands::settingsDialogRequested);
+    f.console->commands().openSettings();
     QCOMPARE(windowAsked.count(), 1);
 
     // What the operator chose in the window, and its OK.
@@ -506,7 +506,7 @@ void TestConsole::settingsConfirmedReachTheirOwners()
     settings.setSupervisionTime(20.9);
     settings.setPortText(u"USB Serial (COM13)"_s);
     f.console->settingsPanel().apply();
-    f.console->settingsAccepted();
+    f.console->commands().settingsAccepted();
     f.presenter->showPortChosen();
 
     QVERIFY(!f.console->supervision().isActive());
@@ -519,7 +519,7 @@ void TestConsole::settingsConfirmedReachTheirOwners()
 
     // After the exit steps the window's commands do nothing.
     f.console->shutDown();
-    f.console->backUpNow();
+    f.console->commands().backUpNow();
     QVERIFY(!QDir(f.programFile(u"Archive"_s)).exists() ||
             QDir(f.programFile(u"Archive"_s)).isEmpty());
 }

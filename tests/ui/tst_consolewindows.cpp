@@ -147,7 +147,7 @@ void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
     QCOMPARE(namedChild<QPushButton>(f.main(), u"btnLanguage"_s)->text(), u"English"_s);
 
-    f.console->switchLanguage();
+    f.console->commands().switchLanguage();
     QVERIFY(f.console->settings().language);
     QCOMPARE(namedChild<QPushButton>(f.main(), u"btnLanguage"_s)->text(), u"Bulgarian"_s);
     QCOMPARE(namedChild<QLabel>(f.main(), u"lblComTrouble"_s)->text(),
@@ -156,7 +156,7 @@ void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
     QCOMPARE(namedChild<BlinkingLabel>(f.main(), u"lblGSMStatus"_s)->text().startsWith(u"Status"_s),
              true);
 
-    f.console->switchLanguage();
+    f.console->commands().switchLanguage();
     QVERIFY(!f.console->settings().language);
     QCOMPARE(namedChild<QPushButton>(f.main(), u"btnLanguage"_s)->text(), u"English"_s);
     // The label's design text comes back, trailing blank included.
@@ -199,7 +199,7 @@ void TestConsoleWindows::languageSwitchKeepsReportedProblemsAndStatus()
         bulgarian{u"Статус батерия - проблеми"_s, u"Статус комуникация - устройства с проблеми"_s,
                   u"Неинициализиран"_s};
     for (const auto &expected : {english, bulgarian}) {
-        f.console->switchLanguage();
+        f.console->commands().switchLanguage();
         QCOMPARE(namedChild<BlinkingLabel>(f.main(), u"lblBattStatus"_s)->text(), expected.battery);
         QVERIFY(namedChild<BlinkingLabel>(f.main(), u"lblBattStatus"_s)->isBlinking());
         QCOMPARE(namedChild<QLabel>(f.main(), u"lblComTrouble"_s)->text(), expected.communication);
@@ -313,12 +313,12 @@ void TestConsoleWindows::headersSurviveLanguageRoundTrip()
         QVERIFY2(!headerRow(*table).contains(QString()), name);
     }
 
-    c.switchLanguage();
+    c.commands().switchLanguage();
     for (int i = 0; i < int(tables.size()); ++i) {
         QVERIFY2(headerRow(*tables[i].second) != bulgarian[i], tables[i].first);
         QVERIFY2(!headerRow(*tables[i].second).contains(QString()), tables[i].first);
     }
-    c.switchLanguage();
+    c.commands().switchLanguage();
     for (int i = 0; i < int(tables.size()); ++i)
         QCOMPARE(headerRow(*tables[i].second), bulgarian[i]);
 
@@ -378,9 +378,9 @@ void TestConsoleWindows::qtOwnTextsFollowTheLanguageButton()
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
     QCOMPARE(cancel(), u"Отказ"_s);
-    f.console->switchLanguage();
+    f.console->commands().switchLanguage();
     QCOMPARE(cancel(), u"Cancel"_s);
-    f.console->switchLanguage();
+    f.console->commands().switchLanguage();
     QCOMPARE(cancel(), u"Отказ"_s);
 }
 
