@@ -39,7 +39,10 @@ QString isoTime(qint64 unixTime)
     // The wall-clock fields read as local time give the offset that was in force then.
     const QDateTime wall = UnixTime::toLocal(unixTime);
     const QDateTime local(wall.date(), wall.time(), Qt::LocalTime);
-    return local.isValid() ? local.toString(Qt::ISODate) : QString();
+    if (!local.isValid())
+        return {};
+    // Written with its offset; local time alone would be written without one.
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
 }
 
 QString isoTime(QStringView tableDate)
