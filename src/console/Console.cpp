@@ -3,6 +3,8 @@
 #include "common/Clock.h"
 #include "common/ErrorMessage.h"
 #include "common/UnixTime.h"
+#include "config/IniFile.h"
+#include "mqtt/MqttMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +63,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     connect(&m_systemTimer, &QTimer::timeout, this, &Console::SystemTimerTimer);
     connect(&m_supervision.timer(), &QTimer::timeout, this, &Console::SupervisionTimerTimer);
     connect(&m_backupSchedule, &BackupSchedule::failed, this, &Console::errorOccurred);
+    connect(&m_channel, &OperatorChannel::reported, this, &Console::errorOccurred);
 
     m_display.statusPane = m_messages.text(u"lblstrNotInit");
     m_display.comPane = u"COM1|Baud:115200"_s;
@@ -131,6 +134,7 @@ void Console::start()
     m_display.lastTest = UnixTime::longFormat(m_settings.lastAlarm);
     m_display.nextTest = UnixTime::longFormat(m_settings.nextAlarm);
     m_log.table().setCurrentRow(m_log.table().rows() - 1);
+    startPublishing();
 
     m_backup.removeLeftovers();
     m_link.setComNumber(m_settings.comNumber);
@@ -169,6 +173,8 @@ void Console::shutDown()
     // A test cut short stays due; the results so far reach the Device table file.
     m_test.endForShutdown();
     guarded([this] { m_link.closeForShutdown(); });
+    if (m_publisher)
+        m_publisher->stop();
     guarded([this] { m_log.SaveLog(); });
     guarded([this] { m_settingsFile.SaveParams(m_settings); });
     m_trace.close();
@@ -195,7 +201,46 @@ void Console::SystemTimerTimer()
     m_display.gsmStatus = m_messages.text(ready ? u"lblstrGSMStatusOk" : u"lblstrGSMStatusFail");
     m_display.gsmStatusBlinking = !ready;
     emit displayChanged();
+    if (m_publisher)
+        m_publisher->setState(siteState());
     emit ticked();
+}
+
+void Console::startPublishing()
+{
+    const MqttSettings mqtt = MqttSettings::read(IniFile(m_settingsFile.fileName()));
+    if (!mqtt.enabled)
+        return;
+    if (const MqttSettings::Problem problem = mqtt.problem();
+        problem != MqttSettings::Problem::None) {
+        m_channel.report(MqttMessages::problem(m_messages, problem));
+        return;
+    }
+    // The broker's password joins the alert password's store once that is on main; until then
+    // only brokers without a password (or with TLS client trust) are reached.
+    m_publisher = std::make_unique<SitePublisher>(
+        mqtt, m_settings.site(), [] { return QString(); }, m_log, m_devices, m_messages, m_channel);
+    m_publisher->setState(siteState());
+    m_publisher->start();
+}
+
+SiteState Console::siteState() const
+{
+    SiteState state;
+    state.link = m_link.isOpen()         ? SiteState::Link::Connected
+                 : m_link.reconnecting() ? SiteState::Link::Lost
+                                         : SiteState::Link::Disconnected;
+    state.gsmStatus = m_display.gsmStatus;
+    // "RSSI : " and the two characters the controller sent.
+    bool known = false;
+    const int rssi = m_modemState.rssiText().section(u':', 1).trimmed().toInt(&known);
+    state.rssi = known ? rssi : -1;
+    state.commProblems = m_commProblems.TroubleDevices();
+    state.batteryProblems = m_battProblems.BatteryProblemsCount();
+    state.lastTest = m_settings.lastAlarm;
+    state.nextTest = m_settings.nextAlarm;
+    state.testing = m_test.PeriodicTestStarted();
+    return state;
 }
 
 void Console::updateCountdown()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/OperatorChannel.h"
 #include "config/Settings.h"
 #include "config/SettingsCommand.h"
 #include "config/SettingsFile.h"
@@ -14,6 +15,7 @@
 #include "modem/ModemState.h"
 #include "modem/PortCatalogue.h"
 #include "modem/TraceFile.h"
+#include "mqtt/SitePublisher.h"
 #include "registration/ClientRegistration.h"
 #include "registration/ClientTables.h"
 #include "storage/Backup.h"
@@ -32,6 +34,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class Clock;
 class MonotonicClock;
@@ -187,6 +190,9 @@ private:
     // The stored test times lay beyond what the clock allows and were replaced: the operator
     // hears of it, and the port's log keeps the times found.
     void reportClockWrong();
+    // Publishing to the broker [Mqtt] names, once the Event log is loaded.
+    void startPublishing();
+    SiteState siteState() const;
 
     Paths m_paths;
     const Clock &m_clock;
@@ -221,6 +227,9 @@ private:
 
     Backup m_backup;
     ContactImport m_contactImport;
+    // What the parts tell the operator; the windows show it through errorOccurred.
+    OperatorChannel m_channel;
+    std::unique_ptr<SitePublisher> m_publisher;
 
     QTimer m_systemTimer;
     qint64 m_secondsCounter = 0;

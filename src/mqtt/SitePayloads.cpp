@@ -56,13 +56,13 @@ QByteArray online(bool online)
     return online ? "true"_ba : "false"_ba;
 }
 
-QByteArray state(const SiteState &state)
+QByteArray state(const SiteState &state, int devices)
 {
     return compact({
         {u"link"_s, linkText(state.link)},
         {u"gsm_status"_s, state.gsmStatus},
         {u"rssi"_s, state.rssi < 0 ? QJsonValue() : QJsonValue(state.rssi)},
-        {u"devices"_s, state.devices},
+        {u"devices"_s, devices},
         {u"comm_problems"_s, state.commProblems},
         {u"battery_problems"_s, state.batteryProblems},
         {u"last_test"_s, isoTime(state.lastTest)},

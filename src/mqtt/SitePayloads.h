@@ -15,7 +15,7 @@ QString isoTime(qint64 unixTime);
 QString isoTime(QStringView tableDate);
 
 QByteArray online(bool online);
-QByteArray state(const SiteState &state);
+QByteArray state(const SiteState &state, int devices);
 
 struct Event
 {

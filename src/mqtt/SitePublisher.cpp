@@ -198,10 +198,12 @@ void SitePublisher::onDelivered(quint64 session, quint64 tag)
 
 void SitePublisher::publishState()
 {
-    if (m_session == 0 || m_publishedState == m_state)
+    const int devices = int(m_snapshot.order().size());
+    if (m_session == 0 || (m_publishedState == m_state && m_publishedDevices == devices))
         return;
-    send(m_topics.state(), SitePayloads::state(m_state), true);
+    send(m_topics.state(), SitePayloads::state(m_state, devices), true);
     m_publishedState = m_state;
+    m_publishedDevices = devices;
 }
 
 void SitePublisher::publishDevices(bool all)
@@ -231,9 +233,9 @@ void SitePublisher::publishDevices(bool all)
 
 void SitePublisher::tick()
 {
-    publishState();
     if (m_snapshotRevision != m_devices.devices().revision())
         publishDevices(false);
+    publishState();
     if (m_session != 0 && m_outbox.inFlight() > 0 &&
         m_sinceProgress.hasExpired(m_options.slowAfterMs))
         report(MqttFault::Slow);

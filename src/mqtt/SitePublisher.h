@@ -107,6 +107,7 @@ private:
     bool m_snapshotTaken = false;
     SiteState m_state;
     std::optional<SiteState> m_publishedState;
+    int m_publishedDevices = 0;
     std::optional<EventCursor::Position> m_savedCursor;
 
     MqttClient *m_client = nullptr;

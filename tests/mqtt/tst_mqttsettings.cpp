@@ -51,7 +51,8 @@ void TestMqttSettings::writeKeepsTheRestOfTheFile()
 {
     QTemporaryDir dir;
     const QString name = dir.filePath(u"varnel.ini"_s);
-    const QByteArray before = "; operator's note\r\n[PORT]\r\nCOM=3\r\n\r\n[Site]\r\nName=Сграда\r\n";
+    const QByteArray before =
+        "; operator's note\r\n[PORT]\r\nCOM=3\r\n\r\n[Site]\r\nName=Сграда\r\n";
     QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(before);
@@ -89,8 +90,7 @@ void TestMqttSettings::siteLevel_data()
     QTest::addColumn<QString>("level");
     QTest::newRow("given") << u"b12"_s << u"Сграда 12"_s << u"b12"_s;
     QTest::newRow("site name as it is") << QString() << u"Сграда 12"_s << u"Сграда 12"_s;
-    QTest::newRow("wildcards and levels replaced")
-        << QString() << u"A/B+C#D"_s << u"A-B-C-D"_s;
+    QTest::newRow("wildcards and levels replaced") << QString() << u"A/B+C#D"_s << u"A-B-C-D"_s;
     QTest::newRow("control characters replaced") << QString() << u"A\tB\u2028"_s << u"A-B-"_s;
     QTest::newRow("nothing left") << QString() << u"   "_s << u"varnel"_s;
 }
@@ -114,13 +114,11 @@ void TestMqttSettings::problems_data()
     QTest::addColumn<int>("problem");
     using P = MqttSettings::Problem;
     QTest::newRow("fine") << u"b-12"_s << u"company/varnel"_s << u"h"_s << int(P::None);
-    QTest::newRow("site left to the default") << QString() << u"varnel"_s << u"h"_s
-                                              << int(P::None);
+    QTest::newRow("site left to the default") << QString() << u"varnel"_s << u"h"_s << int(P::None);
     QTest::newRow("site with a level") << u"a/b"_s << u"varnel"_s << u"h"_s << int(P::Site);
     QTest::newRow("site with a wildcard") << u"a+"_s << u"varnel"_s << u"h"_s << int(P::Site);
     QTest::newRow("site with a new line") << u"a\nb"_s << u"varnel"_s << u"h"_s << int(P::Site);
-    QTest::newRow("site too long") << QString(81, u'x') << u"varnel"_s << u"h"_s
-                                   << int(P::Site);
+    QTest::newRow("site too long") << QString(81, u'x') << u"varnel"_s << u"h"_s << int(P::Site);
     QTest::newRow("prefix with an empty level")
         << u"b"_s << u"company//varnel"_s << u"h"_s << int(P::Prefix);
     QTest::newRow("prefix with #") << u"b"_s << u"#"_s << u"h"_s << int(P::Prefix);

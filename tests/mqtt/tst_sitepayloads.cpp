@@ -50,12 +50,11 @@ void TestSitePayloads::stateFields()
     SiteState state;
     state.link = SiteState::Link::Lost;
     state.gsmStatus = u"Статус : GSM модул функционира!"_s;
-    state.devices = 120;
     state.commProblems = 2;
     state.batteryProblems = 1;
     state.nextTest = UnixTime::fromCivil(2024, 3, 15, 10, 0);
     state.testing = true;
-    const QJsonObject o = QJsonDocument::fromJson(SitePayloads::state(state)).object();
+    const QJsonObject o = QJsonDocument::fromJson(SitePayloads::state(state, 120)).object();
     QCOMPARE(o.value(u"link"_s).toString(), u"lost"_s);
     QCOMPARE(o.value(u"gsm_status"_s).toString(), state.gsmStatus);
     QVERIFY(o.value(u"rssi"_s).isNull()); // not known yet
@@ -65,7 +64,7 @@ void TestSitePayloads::stateFields()
     QCOMPARE(o.value(u"last_test"_s).toString(), QString());
     QCOMPARE(o.value(u"next_test"_s).toString(), u"2024-03-15T10:00:00+02:00"_s);
     QCOMPARE(o.value(u"testing"_s).toBool(), true);
-    QVERIFY(!SitePayloads::state(state).contains('\n'));
+    QVERIFY(!SitePayloads::state(state, 120).contains('\n'));
 }
 
 void TestSitePayloads::eventAndDevice()
@@ -77,17 +76,15 @@ void TestSitePayloads::eventAndDevice()
     QCOMPARE(e.value(u"device"_s).toString(), u"Иван \"Г\""_s);
     QCOMPARE(e.keys(), (QStringList{u"code"_s, u"device"_s, u"phone"_s, u"text"_s, u"time"_s}));
 
-    const QJsonObject ok = QJsonDocument::fromJson(
-                               SitePayloads::device({u"A"_s, u"0888000001"_s, 0, 0}))
-                               .object();
+    const QJsonObject ok =
+        QJsonDocument::fromJson(SitePayloads::device({u"A"_s, u"0888000001"_s, 0, 0})).object();
     QCOMPARE(ok.value(u"comm_problem"_s).toBool(), false);
     QCOMPARE(ok.value(u"battery_low"_s).toBool(), false);
     QCOMPARE(ok.value(u"last_result"_s).toString(), u"ok"_s);
     QCOMPARE(ok.value(u"last_result_time"_s).toString(), QString());
     // A Battery cell that is not 0 is a problem, whatever its sign.
-    const QJsonObject low = QJsonDocument::fromJson(
-                                SitePayloads::device({u"A"_s, u"0888000001"_s, -5, -1}))
-                                .object();
+    const QJsonObject low =
+        QJsonDocument::fromJson(SitePayloads::device({u"A"_s, u"0888000001"_s, -5, -1})).object();
     QCOMPARE(low.value(u"battery_low"_s).toBool(), true);
     QCOMPARE(low.value(u"comm_problem"_s).toBool(), false);
 }

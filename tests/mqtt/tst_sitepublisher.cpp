@@ -115,7 +115,6 @@ void TestSitePublisher::publishesSiteOnConnect()
     QVERIFY(s.reader.start(m_broker.plainPort, s.topic(u"#"_s), u"r-publishes"_s));
     SiteState state;
     state.link = SiteState::Link::Connected;
-    state.devices = 2;
     state.commProblems = 1;
     state.rssi = 17;
     s.make();
