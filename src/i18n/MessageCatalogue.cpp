@@ -59,7 +59,6 @@ constexpr BuiltInHolder kBuiltIn[] = {
     {u"AdminForm", 67, u"lblstrMqttPrefixBad",
      u"Префиксът за MQTT не може да съдържа +, #, празни нива или управляващи знаци."},
     {u"AdminForm", 68, u"lblstrMqttHostMissing", u"Въведете адреса на MQTT брокера."},
-    {u"AdminForm", 69, u"lblstrMqttTestOk", u"Връзката с MQTT брокера е успешна: "},
     {u"ClientsForm", 29, u"lblNameFail", u"Името не може да бъде празно!"},
     {u"ClientsForm", 30, u"lblPhoneFail", u"Невалиден телефонен номер!"},
     {u"ClientsForm", 31, u"lblPhoneExists", u"Телефонният номер съществува!"},

@@ -93,7 +93,6 @@ constexpr Listed kProperties[] = {
     {u"AdminForm", 66, u"lblstrMqttSiteBad.Caption"},
     {u"AdminForm", 67, u"lblstrMqttPrefixBad.Caption"},
     {u"AdminForm", 68, u"lblstrMqttHostMissing.Caption"},
-    {u"AdminForm", 69, u"lblstrMqttTestOk.Caption"},
 
     {u"SettingsForm", 1, u"Caption"},
     {u"SettingsForm", 2, u"lBackupDay.Caption"},

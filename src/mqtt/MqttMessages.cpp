@@ -37,11 +37,6 @@ QString fault(const MessageCatalogue &messages, MqttFault fault, const QString &
     return name.isEmpty() ? QString() : messages.text(name) + broker;
 }
 
-QString connectionWorks(const MessageCatalogue &messages, const QString &broker)
-{
-    return messages.text(u"lblstrMqttTestOk") + broker;
-}
-
 QString problem(const MessageCatalogue &messages, MqttSettings::Problem problem)
 {
     switch (problem) {

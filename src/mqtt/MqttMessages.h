@@ -13,7 +13,6 @@ namespace MqttMessages {
 
 // The fault's message with the broker it concerns ("host:port"); empty for MqttFault::None.
 QString fault(const MessageCatalogue &messages, MqttFault fault, const QString &broker);
-QString connectionWorks(const MessageCatalogue &messages, const QString &broker);
 // Empty for MqttSettings::Problem::None.
 QString problem(const MessageCatalogue &messages, MqttSettings::Problem problem);
 

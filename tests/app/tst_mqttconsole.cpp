@@ -92,8 +92,8 @@ void TestMqttConsole::siteSeenFromTheBroker()
     QTRY_COMPARE_WITH_TIMEOUT(smsEvents(reader, u"varnel/app/event"_s),
                               QStringList{u"020 "_s + kSite.phone(1)}, 5000);
     const QString device = u"varnel/app/device/"_s + kSite.phone(1);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        json(reader.last(device)->payload).value(u"battery_low"_s).toBool(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(json(reader.last(device)->payload).value(u"battery_low"_s).toBool(),
+                             5000);
 
     // The broker goes away while SMS come in; back again, they follow in order.
     broker.stop();
