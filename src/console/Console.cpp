@@ -42,6 +42,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_language({m_switcher, m_settings, m_log, m_modemState, m_messages, m_battProblems,
                   m_commProblems, m_operator})
     , m_commands(*this)
+    , m_mqtt(*this)
     , m_runMarker(paths.programDir)
     , m_backupSchedule(
           m_backup, [this] { return m_settings.backup; }, m_operator)
@@ -49,6 +50,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     m_messages.registerHolders(m_translations);
     m_link.registerTranslations(m_translations.list(u"FormGSM"_s));
     connect(&m_tick, &SystemTick::ticked, &m_test, &PeriodicTest::startWhenDue);
+    connect(&m_tick, &SystemTick::ticked, &m_mqtt, &MqttFeed::publishState);
     // Backups and restores see "Log.dbt" with every entry, not only those of its last save.
     m_backup.setSaveFirst([this] {
         if (m_shown && !m_closed)
@@ -102,6 +104,7 @@ void Console::start()
         m_operator.guarded([this] { m_clientTables.LoadClient(); });
     m_commProblems.prepare();
     m_log.table().setCurrentRow(m_log.table().rows() - 1);
+    m_mqtt.start();
 
     m_backup.removeLeftovers();
     m_link.setComNumber(m_settings.comNumber);
@@ -137,6 +140,7 @@ void Console::shutDown()
     // A test cut short stays due; the results so far reach the Device table file.
     m_test.endForShutdown();
     m_operator.guarded([this] { m_link.closeForShutdown(); });
+    m_mqtt.stop();
     m_operator.guarded([this] { m_log.SaveLog(); });
     m_operator.guarded([this] { m_settingsFile.SaveParams(m_settings); });
     m_trace.close();

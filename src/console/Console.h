@@ -7,6 +7,7 @@
 #include "console/ConsoleCommands.h"
 #include "console/ConsoleIntervals.h"
 #include "console/LanguageInForce.h"
+#include "console/MqttFeed.h"
 #include "console/RunMarker.h"
 #include "console/SystemTick.h"
 #include "i18n/LanguageList.h"
@@ -146,6 +147,7 @@ private:
     ContactImport m_contactImport;
     LanguageInForce m_language;
     ConsoleCommands m_commands;
+    MqttFeed m_mqtt;
 
     bool m_shown = false;
     bool m_started = false;
