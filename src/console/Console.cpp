@@ -19,7 +19,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_trace(QDir(paths.workingDir), clock)
     , m_ports(QDir(paths.programDir))
     , m_settingsFile(SettingsFile::fileNameFor(paths.programDir, paths.executableName), clock)
-    , m_settingsPanel(m_settings, SettingsPanel::presentPortsOf(m_ports))
+    , m_settingsPanel(m_settings, SettingsPanel::presentPortsOf(m_ports, m_messages))
     , m_schedule(m_settings, m_settingsFile)
     , m_supervision(m_settings, m_link, m_operator)
     , m_link(m_modemState, ModemRoles{m_log, m_sms, m_test, m_supervision}, m_messages, m_operator,

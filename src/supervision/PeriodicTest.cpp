@@ -76,6 +76,7 @@ void PeriodicTest::advance()
         // A call that cannot be sent still waits out its time and fails.
         m_operator.guarded([&] { m_links.sender.SendMessageToModem(u"D"_s, phone); });
         m_callTimer.start(m_callWaitMs);
+        publish(m_callWaitMs);
         if (!answered()) {
             m_pollTimer.start();
             return;
@@ -116,10 +117,18 @@ void PeriodicTest::conclude()
     }
     ++m_summary.tested;
     m_callTimer.stop();
+    publish(0);
+}
+
+void PeriodicTest::publish(int callWaitMs)
+{
+    emit progressed({m_row, m_rowsToTest, m_calledName, m_calledPhone, m_summary.passed,
+                     m_summary.failed(), callWaitMs});
 }
 
 void PeriodicTest::finish()
 {
+    m_pollTimer.stop();
     m_callTimer.stop();
     m_links.schedule.setAlarms(m_scanPeriod, m_scanPeriod + SettingsFile::kTestPeriod);
     m_operator.guarded([this] { m_links.schedule.saveSettings(); });
@@ -132,6 +141,15 @@ void PeriodicTest::finish()
     m_summary.end = m_clock.now();
     emit concluded(m_summary);
     emit finished();
+}
+
+void PeriodicTest::stopTest()
+{
+    if (!m_started)
+        return;
+    m_summary.cutShort = true;
+    m_log.AddToLog(u"110");
+    finish();
 }
 
 void PeriodicTest::endForShutdown()

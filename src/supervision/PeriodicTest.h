@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modem/ModemRoles.h"
+#include "supervision/TestProgress.h"
 #include "supervision/TestSummary.h"
 
 #include <QObject>
@@ -44,6 +45,9 @@ public:
     // Starts a test when the controller is GSM ready and none is running; returns whether it
     // started. The test then runs on from the event loop and ends with finished().
     bool startTest();
+    // The operator stops the test: "110", then the test ends at once as at its end (schedule,
+    // saves, problem list, "101"). The call under way counts for nothing.
+    void stopTest();
     // Shutdown while a test runs: "110" is recorded and the schedule kept, so the test is still
     // due; the Status of the devices already tested is saved with the Device table. The call
     // under way counts for nothing.
@@ -64,6 +68,8 @@ signals:
     // The progress window's caption, shown while the test runs.
     void started(const QString &caption);
     void progressChanged(const QString &infoText, int percent);
+    // Each call sent and each answer counted.
+    void progressed(const TestProgress &progress);
     // The test has ended, at its end or cut short; comes just before finished().
     void concluded(const TestSummary &summary);
     void finished();
@@ -74,6 +80,7 @@ private:
     bool answered() const { return m_testOk || m_endTest || m_cancelTest; }
     void conclude();
     void finish();
+    void publish(int callWaitMs);
 
     const Clock &m_clock;
     DeviceTables &m_devices;
