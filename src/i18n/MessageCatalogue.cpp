@@ -80,7 +80,7 @@ constexpr BuiltInHolder kBuiltIn[] = {
     {u"ClientsForm", 30, u"lblPhoneFail", u"Невалиден телефонен номер!"},
     {u"ClientsForm", 31, u"lblPhoneExists", u"Телефонният номер съществува!"},
     {u"ClientsForm", 32, u"lblPortNotOpen", u"Няма връзка с модема!"},
-    {u"ClientsForm", 33, u"lblstrDeleteAsk",
+    {u"AdminForm", 95, u"lblstrDeleteAsk",
      u"Изтриване на клиента „%1“, телефон %2? Лампата му излиза от наблюдение."},
 };
 

@@ -20,11 +20,12 @@ QMessageBox *ask(QWidget *parent, const Texts &texts, std::function<void()> onYe
     no->setObjectName(u"ConfirmNo"_s);
     box->setDefaultButton(no);
     box->setEscapeButton(no);
-    QObject::connect(box, &QMessageBox::buttonClicked, box,
-                     [yes, onYes = std::move(onYes)](QAbstractButton *clicked) {
-                         if (clicked == yes)
-                             onYes();
-                     });
+    // Once the question is gone, so that whatever the step reports comes up over the window
+    // that asked rather than over the question closing under it.
+    QObject::connect(box, &QDialog::finished, box, [box, yes, onYes = std::move(onYes)] {
+        if (box->clickedButton() == yes)
+            onYes();
+    });
     box->open();
     return box;
 }

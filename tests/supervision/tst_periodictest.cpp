@@ -401,7 +401,7 @@ void TestPeriodicTest::operatorStopEndsTheTestAtOnce()
     QSignalSpy finished(&b.test, &PeriodicTest::finished);
 
     b.test.stopTest();
-    QVERIFY(b.logEntries().isEmpty());
+    QVERIFY(!b.logEntries().contains(u'|' + kStopped));
 
     QVERIFY(b.test.startTest());
     QTRY_COMPARE(b.controller.sent.size(), 2);

@@ -389,7 +389,7 @@ void TestClientsForm::deleteAsksNamingTheClient()
 void TestClientsForm::typingOnOpeningGoesToTheName_data()
 {
     QTest::addColumn<QString>("keys");
-    QTest::newRow("a name") << u"Иван"_s;
+    QTest::newRow("a name") << u"Ivan"_s;
     QTest::newRow("a space") << u" "_s;
 }
 
