@@ -117,7 +117,6 @@ struct ConsoleFixture
         intervals.systemTickMs = 3600000;
         intervals.firstBackupMs = 3600000;
         intervals.logSaveDelayMs = 50;
-        intervals.testPollMs = 50;
         intervals.callWaitMs = 1500;
         return intervals;
     }
