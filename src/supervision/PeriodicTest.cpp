@@ -154,7 +154,8 @@ void PeriodicTest::publish(int callWaitMs)
 
 void PeriodicTest::finish()
 {
-    m_pollTimer.stop();
+    // A stop while a call waits: a check already queued finds nothing to take up.
+    m_waiting = false;
     m_callTimer.stop();
     m_links.schedule.setAlarms(m_scanPeriod, m_scanPeriod + SettingsFile::kTestPeriod);
     m_operator.guarded([this] { m_links.schedule.saveSettings(); });
