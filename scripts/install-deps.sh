@@ -10,6 +10,7 @@ packages=(
     fonts-dejavu-core poppler-utils
     xvfb xauth dbus-daemon at-spi2-core
     dpkg-dev appstream lintian
+    python3
 )
 
 missing=()
