@@ -92,7 +92,6 @@ class Soak:
         self.sim_pending = b""
         self.sim_stopping = False
         self.sim_back_at = None
-        self.sim_starts = 0
         self.sim_gaps = []
         self.sim_up_since = None
         # Console.
@@ -110,8 +109,6 @@ class Soak:
         self.kills = {"SIGTERM": 0, "SIGKILL": 0}
         self.crashes = 0
         self.ready_times = []
-        self.runs = []  # (start, end) of each console process
-        self.run_connected = False
         self.unconnected_runs = []  # seconds each run waited in vain with the controller there
         # SMS bookkeeping.
         self.written = collections.deque()  # given to the simulator, not yet on the line
@@ -202,7 +199,8 @@ class Soak:
                     done = True
                     break
                 current = stripped.strip("[]").strip().lower()
-            elif current == section.lower() and stripped.split("=")[0].strip().lower() == key.lower():
+            elif current == section.lower() and stripped.partition("=")[0].strip().lower() \
+                    == key.lower():
                 lines[i] = f"{key}={value}"
                 done = True
                 break
@@ -235,7 +233,6 @@ class Soak:
         self.sim_pending = b""
         self.sim_stopping = False
         self.sim_back_at = None
-        self.sim_starts += 1
         self.sim_up_since = now()
         self.randomise_answers()
 
@@ -316,7 +313,7 @@ class Soak:
     # ---- the console -------------------------------------------------------------------------
 
     def start_console(self):
-        # A test due a little after this start, as if the last one was three days ago.
+        # A periodic test due a little after this start (the last one an hour ago).
         wall = int(time.time())
         due = self.rng.uniform(*self.test_delay)
         self.set_ini("Settings", "LastAlarm", str(wall - 3600))
@@ -351,14 +348,14 @@ class Soak:
             if self.console_kind == "SIGTERM" and now() - self.console_signal_at > STOP_WAIT:
                 self.fail(f"the console did not end within {STOP_WAIT:.0f} s of SIGTERM")
                 self.console.kill()
-            elif self.ready and now() - self.last_ping > WATCHDOG_USEC / 1e6:
+            elif self.console_kind is None and self.ready \
+                    and now() - self.last_ping > WATCHDOG_USEC / 1e6:
                 self.fail(f"no watchdog ping for {now() - self.last_ping:.0f} s")
                 self.last_ping = now()
             elif not self.ready and now() - self.console_started_at > 60:
                 self.fail("the console was not ready within 60 s of its start")
                 self.console_started_at = now()
             return
-        self.runs.append((self.console_started_at, now()))
         self.note_unconnected()
         if self.console_kind == "SIGTERM":
             if code != 0:
@@ -411,6 +408,8 @@ class Soak:
                 fields = dict(line.split(":", 1) for line in f if ":" in line)
             files = len(os.listdir(f"/proc/{pid}/fd"))
         except (FileNotFoundError, ProcessLookupError):
+            return
+        if "VmRSS" not in fields:  # ending
             return
         rss = int(fields["VmRSS"].split()[0])
         threads = int(fields["Threads"])
@@ -487,7 +486,7 @@ class Soak:
             if self.sim is None and t >= self.sim_back_at:
                 self.start_sim()
                 next_sim_stop = now() + self.rng.uniform(*sim_every)
-            if self.console is not None and t >= next_sample:
+            if self.console is not None and self.console_kind is None and t >= next_sample:
                 self.sample()
                 next_sample = t + SAMPLE_EVERY
             if t >= next_restart and self.console is not None and self.console_kind is None:
@@ -558,15 +557,14 @@ class Soak:
     # ---- the checks --------------------------------------------------------------------------
 
     def read_log(self):
-        journal = os.path.join(self.program, "Log.jnl")
+        """The Event log's rows, as "Log.dbt" holds them after a clean stop."""
         shown = subprocess.run([os.path.join(self.tools, "varnel-tables"), "show",
                                 os.path.join(self.program, "Log.dbt")],
                                check=True, capture_output=True).stdout.decode("utf-8")
-        rows = [line.split("\t") for line in shown.split("\n")[1:] if line]
-        return rows, os.path.getsize(journal) if os.path.exists(journal) else 0
+        return [line.split("\t") for line in shown.split("\n")[1:] if line]
 
     def check_log(self):
-        rows, _ = self.read_log()
+        rows = self.read_log()
         events = [row[2] if len(row) > 2 else "" for row in rows]
         logged = [(row[1], row[2]) for row in rows
                   if len(row) > 2 and row[2] in (LOW_BATTERY, RESTORED)]
