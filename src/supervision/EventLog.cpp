@@ -1,6 +1,7 @@
 #include "supervision/EventLog.h"
 
 #include "common/Clock.h"
+#include "common/OperatorChannel.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
 #include "storage/DamagedFile.h"
@@ -23,9 +24,11 @@ enum Column { kDateColumn = 0, kDeviceColumn = 1, kEventColumn = 2 };
 
 } // namespace
 
-EventLog::EventLog(const Clock &clock, const QString &programDir, QObject *parent)
+EventLog::EventLog(const Clock &clock, const QString &programDir, OperatorChannel &operatorChannel,
+                   QObject *parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_operator(operatorChannel)
     , m_programDir(programDir)
     , m_table(3)
     , m_journal(QDir(programDir).filePath(kJournalName.toString()))
@@ -55,8 +58,11 @@ void EventLog::AddToLog(QStringView code, const QString &dev)
     for (const LogRecordMessagesType &entry : LogRecordMessages()) {
         if (entry.Code != code)
             continue;
-        QStringList cells{UnixTime::tableFormat(m_clock.now()), entry.EvDevice ? dev : QString(),
+        const qint64 now = m_clock.now();
+        QStringList cells{UnixTime::tableFormat(now), entry.EvDevice ? dev : QString(),
                           (m_english ? entry.EventEN : entry.EventBG).toString()};
+        const RecordedEvent recorded{now, code.toString(), cells.at(kDeviceColumn),
+                                     cells.at(kEventColumn)};
         const int rowsBefore = m_table.rows();
         const int row = appendRow(cells);
         m_table.setCurrentRow(row);
@@ -67,6 +73,7 @@ void EventLog::AddToLog(QStringView code, const QString &dev)
         m_pending.append(std::move(cells));
         writePending();
         scheduleFlush();
+        emit entryRecorded(recorded);
         return;
     }
 }
@@ -94,7 +101,7 @@ void EventLog::writePending()
 void EventLog::reportOnce(const QString &message)
 {
     if (!std::exchange(m_failureReported, true))
-        emit failed(message);
+        m_operator.report(message);
 }
 
 void EventLog::scheduleFlush()

@@ -23,9 +23,15 @@ struct TestBench : SupervisionFixture
 {
     FakeController controller{clock};
     FakeSchedule schedule;
-    PeriodicTest test{clock,    tables,     log,
-                      problems, messages,   {controller, controller, schedule},
-                      kPollMs,  kCallWaitMs};
+    PeriodicTest test{clock,
+                      tables,
+                      log,
+                      problems,
+                      messages,
+                      operatorChannel,
+                      {controller, controller, schedule},
+                      kPollMs,
+                      kCallWaitMs};
 
     TestBench() { controller.test = &test; }
 
@@ -80,8 +86,20 @@ void TestPeriodicTest::threeDevicesPassFailAndSilent()
                   {u"Втори"_s, u"0888000002"_s, {}, {}},
                   {u"Трети"_s, u"0888000003"_s, {}, {}}});
     b.controller.answers = {{u"0888000001"_s, u"F1"_s}, {u"0888000002"_s, u"F0"_s}};
+    QSignalSpy concluded(&b.test, &PeriodicTest::concluded);
 
     QVERIFY(b.run());
+
+    QCOMPARE(concluded.count(), 1);
+    const auto summary = concluded.at(0).at(0).value<TestSummary>();
+    QCOMPARE(summary.start, start);
+    QCOMPARE(summary.end, start + 180);
+    QCOMPARE(summary.tested, 3);
+    QCOMPARE(summary.passed, 1);
+    QCOMPARE(summary.failed(), 2);
+    QCOMPARE(summary.failures.at(0).name, u"Втори"_s);
+    QCOMPARE(summary.failures.at(1).phone, u"0888000003"_s);
+    QVERIFY(!summary.cutShort);
 
     QCOMPARE(b.controller.sent,
              QStringList({u"D0888000001"_s, u"D0888000002"_s, u"D0888000003"_s}));
@@ -300,7 +318,7 @@ void TestPeriodicTest::failedSaveIsReportedAndTestEnds()
     TestBench b;
     b.setDevices({{u"A"_s, u"0888000001"_s, {}, {}}});
     b.schedule.failSave = true;
-    QSignalSpy errors(&b.test, &PeriodicTest::errorOccurred);
+    QSignalSpy errors(&b.operatorChannel, &OperatorChannel::reported);
 
     QVERIFY(b.run());
 
@@ -334,7 +352,7 @@ void TestPeriodicTest::scanDiff()
     TestBench b;
     b.schedule.last = last;
     b.schedule.next = next;
-    b.test.ScanDiff();
+    b.schedule.ScanDiff();
     QCOMPARE(b.schedule.last, last);
     QCOMPARE(b.schedule.next, expectedNext);
     QCOMPARE(b.schedule.saves, saves);
