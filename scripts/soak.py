@@ -74,6 +74,7 @@ class Sms:
         self.expected = expected  # (device name, event) the Event log must show, or None
         self.acked = False
         self.sent = False
+        self.connection = None  # number of the connection that carried it
 
 
 class Soak:
@@ -104,12 +105,13 @@ class Soak:
         self.stopping_seen = False
         self.last_ping = None
         self.run_connected = False
+        self.unconnected_noted = False
         self.longest_ping_gap = 0.0
         self.starts = 0
         self.kills = {"SIGTERM": 0, "SIGKILL": 0}
         self.crashes = 0
         self.ready_times = []
-        self.unconnected_runs = []  # seconds each run waited in vain with the controller there
+        self.unconnected_runs = 0  # runs that did not connect though the controller was there
         # SMS bookkeeping.
         self.written = collections.deque()  # given to the simulator, not yet on the line
         self.outstanding = collections.deque()  # on the line, not yet acknowledged
@@ -117,6 +119,7 @@ class Soak:
         self.recent_devices = collections.deque(maxlen=RECENT)
         self.connected = False
         self.connections = 0
+        self.killed_connections = set()  # ended by a SIGKILL of the console
         self.stray_acks = 0
         self.test_calls = 0
         self.test_answers = collections.Counter()
@@ -276,6 +279,7 @@ class Soak:
                 self.fail(f"the simulator sent {line!r}, not the SMS given to it")
                 return
             sms.sent = True
+            sms.connection = self.connections
             self.outstanding.append(sms)
         elif line == "< X":
             if self.outstanding:
@@ -333,12 +337,15 @@ class Soak:
         self.stopping_seen = False
         self.last_ping = None
         self.run_connected = False
+        self.unconnected_noted = False
 
     def signal_console(self, kind):
         self.connected = False
         self.console_kind = kind
         self.console_signal_at = now()
         self.kills[kind] += 1
+        if kind == "SIGKILL":
+            self.killed_connections.add(self.connections)
         self.console.send_signal(getattr(signal, kind))
         self.say(f"console sent {kind}")
 
@@ -356,7 +363,6 @@ class Soak:
                 self.fail("the console was not ready within 60 s of its start")
                 self.console_started_at = now()
             return
-        self.note_unconnected()
         if self.console_kind == "SIGTERM":
             if code != 0:
                 self.fail(f"the console ended with {code} after SIGTERM, not 0")
@@ -373,14 +379,15 @@ class Soak:
         self.console_back_at = now() + self.rng.uniform(1, 5)
 
     def note_unconnected(self):
-        """A run that never connected although the controller was there for a while."""
-        if self.run_connected or self.sim_up_since is None:
+        """A run that has not connected although the controller has been there for 30 s."""
+        if self.console is None or self.console_kind is not None or self.run_connected \
+                or self.unconnected_noted or self.sim_up_since is None:
             return
-        waited = now() - max(self.sim_up_since, self.console_started_at)
-        if waited > 30:
-            self.unconnected_runs.append(waited)
-            self.say(f"NOTE: the console never connected although the controller was there "
-                     f"for {waited:.0f} s")
+        if now() - max(self.sim_up_since, self.console_started_at) > 30:
+            self.unconnected_noted = True
+            self.unconnected_runs += 1
+            self.say("NOTE: the controller has been there for 30 s and the console, started "
+                     "while it was away, has not connected")
 
     def read_notify(self):
         while True:
@@ -481,6 +488,7 @@ class Soak:
             t = now()
             if self.console is not None:
                 self.check_console()
+                self.note_unconnected()
             elif t >= self.console_back_at:
                 self.start_console()
             if self.sim is None and t >= self.sim_back_at:
@@ -572,23 +580,20 @@ class Soak:
         acked = [sms for sms in sent if sms.acked]
         # Walk the SMS in the order they went out: an acknowledged one must be the next SMS
         # entry of the log; one that was not acknowledged may be there (recorded, then the
-        # console stopped before its acknowledgement went out) or not.
+        # console stopped before its acknowledgement went out) or not. An entry that belongs to
+        # none of the next SMS (whose devices all differ) is a duplicate or out of place.
+        calling = [sms for sms in sent if sms.expected is not None]
         position, lost, unacked_logged, misplaced = 0, [], 0, []
-        for sms in sent:
-            if sms.expected is None:
-                continue
+        for i, sms in enumerate(calling):
+            while position < len(logged) and logged[position] != sms.expected \
+                    and logged[position] not in [x.expected for x in calling[i + 1:i + RECENT]]:
+                misplaced.append(logged[position])
+                position += 1
             if position < len(logged) and logged[position] == sms.expected:
                 position += 1
                 unacked_logged += not sms.acked
             elif sms.acked:
-                # Resynchronise for the report: entries skipped over are out of place.
-                ahead = logged[position:position + 2 * DEVICES]
-                if sms.expected in ahead:
-                    skip = ahead.index(sms.expected)
-                    misplaced += logged[position:position + skip]
-                    position += skip + 1
-                else:
-                    lost.append(sms)
+                lost.append(sms)
         misplaced += logged[position:]
         expected_acked = sum(1 for sms in acked if sms.expected is not None)
         self.say(f"SMS: {len(self.all_sms)} given to the simulator, {len(sent)} sent on the "
@@ -598,8 +603,16 @@ class Soak:
                  f"called for one, {expected_acked - len(lost)} found once and in order, "
                  f"{len(lost)} lost, {len(misplaced)} duplicated or out of place, "
                  f"{unacked_logged} recorded though not acknowledged")
+        # An acknowledgement goes out before its SMS is recorded: a kill in between loses it.
+        last_acked = {sms.connection: sms for sms in acked}
+        at_kill = [sms for sms in lost if sms.connection in self.killed_connections
+                   and last_acked[sms.connection] is sms]
+        if at_kill:
+            self.say(f"  {len(at_kill)} of the lost were the last SMS acknowledged before a "
+                     f"SIGKILL: acknowledged, then killed before they were recorded")
         for sms in lost[:10]:
-            self.say(f"  lost: {sms.sender} {sms.text} -> {sms.expected}")
+            self.say(f"  lost: {sms.sender} {sms.text} -> {sms.expected}"
+                     + (" (at a SIGKILL)" if sms in at_kill else ""))
         for entry in misplaced[:10]:
             self.say(f"  duplicated or out of place: {entry}")
         if lost:
@@ -628,10 +641,9 @@ class Soak:
                  + (f" ({min(gaps):.0f}-{max(gaps):.0f} s)" if gaps else "")
                  + f"; {self.connections} connections")
         if self.unconnected_runs:
-            self.say(f"NOTE: {len(self.unconnected_runs)} console runs never connected, though "
-                     f"the controller was there for "
-                     f"{', '.join(f'{w:.0f}' for w in self.unconnected_runs)} s: started while "
-                     f"it was away, the console does not look for it")
+            self.say(f"NOTE: {self.unconnected_runs} console runs did not connect when the "
+                     f"controller came: started while it was away, the console does not look "
+                     f"for it")
         if self.ready_times:
             self.say(f"console ready after {min(self.ready_times):.1f}-"
                      f"{max(self.ready_times):.1f} s; longest gap between watchdog pings "
