@@ -170,6 +170,8 @@ class Soak:
         self.selector.register(self.notify, selectors.EVENT_READ, "notify")
         self.console_log = open(os.path.join(self.work, "console.log"), "ab")
         self.sim_log = open(os.path.join(self.work, "simulator.log"), "ab")
+        self.resources = open(os.path.join(self.work, "resources.csv"), "w", buffering=1)
+        self.resources.write("seconds,run,rss_kB,open_files,threads\n")
 
     def import_table(self, name, header, rows, suffix=".dbt"):
         csv = os.path.join(self.work, name + ".csv")
@@ -421,6 +423,7 @@ class Soak:
         rss = int(fields["VmRSS"].split()[0])
         threads = int(fields["Threads"])
         self.samples.append((now(), rss, files, threads, self.starts))
+        self.resources.write(f"{now() - self.began:.1f},{self.starts},{rss},{files},{threads}\n")
 
     # ---- the SMS stream ----------------------------------------------------------------------
 
