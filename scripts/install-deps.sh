@@ -10,6 +10,7 @@ packages=(
     fonts-dejavu-core poppler-utils
     xvfb xauth dbus-daemon at-spi2-core
     dpkg-dev appstream lintian
+    libcurl4-openssl-dev qtkeychain-qt6-dev python3-aiosmtpd openssl
 )
 
 missing=()
