@@ -8,7 +8,8 @@ namespace MimeText {
 
 namespace {
 
-constexpr qsizetype kMaxWordData = 45; // 45 bytes make 60 base64 characters: 72 with "=?UTF-8?B?"
+// 39 bytes make 52 base64 characters: a word of 64, a line of 73 after "Subject: ".
+constexpr qsizetype kMaxWordData = 39;
 
 bool plainAscii(const QString &text)
 {
