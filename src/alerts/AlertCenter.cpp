@@ -47,16 +47,17 @@ AlertCenter::AlertCenter(const QString &outboxFolder, const MessageCatalogue &me
 
 AlertCenter::~AlertCenter()
 {
-    // A transfer under way gives up at its next progress check; the outbox writes finish.
+    // A transfer under way gives up at its next progress check. The alerts handed on are
+    // written first; their wake-ups still find the delivery worker, which then stops.
     m_delivery->abort();
     QMetaObject::invokeMethod(
-        m_delivery, [delivery = m_delivery] { delete delivery; }, Qt::BlockingQueuedConnection);
-    QMetaObject::invokeMethod(
         m_diskContext, [context = m_diskContext] { delete context; }, Qt::BlockingQueuedConnection);
-    m_deliveryThread.quit();
+    QMetaObject::invokeMethod(
+        m_delivery, [delivery = m_delivery] { delete delivery; }, Qt::BlockingQueuedConnection);
     m_diskThread.quit();
-    m_deliveryThread.wait();
+    m_deliveryThread.quit();
     m_diskThread.wait();
+    m_deliveryThread.wait();
 }
 
 void AlertCenter::start()

@@ -107,6 +107,7 @@ private slots:
     void burstIsOneMessage();
     void serverDownThenUp();
     void queuedAcrossRestartsDeliveredOnce();
+    void closingLosesNothingHandedOn();
     void transports_data();
     void transports();
     void hangingServerLeavesTheWindowThreadFree();
@@ -302,6 +303,22 @@ void TestAlertDelivery::queuedAcrossRestartsDeliveredOnce()
     QCOMPARE(server.messages().first().value(u"message_id"_s).toString(),
              u"<"_s + id + u"@varnel>"_s);
     QCOMPARE(site.queued(), 0);
+}
+
+void TestAlertDelivery::closingLosesNothingHandedOn()
+{
+    Site site;
+    {
+        auto center = site.center();
+        center->apply(settingsFor(9), {}, kSite); // nothing listens: nothing is sent
+        center->start();
+        for (int i = 0; i < 100; ++i) {
+            TestSummary summary;
+            summary.failures = {{u"Lamp "_s + QString::number(i), u"0888000001"_s}};
+            center->onTestConcluded(summary);
+        }
+    } // closed at once, with the writes still queued for the outbox's worker
+    QCOMPARE(site.queued(), 100);
 }
 
 void TestAlertDelivery::transports_data()
