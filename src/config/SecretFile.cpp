@@ -57,6 +57,8 @@ bool SecretFile::validAccount(const QString &account)
 
 SecretFile::Result SecretFile::read() const
 {
+    if (m_folder.isEmpty())
+        return failed(u"No folder for secrets"_s);
     const QByteArray path = QFile::encodeName(m_fileName);
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -84,6 +86,8 @@ SecretFile::Result SecretFile::read() const
 
 SecretFile::Result SecretFile::write(const QString &secret) const
 {
+    if (m_folder.isEmpty())
+        return failed(u"No folder for secrets"_s);
     const QByteArray bytes = secret.toUtf8();
     if (bytes.size() > kMaxBytes)
         return failed(u"Secret too long"_s);
@@ -110,6 +114,8 @@ SecretFile::Result SecretFile::write(const QString &secret) const
 
 SecretFile::Result SecretFile::remove() const
 {
+    if (m_folder.isEmpty())
+        return failed(u"No folder for secrets"_s);
     const QByteArray path = QFile::encodeName(m_fileName);
     if (::unlink(path.constData()) != 0 && errno != ENOENT)
         return failed(systemReason());

@@ -18,7 +18,8 @@ public:
         QString reason; // the system's words when Failed
     };
 
-    // folder is made owner-only when it is created; account names the file within it.
+    // folder is made owner-only when it is created (an empty one refuses every operation);
+    // account names the file within it.
     SecretFile(const QString &folder, const QString &account);
 
     QString fileName() const { return m_fileName; }

@@ -1,6 +1,9 @@
+#include "alerts/AlertAccount.h"
 #include "alerts/AlertCenter.h"
 #include "alerts/AlertOutbox.h"
 #include "common/OperatorChannel.h"
+#include "config/IniFile.h"
+#include "config/SecretStore.h"
 #include "i18n/MessageCatalogue.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/RecordedEvent.h"
@@ -111,6 +114,8 @@ private slots:
     void transports_data();
     void transports();
     void hangingServerLeavesTheWindowThreadFree();
+    void passwordFromTheStore();
+    void passwordFileOthersCanRead();
 
 private:
     QTemporaryDir m_certs;
@@ -438,6 +443,83 @@ void TestAlertDelivery::hangingServerLeavesTheWindowThreadFree()
     const QString text = answered.first().first().toString();
     QVERIFY2(text.startsWith(u"Пощенският сървър не отговори навреме"_s), qPrintable(text));
     QCOMPARE(site.queued(), 1);
+}
+
+void TestAlertDelivery::passwordFromTheStore()
+{
+    SmtpServer::Options options;
+    options.mode = u"starttls"_s;
+    options.cert = m_cert;
+    options.key = m_key;
+    options.user = u"alerts"_s;
+    options.password = u"S3cret-for-the-relay"_s;
+    SmtpServer server(options);
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    Site site;
+    QTemporaryDir config; // the user's configuration folder, apart from the program's
+    SecretStore secrets(u"varnel"_s, QDir(config.path()).filePath(u"secrets"_s),
+                        SecretStore::Backend::File);
+    IniFile ini(QDir(site.program.path()).filePath(u"varnel.ini"_s));
+    AlertSettings settings = settingsFor(server.port());
+    settings.security = AlertSettings::Security::StartTls;
+    settings.caFile = m_cert;
+    settings.user = options.user;
+    {
+        auto center = site.center();
+        AlertAccount account(ini, secrets, *center, site.channel, site.messages);
+        QSignalSpy applied(&account, &AlertAccount::applied);
+        account.save(settings, options.password, kSite);
+        QVERIFY(applied.wait(5000));
+    }
+    // The next start reads it back from the store, and the server takes it.
+    auto center = site.center();
+    AlertAccount account(ini, secrets, *center, site.channel, site.messages);
+    QSignalSpy applied(&account, &AlertAccount::applied);
+    QSignalSpy answered(center.get(), &AlertCenter::testAnswered);
+    account.load(kSite);
+    QCOMPARE(account.settings(), settings);
+    QVERIFY(applied.wait(5000));
+    center->start();
+    center->sendTest();
+    QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
+    QVERIFY2(answered.first().first().toString().startsWith(u"Пощенският сървър прие"_s),
+             qPrintable(answered.first().first().toString()));
+    QCOMPARE(site.reports, QStringList());
+    for (const QString &folder : {site.program.path(), site.working.path()}) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(!file.readAll().contains(options.password.toUtf8()),
+                     qPrintable(file.fileName()));
+        }
+    }
+}
+
+void TestAlertDelivery::passwordFileOthersCanRead()
+{
+    Site site;
+    QTemporaryDir config;
+    const QString folder = QDir(config.path()).filePath(u"secrets"_s);
+    SecretStore secrets(u"varnel"_s, folder, SecretStore::Backend::File);
+    IniFile ini(QDir(site.program.path()).filePath(u"varnel.ini"_s));
+    auto center = site.center();
+    AlertAccount account(ini, secrets, *center, site.channel, site.messages);
+    QSignalSpy applied(&account, &AlertAccount::applied);
+    AlertSettings settings = settingsFor(25);
+    settings.user = u"alerts"_s;
+    account.save(settings, u"visible-to-all"_s, kSite);
+    QVERIFY(applied.wait(5000));
+    const QString file = QDir(folder).filePath(u"smtp"_s);
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+
+    account.load(kSite);
+    QVERIFY(applied.wait(5000));
+    QCOMPARE(site.reports.size(), 1);
+    QVERIFY2(site.reports.first().startsWith(u"Файлът с паролата може да се чете от други"_s),
+             qPrintable(site.reports.first()));
+    QVERIFY(site.reports.first().endsWith(file));
+    QVERIFY(!site.reports.first().contains(u"visible-to-all"_s));
 }
 
 QTEST_GUILESS_MAIN(TestAlertDelivery)
