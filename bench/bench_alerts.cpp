@@ -72,7 +72,7 @@ void BM_AlertWindowThread(benchmark::State &state)
     AlertCenter::Timing timing;
     timing.delivery.firstRetryMs = 3600 * 1000;
     Site site(timing);
-    site.center.apply(settingsFor(9), {}, u"Site"_s);
+    site.center.apply(settingsFor(9), QString(), u"Site"_s);
     const RecordedEvent event{kNow, u"020"_s, u"Коридор 1"_s, u"Ниско"_s};
     for (auto _ : state)
         site.center.onEventRecorded(event);
@@ -114,7 +114,7 @@ void BM_AlertToServer(benchmark::State &state)
     AlertCenter::Timing timing;
     timing.batchWindowMs = 0;
     Site site(timing);
-    site.center.apply(settingsFor(server.port()), {}, u"Site"_s);
+    site.center.apply(settingsFor(server.port()), QString(), u"Site"_s);
     site.center.start();
     const RecordedEvent event{kNow, u"020"_s, u"Коридор 1"_s, u"Ниско"_s};
     for (auto _ : state) {

@@ -32,11 +32,15 @@ void AlertAccount::load(const QString &site)
 {
     m_site = site;
     m_settings = AlertSettings::read(m_file);
-    // Without a user no password is asked for, and nothing waits for the store.
-    if (m_settings.user.isEmpty())
-        applyNow();
-    else
+    // Without a user no password is asked for; with one, alerts are filed from now on but
+    // sent only once the store has answered.
+    if (m_settings.user.isEmpty()) {
+        m_password = QString();
+    } else {
+        m_password.reset();
         m_secrets.read(AlertSettings::kPasswordAccount.toString());
+    }
+    applyNow();
 }
 
 void AlertAccount::save(const AlertSettings &settings, const std::optional<QString> &password,
@@ -69,14 +73,15 @@ void AlertAccount::onAnswer(const QString &account, const SecretFile::Result &re
             m_password = result.secret;
         break;
     case SecretFile::Status::Missing:
-        m_password.clear();
+        m_password = QString();
         break;
     case SecretFile::Status::Shared:
-        m_password.clear();
+        m_password = QString();
         m_channel.report(m_messages.text(u"lblstrSecretShared") + u": "_s +
                          m_secrets.fileNameOf(account));
         break;
     case SecretFile::Status::Failed:
+        m_password = m_password.value_or(QString());
         m_channel.report(m_messages.text(u"lblstrSecretFailed") + u": "_s + result.reason);
         break;
     }

@@ -52,6 +52,6 @@ private:
     OperatorChannel &m_channel;
     const MessageCatalogue &m_messages;
     AlertSettings m_settings;
-    QString m_password;
+    std::optional<QString> m_password; // nothing while the store has not answered
     QString m_site;
 };

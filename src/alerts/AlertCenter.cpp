@@ -41,6 +41,8 @@ AlertCenter::AlertCenter(const QString &outboxFolder, const MessageCatalogue &me
         file(AlertKind::LinkBack, {{{}, {}, {}, now, now - since}});
     });
     connect(&m_digest, &DigestSchedule::due, this, &AlertCenter::sendDigest);
+    // The worker words its messages in the language in force.
+    connect(&m_messages, &MessageCatalogue::textsChanged, this, &AlertCenter::pushSetup);
     m_diskThread.start();
     m_deliveryThread.start();
 }
@@ -80,7 +82,8 @@ void AlertCenter::start()
         Qt::QueuedConnection);
 }
 
-void AlertCenter::apply(const AlertSettings &settings, const QString &password, const QString &site)
+void AlertCenter::apply(const AlertSettings &settings, const std::optional<QString> &password,
+                        const QString &site)
 {
     m_settings = settings;
     m_password = password;
@@ -92,7 +95,9 @@ void AlertCenter::apply(const AlertSettings &settings, const QString &password, 
 
 void AlertCenter::pushSetup()
 {
-    const SmtpDelivery::Setup setup{m_settings, m_password, AlertTexts::of(m_messages), m_site};
+    if (!m_password)
+        return;
+    const SmtpDelivery::Setup setup{m_settings, *m_password, AlertTexts::of(m_messages), m_site};
     QMetaObject::invokeMethod(
         m_delivery, [delivery = m_delivery, setup] { delivery->configure(setup); },
         Qt::QueuedConnection);

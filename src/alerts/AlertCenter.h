@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QThread>
 
+#include <optional>
+
 class Clock;
 class DeviceTables;
 class MessageCatalogue;
@@ -46,8 +48,10 @@ public:
 
     // Takes in the outbox earlier runs left and starts delivering it.
     void start();
-    // New settings (and the password from the secret store); the site names the console.
-    void apply(const AlertSettings &settings, const QString &password, const QString &site);
+    // New settings and the password from the secret store; the site names the console. While
+    // the password is not known yet (nullopt) alerts are filed but none is sent.
+    void apply(const AlertSettings &settings, const std::optional<QString> &password,
+               const QString &site);
     const AlertSettings &settings() const { return m_settings; }
     const QString &outboxFolder() const { return m_outbox.folder(); }
 
@@ -90,7 +94,7 @@ private:
     OperatorChannel &m_channel;
     AlertOutbox m_outbox;
     AlertSettings m_settings;
-    QString m_password;
+    std::optional<QString> m_password;
     QString m_site;
     QThread m_diskThread;
     QThread m_deliveryThread;

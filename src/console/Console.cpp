@@ -40,6 +40,12 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
              intervals.callWaitMs)
     , m_backup(paths.programDir, clock)
     , m_contactImport(paths.workingDir, m_clientTables)
+    , m_alertIni(m_settingsFile.fileName())
+    , m_secrets(u"varnel"_s, paths.secretsDir,
+                paths.secretService ? SecretStore::Backend::Keychain : SecretStore::Backend::File)
+    , m_alerts(QDir(paths.programDir).filePath(u"outbox"_s), m_messages, clock, m_devices,
+               m_channel)
+    , m_alertAccount(m_alertIni, m_secrets, m_alerts, m_channel, m_messages)
     , m_runMarker(paths.programDir)
     , m_backupSchedule(m_backup, [this] { return m_settings.backup; })
 {
@@ -61,6 +67,16 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     connect(&m_systemTimer, &QTimer::timeout, this, &Console::SystemTimerTimer);
     connect(&m_supervision.timer(), &QTimer::timeout, this, &Console::SupervisionTimerTimer);
     connect(&m_backupSchedule, &BackupSchedule::failed, this, &Console::errorOccurred);
+
+    connect(&m_channel, &OperatorChannel::reported, this, &Console::errorOccurred);
+    connect(this, &Console::errorOccurred, &m_alerts, &AlertCenter::onOperatorReported);
+    connect(&m_log, &EventLog::entryRecorded, &m_alerts, &AlertCenter::onEventRecorded);
+    connect(&m_test, &PeriodicTest::concluded, &m_alerts, &AlertCenter::onTestConcluded);
+    connect(&m_link, &ModemLink::portLost, &m_alerts, &AlertCenter::onPortLost);
+    connect(&m_link, &ModemLink::connectionShown, &m_alerts, &AlertCenter::onConnectionShown);
+    connect(&m_alerts, &AlertCenter::overdueNoted, this,
+            [this](const QString &text) { m_link.noteInLog(text); });
+    connect(&m_alerts, &AlertCenter::testAnswered, this, &Console::alertTestAnswered);
 
     m_display.statusPane = m_messages.text(u"lblstrNotInit");
     m_display.comPane = u"COM1|Baud:115200"_s;
@@ -93,6 +109,9 @@ void Console::start()
 
     guarded([this] { m_trace.open(); });
     guarded([this] { m_settingsFile.ReadParams(m_settings); });
+    // Alerts before anything else can go wrong: a table that does not load is one of them.
+    m_alertAccount.load(m_settings.site());
+    m_alerts.start();
     // Only now: the tick moves the next test time and the backup obeys the backup setting.
     m_systemTimer.start(m_intervals.systemTickMs);
     m_supervision.timer().start(m_intervals.firstSupervisionMs);
@@ -264,6 +283,7 @@ void Console::settingsAccepted()
         return;
     guarded([this] { m_settingsCommand.settingsAccepted(); });
     m_link.setComNumber(m_settings.comNumber);
+    m_alertAccount.setSite(m_settings.site());
 }
 
 void Console::switchLanguage()
@@ -303,6 +323,20 @@ void Console::dial(const QString &phone)
     if (m_closed)
         return;
     guarded([this, &phone] { m_link.SendMessageToModem(u"D"_s, phone); });
+}
+
+void Console::saveAlertSettings(const AlertSettings &settings,
+                                const std::optional<QString> &password)
+{
+    if (m_closed)
+        return;
+    guarded([&] { m_alertAccount.save(settings, password, m_settings.site()); });
+}
+
+void Console::sendTestAlert()
+{
+    if (!m_closed)
+        m_alerts.sendTest();
 }
 
 void Console::applyLanguageChoice(const LanguageSwitcher::Choice &choice)

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "alerts/AlertAccount.h"
+#include "alerts/AlertCenter.h"
+#include "common/OperatorChannel.h"
+#include "config/IniFile.h"
+#include "config/SecretStore.h"
 #include "config/Settings.h"
 #include "config/SettingsCommand.h"
 #include "config/SettingsFile.h"
@@ -65,6 +70,10 @@ public:
         QString programDir;
         QString workingDir;
         QString executableName; // base name of the settings file
+        // Where passwords are kept while no desktop secret store runs: apart from the program
+        // and working folders, which are copied and backed up.
+        QString secretsDir;
+        bool secretService = false; // a Secret Service runs on the session bus
     };
 
     using Intervals = ConsoleIntervals;
@@ -113,6 +122,11 @@ public:
     void switchLanguage();
     // The administrator window's manual dial: a test call to the text as entered.
     void dial(const QString &phone);
+    // The alerts page: its values as in force, and its OK (password: a new one, when typed).
+    const AlertSettings &alertSettings() const { return m_alertAccount.settings(); }
+    void saveAlertSettings(const AlertSettings &settings, const std::optional<QString> &password);
+    // "Send test message": the answer comes as alertTestAnswered.
+    void sendTestAlert();
 
     // The countdown label's text for d seconds to go; a due test that cannot start shows
     // 0:00:00 rather than negative fields.
@@ -173,6 +187,8 @@ signals:
     void stopping();
     // The log window fits its text column after a connect.
     void logColumnFitRequested();
+    // The mail server's answer to a test message, or why it failed.
+    void alertTestAnswered(const QString &text);
 
 private:
     // Runs one step; a VarnelError (or any exception) is reported and the caller goes on.
@@ -221,6 +237,14 @@ private:
 
     Backup m_backup;
     ContactImport m_contactImport;
+
+    // Alerts report into the channel, which shows as errorOccurred; what errorOccurred shows
+    // goes out as an alert.
+    OperatorChannel m_channel;
+    IniFile m_alertIni;
+    SecretStore m_secrets;
+    AlertCenter m_alerts;
+    AlertAccount m_alertAccount;
 
     QTimer m_systemTimer;
     qint64 m_secondsCounter = 0;

@@ -167,7 +167,7 @@ void TestAlertDelivery::kinds()
     QVERIFY2(server.start(), qPrintable(server.error()));
     Site site;
     auto center = site.center();
-    center->apply(settingsFor(server.port()), {}, kSite);
+    center->apply(settingsFor(server.port()), QString(), kSite);
     center->start();
 
     switch (Trigger(trigger)) {
@@ -228,7 +228,7 @@ void TestAlertDelivery::burstIsOneMessage()
     AlertCenter::Timing timing = Site::quick();
     timing.batchWindowMs = 2000;
     auto center = site.center(timing);
-    center->apply(settingsFor(server.port()), {}, kSite);
+    center->apply(settingsFor(server.port()), QString(), kSite);
     center->start();
     for (int row = 1; row <= 50; ++row)
         center->onEventRecorded({kNow, u"020"_s, u"Lamp "_s + QString::number(row), {}});
@@ -257,7 +257,7 @@ void TestAlertDelivery::serverDownThenUp()
     Site site;
     auto center = site.center();
     QSignalSpy delivered(center.get(), &AlertCenter::delivered);
-    center->apply(settingsFor(server.port()), {}, kSite);
+    center->apply(settingsFor(server.port()), QString(), kSite);
     center->start();
     center->onEventRecorded({kNow, u"020"_s, u"Коридор 1"_s, {}});
 
@@ -285,7 +285,7 @@ void TestAlertDelivery::queuedAcrossRestartsDeliveredOnce()
     QString id;
     {
         auto center = site.center();
-        center->apply(settingsFor(server.port()), {}, kSite);
+        center->apply(settingsFor(server.port()), QString(), kSite);
         center->start();
         center->onEventRecorded({kNow, u"020"_s, u"Коридор 1"_s, {}});
         QTRY_COMPARE_WITH_TIMEOUT(site.reports.size(), 1, 20000);
@@ -297,7 +297,7 @@ void TestAlertDelivery::queuedAcrossRestartsDeliveredOnce()
     for (int run = 0; run < 2; ++run) {
         auto center = site.center();
         QSignalSpy delivered(center.get(), &AlertCenter::delivered);
-        center->apply(settingsFor(server.port()), {}, kSite);
+        center->apply(settingsFor(server.port()), QString(), kSite);
         center->start();
         if (run == 0)
             QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 1, 20000);
@@ -315,7 +315,7 @@ void TestAlertDelivery::closingLosesNothingHandedOn()
     Site site;
     {
         auto center = site.center();
-        center->apply(settingsFor(9), {}, kSite); // nothing listens: nothing is sent
+        center->apply(settingsFor(9), QString(), kSite); // nothing listens: nothing is sent
         center->start();
         for (int i = 0; i < 100; ++i) {
             TestSummary summary;
@@ -427,7 +427,7 @@ void TestAlertDelivery::hangingServerLeavesTheWindowThreadFree()
     Site site;
     auto center = site.center();
     QSignalSpy answered(center.get(), &AlertCenter::testAnswered);
-    center->apply(settingsFor(server.port()), {}, kSite);
+    center->apply(settingsFor(server.port()), QString(), kSite);
     center->start();
 
     // The window thread's own timer keeps running while the server says nothing.

@@ -95,8 +95,8 @@ struct ConsoleFixture
     void create(Console::Intervals intervals = fastIntervals())
     {
         console = std::make_unique<Console>(
-            Console::Paths{programDir.path(), workingDir.path(), u"varnel"_s}, clock, steady,
-            intervals);
+            Console::Paths{programDir.path(), workingDir.path(), u"varnel"_s, {}, false}, clock,
+            steady, intervals);
         QObject::connect(console.get(), &Console::errorOccurred, console.get(),
                          [this](const QString &message) { errors << message; });
     }
