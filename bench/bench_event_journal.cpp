@@ -2,6 +2,7 @@
 // (append, data sync, a whole-file rewrite every 1000 entries or at a trim) against the baseline
 // of rewriting the whole "Log.dbt" after the event. Counter bytes_per_event is what the process
 // handed to write() per event; the time is the window thread's time per event.
+#include "common/OperatorChannel.h"
 #include "storage/GridTableFile.h"
 #include "supervision/EventLog.h"
 #include "support/ManualClock.h"
@@ -35,7 +36,8 @@ struct FullLog
 {
     QTemporaryDir dir;
     ManualClock clock{kNow};
-    EventLog log{clock, dir.path()};
+    OperatorChannel reports;
+    EventLog log{clock, dir.path(), reports};
 
     FullLog()
     {

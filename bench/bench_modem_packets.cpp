@@ -1,12 +1,11 @@
 // Receive path throughput: packet detector and dispatcher over a recorded stream of mixed
 // packets, beside a bare memchr pass over the same bytes and the line's own 11520 bytes/s.
+#include "support/QuietRoles.h"
+
 #include "modem/ModemDispatcher.h"
-#include "modem/ModemRoles.h"
-#include "modem/ModemSender.h"
 #include "modem/ModemState.h"
 #include "modem/PacketDetector.h"
 #include "modem/SteadyClock.h"
-#include "modem/TraceSink.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,31 +14,6 @@
 namespace {
 
 constexpr double kLineBytesPerSecond = 11520;
-
-class NullHost : public EventRecorder,
-                 public SmsReceiver,
-                 public TestCallAnswers,
-                 public SupervisionPoll,
-                 public ModemSender,
-                 public TraceSink
-{
-public:
-    void AddToLog(QStringView, const QString &) override {}
-    bool parseSMS(const QString &phone, const QString &) override
-    {
-        benchmark::DoNotOptimize(phone);
-        return true;
-    }
-    void setTestOk() override {}
-    void setEndTest() override {}
-    bool supervisionEnabled() const override { return true; }
-    int supervisionPeriod() const override { return 10; }
-    void stopSupervisionTimer() override {}
-    void startSupervisionTimer(int) override {}
-    bool SendDataToModem(const QString &) override { return true; }
-    void TraceWrite(const QString &s) override { benchmark::DoNotOptimize(s); }
-    void flush() override {}
-};
 
 // What a busy controller sends: mostly status reports and SMS, some trace lines and answers,
 // with a little line noise; about 1 MiB, delivered in reads of up to 4096 bytes.
@@ -118,9 +92,9 @@ void BM_DetectorAndDispatcher(benchmark::State &state)
 {
     const QByteArray &bytes = stream();
     SteadyClock clock;
-    NullHost host;
+    QuietRoles host;
     ModemState modem;
-    ModemDispatcher dispatcher(modem, ModemRoles{host, host, host, host}, host, host);
+    ModemDispatcher dispatcher(modem, host.roles(), host, host);
     PacketDetector detector(
         clock, [&](QByteArrayView content) { dispatcher.GSMDataPacketStringPacket(content); });
     for (auto _ : state) {
@@ -128,6 +102,7 @@ void BM_DetectorAndDispatcher(benchmark::State &state)
             detector.feed(
                 QByteArrayView(bytes).sliced(at, qMin<qsizetype>(4096, bytes.size() - at)));
     }
+    benchmark::DoNotOptimize(host.seen);
     setCounters(state);
 }
 BENCHMARK(BM_DetectorAndDispatcher);

@@ -1,6 +1,7 @@
 // Throughput of the supervision core at its sizes of interest: the Event log at its 30000-row
 // cap, the two problem lists over 10000 devices, and a full log through its file. Each family
 // has a baseline of the bare table or file work it cannot avoid; compare the two.
+#include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "i18n/MessageCatalogue.h"
 #include "storage/GridTableFile.h"
@@ -28,7 +29,8 @@ struct Supervision
     ManualClock clock{kNow};
     MessageCatalogue messages;
     DeviceTables tables{clock, dir.path(), dir.path()};
-    EventLog log{clock, dir.path()};
+    OperatorChannel reports;
+    EventLog log{clock, dir.path(), reports};
     CommProblems problems{tables, messages};
     BattProblems battery{tables, messages};
 
@@ -129,7 +131,8 @@ void BM_SaveLoadFullLog(benchmark::State &state)
     Supervision s;
     for (int i = 0; i < EventLog::kMaxRows - 1; ++i)
         s.log.AddToLog(i % 2 ? u"024" : u"025", u"Клиент %1"_s.arg(i));
-    EventLog loaded(s.clock, s.dir.path());
+    OperatorChannel reports;
+    EventLog loaded(s.clock, s.dir.path(), reports);
     for (auto _ : state) {
         s.log.SaveLog();
         loaded.LoadLog();

@@ -1,46 +1,17 @@
 // Arbitrary bytes from the line through the packet detector and the dispatcher, cut into reads
 // at arbitrary places and with arbitrary pauses between them.
+#include "support/QuietRoles.h"
+
 #include "common/VarnelError.h"
 #include "modem/ModemDispatcher.h"
-#include "modem/ModemRoles.h"
-#include "modem/ModemSender.h"
 #include "modem/ModemState.h"
 #include "modem/MonotonicClock.h"
 #include "modem/PacketDetector.h"
-#include "modem/TraceSink.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
-
-class QuietHost : public EventRecorder,
-                  public SmsReceiver,
-                  public TestCallAnswers,
-                  public SupervisionPoll,
-                  public ModemSender,
-                  public TraceSink
-{
-public:
-    void AddToLog(QStringView, const QString &) override {}
-    bool parseSMS(const QString &phone, const QString &sms) override
-    {
-        m_seen += phone.size() + sms.size();
-        return true;
-    }
-    void setTestOk() override {}
-    void setEndTest() override {}
-    bool supervisionEnabled() const override { return true; }
-    int supervisionPeriod() const override { return 300; }
-    void stopSupervisionTimer() override {}
-    void startSupervisionTimer(int) override {}
-    bool SendDataToModem(const QString &s) override { return !s.isEmpty(); }
-    void TraceWrite(const QString &s) override { m_seen += s.size(); }
-    void flush() override {}
-
-private:
-    qsizetype m_seen = 0;
-};
 
 class StepClock : public MonotonicClock
 {
@@ -53,9 +24,9 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QuietHost host;
+    QuietRoles host;
     ModemState state;
-    ModemDispatcher dispatcher(state, ModemRoles{host, host, host, host}, host, host);
+    ModemDispatcher dispatcher(state, host.roles(), host, host);
     StepClock clock;
     PacketDetector detector(
         clock, [&](QByteArrayView content) { dispatcher.GSMDataPacketStringPacket(content); });

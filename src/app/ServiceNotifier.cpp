@@ -17,7 +17,7 @@ ServiceNotifier::ServiceNotifier(Console &console, QObject *parent)
         m_status = statusLine();
         send("READY=1\nSTATUS=" + m_status.toUtf8());
     });
-    connect(&console, &Console::ticked, this, [this] {
+    connect(&console.systemTick(), &SystemTick::ticked, this, [this] {
         m_ticked = true;
         refreshStatus();
     });
@@ -68,7 +68,7 @@ QString ServiceNotifier::statusLine() const
                             console.modemState().gsmReady() ? u"ready"_s : u"not ready"_s)
                        .arg(console.commProblems().TroubleDevices())
                        .arg(console.battProblems().BatteryProblemsCount());
-    if (console.PeriodicTestStarted())
+    if (console.periodicTest().PeriodicTestStarted())
         line += u", periodic test running"_s;
     return line;
 }

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 StderrLog::StderrLog(Console &console, QObject *parent)
     : QObject(parent)
 {
-    connect(&console, &Console::errorOccurred, this,
+    connect(&console.operatorChannel(), &OperatorChannel::reported, this,
             [](const QString &message) { write(Priority::Error, message); });
     connect(&console.link(), &ModemLink::connectionShown, this, [&console](bool connected) {
         write(Priority::Info, u"COM%1 %2"_s.arg(console.settings().comNumber)

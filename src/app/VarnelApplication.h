@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QApplication>
+#include "common/OperatorChannel.h"
 
-// The application object with the general error report: an error that no handler caught is
-// shown in an error box with its text, and the program goes on.
+#include <QApplication>
+#include <QPointer>
+
+// The application object with the general error report: an error that no handler caught goes
+// to the operator's channel with its text, and the program goes on.
 class VarnelApplication final : public QApplication
 {
     Q_OBJECT
@@ -11,5 +14,10 @@ class VarnelApplication final : public QApplication
 public:
     VarnelApplication(int &argc, char **argv);
 
+    void reportTo(OperatorChannel &channel) { m_channel = &channel; }
+
     bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    QPointer<OperatorChannel> m_channel;
 };

@@ -97,6 +97,7 @@ int main(int argc, char *argv[])
                 StderrLog::write(StderrLog::Priority::Error, problem);
         }
     }
+    app.reportTo(console.operatorChannel());
     ServiceNotifier service(console);
     StderrLog messages(console);
     console.setStartedByServiceManager(service.active());

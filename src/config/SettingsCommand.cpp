@@ -2,25 +2,30 @@
 
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
-#include "config/SettingsHost.h"
+#include "modem/PortSwitch.h"
 
-SettingsCommand::SettingsCommand(SettingsHost &host, SettingsFile &file, Settings &settings)
-    : m_host(host)
+#include <utility>
+
+SettingsCommand::SettingsCommand(PortSwitch &port, SettingsFile &file, Settings &settings,
+                                 std::function<void()> showWindow)
+    : m_port(port)
     , m_file(file)
     , m_settings(settings)
+    , m_showWindow(std::move(showWindow))
 {
 }
 
 void SettingsCommand::openSettings()
 {
-    if (m_host.portOpen())
-        m_host.PortOpenClose();
-    m_host.showSettingsDialog();
+    if (m_port.isOpen())
+        m_port.PortOpenClose();
+    m_showWindow();
 }
 
 void SettingsCommand::settingsAccepted()
 {
+    m_port.setComNumber(m_settings.comNumber);
     m_file.SaveParams(m_settings);
-    if (m_host.PortPresent(m_settings.comNumber))
-        m_host.PortOpenClose();
+    if (m_port.PortPresent(m_settings.comNumber))
+        m_port.PortOpenClose();
 }

@@ -1,23 +1,27 @@
 #pragma once
 
+#include <functional>
+
+class PortSwitch;
 class Settings;
 class SettingsFile;
-class SettingsHost;
 
 // The main window's settings command: the port is closed while the window is open, and on OK
-// the settings are saved and the port reopened when it is present. The window is shown by the
-// host without waiting; its OK comes back as settingsAccepted.
+// the settings are saved and the port reopened when it is present. The window is shown without
+// waiting; its OK comes back as settingsAccepted.
 class SettingsCommand final
 {
 public:
-    SettingsCommand(SettingsHost &host, SettingsFile &file, Settings &settings);
+    SettingsCommand(PortSwitch &port, SettingsFile &file, Settings &settings,
+                    std::function<void()> showWindow);
 
     void openSettings();
     // A failed save stops here, so the port then stays closed.
     void settingsAccepted();
 
 private:
-    SettingsHost &m_host;
+    PortSwitch &m_port;
     SettingsFile &m_file;
     Settings &m_settings;
+    std::function<void()> m_showWindow;
 };

@@ -1,10 +1,7 @@
 #include "config/SettingsPanel.h"
 
 #include "config/Settings.h"
-#include "config/SettingsHost.h"
 #include "modem/PortCatalogue.h"
-
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -49,12 +46,9 @@ void SettingsPanel::EnumerateCOMPorts()
     m_settings.setPortList(m_ports());
 }
 
-void SettingsPanel::apply(SettingsHost &host)
+void SettingsPanel::apply()
 {
-    const int seconds = static_cast<int>(std::trunc(m_settings.supervisionTime()));
-    host.setSupervisionTimer(seconds * 1000, m_settings.supervision);
     m_settings.comNumber = portNumberFromText(m_settings.portText());
-    host.setComStatusCaption(u"COM%1|Baud:%2"_s.arg(m_settings.comNumber).arg(host.baudRate()));
 }
 
 quint16 SettingsPanel::portNumberFromText(const QString &text)

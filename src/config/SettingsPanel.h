@@ -6,7 +6,6 @@
 
 class PortCatalogue;
 class Settings;
-class SettingsHost;
 
 // The settings window's logic, without the window: filling and selecting the port list and
 // applying the values on OK.
@@ -25,9 +24,9 @@ public:
     void fillPortList();
     // Replaces the entries of the port list; the text shown stays.
     void EnumerateCOMPorts();
-    // Applies the supervision period and switch, and the port number taken from the port box.
-    // Writes nothing to the settings file: the caller saves.
-    void apply(SettingsHost &host);
+    // Takes the port number from the port box. Writes nothing to the settings file: the
+    // caller saves.
+    void apply();
 
     // The port number in an entry such as "USB Serial Port (COM7)": the text after the last
     // "(" less three characters and the last one, read as a decimal integer, else 0.

@@ -8,7 +8,6 @@
 #include "modem/TraceSink.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -87,7 +86,7 @@ void ModemDispatcher::GSMDataPacketStringPacket(QByteArrayView data)
         modemVersion(data);
         break;
     case 'S':
-        supervisionSwitch();
+        m_roles.supervision.countInMinutes();
         break;
     case 'V':
         gsmVersion(data);
@@ -162,15 +161,6 @@ void ModemDispatcher::testCallEnd(QByteArrayView packet)
         m_roles.testCall.setTestOk();
     else
         m_roles.testCall.setEndTest();
-}
-
-void ModemDispatcher::supervisionSwitch()
-{
-    // After "S" the same setting counts minutes, until the next connect or settings confirmation.
-    m_roles.supervision.stopSupervisionTimer();
-    const qint64 interval = qint64(m_roles.supervision.supervisionPeriod()) * 60000;
-    m_roles.supervision.startSupervisionTimer(
-        int(qBound(qint64(0), interval, qint64(std::numeric_limits<int>::max()))));
 }
 
 void ModemDispatcher::modemVersion(QByteArrayView packet)

@@ -28,7 +28,6 @@ private:
     void statusReport(QByteArrayView packet);
     void traceLine(QByteArrayView packet);
     void testCallEnd(QByteArrayView packet);
-    void supervisionSwitch();
     void modemVersion(QByteArrayView packet);
     void gsmVersion(QByteArrayView packet);
     void sms(QByteArrayView packet);

@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/CodePage.h"
 #include "common/ErrorMessage.h"
+#include "common/OperatorChannel.h"
 #include "common/VarnelError.h"
 #include "i18n/MessageCatalogue.h"
 #include "i18n/TranslationList.h"
@@ -24,13 +25,14 @@ const QString kNoDevice;
 } // namespace
 
 ModemLink::ModemLink(ModemState &state, ModemRoles roles, const MessageCatalogue &messages,
-                     TraceSink &trace, const PortCatalogue &ports, const Clock &clock,
-                     const MonotonicClock &monotonic, const QDir &workDir, Timing timing,
-                     QObject *parent)
+                     OperatorChannel &operatorChannel, TraceSink &trace, const PortCatalogue &ports,
+                     const Clock &clock, const MonotonicClock &monotonic, const QDir &workDir,
+                     Timing timing, QObject *parent)
     : QObject(parent)
     , m_state(state)
     , m_roles(roles)
     , m_messages(messages)
+    , m_operator(operatorChannel)
     , m_ports(ports)
     , m_clock(clock)
     , m_timing(timing)
@@ -107,7 +109,7 @@ bool ModemLink::SendDataToModem(const QString &s)
 {
     const QString lookup = portLookup();
     if (!m_ports.presentAt(lookup)) {
-        emit errorOccurred(portMissingMessage());
+        m_operator.report(portMissingMessage());
         return false;
     }
     if (!m_port.isOpen()) {
@@ -172,7 +174,7 @@ void ModemLink::toggleConnection()
     if (PortPresent(m_comNumber))
         PortOpenClose();
     else
-        emit errorOccurred(portMissingMessage());
+        m_operator.report(portMissingMessage());
 }
 
 void ModemLink::connectSequence(const QString &lookup)
@@ -186,21 +188,23 @@ void ModemLink::connectSequence(const QString &lookup)
         buttonShown = true;
         emit connectionShown(true);
         SendMessageToModem(u"A"_s, QString());
-        m_roles.supervision.stopSupervisionTimer();
+        m_roles.supervision.pauseForConnect();
         m_diagnostics.startLog();
         m_diagnostics.startTrace();
-        if (m_roles.supervision.supervisionEnabled())
-            m_roles.supervision.startSupervisionTimer(m_roles.supervision.supervisionPeriod() *
-                                                      1000);
+        m_roles.supervision.resumeAfterConnect();
         SendDataToModem(u"V"_s);
     } catch (const std::exception &) {
-        // "104" stays recorded; the port is left closed so the operator can simply retry.
+        // "104" stays recorded; the port is left closed so the operator can simply retry. The
+        // status pane says it failed, for every attempt of a reconnect too, so no error box;
+        // the reason goes to the port's log.
+        const QString why = ErrorMessage::ofCurrentException();
         if (m_port.isOpen())
             closePort();
         if (buttonShown)
             emit connectionShown(false);
         m_state.setGSMStatus(0);
         m_state.setStatusMsg(m_messages.text(u"lblstrNotReadyMissing"));
+        m_diagnostics.note(u"connect failed: "_s + why);
     }
 }
 
@@ -246,11 +250,7 @@ void ModemLink::onReadyRead()
 
 void ModemLink::onPacket(QByteArrayView content)
 {
-    try {
-        m_dispatcher.GSMDataPacketStringPacket(content);
-    } catch (...) {
-        emit errorOccurred(ErrorMessage::ofCurrentException());
-    }
+    m_operator.guarded([&] { m_dispatcher.GSMDataPacketStringPacket(content); });
 }
 
 void ModemLink::onErrorOccurred(QSerialPort::SerialPortError error)

@@ -5,6 +5,7 @@
 #include "modem/ModemSender.h"
 #include "modem/PacketDetector.h"
 #include "modem/PortDiagnostics.h"
+#include "modem/PortSwitch.h"
 #include "modem/TestCallSender.h"
 
 #include <QObject>
@@ -13,6 +14,7 @@
 
 class Clock;
 class MessageCatalogue;
+class OperatorChannel;
 class ModemState;
 class MonotonicClock;
 class PortCatalogue;
@@ -34,7 +36,7 @@ struct ModemLinkTiming
 // disconnect sequences and the send path. A port that vanishes while open is closed once and
 // connected again as soon as it is back where it was opened, never through another device
 // that its number would fall back to meanwhile.
-class ModemLink final : public QObject, public ModemSender, public TestCallSender
+class ModemLink final : public QObject, public ModemSender, public TestCallSender, public PortSwitch
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ModemLink)
@@ -43,15 +45,15 @@ public:
     using Timing = ModemLinkTiming;
 
     ModemLink(ModemState &state, ModemRoles roles, const MessageCatalogue &messages,
-              TraceSink &trace, const PortCatalogue &ports, const Clock &clock,
-              const MonotonicClock &monotonic, const QDir &workDir, Timing timing = {},
-              QObject *parent = nullptr);
+              OperatorChannel &operatorChannel, TraceSink &trace, const PortCatalogue &ports,
+              const Clock &clock, const MonotonicClock &monotonic, const QDir &workDir,
+              Timing timing = {}, QObject *parent = nullptr);
     ~ModemLink() override;
 
     int ComNumber() const { return m_comNumber; }
-    void setComNumber(int n) { m_comNumber = n; }
-    bool PortPresent(int n) const;
-    bool isOpen() const { return m_port.isOpen(); }
+    void setComNumber(int n) override { m_comNumber = n; }
+    bool PortPresent(int n) const override;
+    bool isOpen() const override { return m_port.isOpen(); }
     qint32 baudRate() const { return m_port.baudRate(); }
 
     bool SendDataToModem(const QString &s) override;
@@ -60,7 +62,7 @@ public:
     static QString timeCommand(qint64 now);
 
     // Connects when closed, disconnects when open.
-    void PortOpenClose();
+    void PortOpenClose() override;
     // The connect button: PortOpenClose when the port exists, else the port-missing message.
     void toggleConnection();
     // Shutdown: closes an open port and records "105", touching nothing else.
@@ -83,8 +85,6 @@ signals:
     void portLost();
     // The connect button is to show the link connected (or no longer so).
     void connectionShown(bool connected);
-    // Something for the operator's error box; the link goes on at once.
-    void errorOccurred(const QString &message);
 
 private:
     // Where the port is looked for: where it was lost, until it is back or the operator takes
@@ -104,6 +104,7 @@ private:
     ModemState &m_state;
     ModemRoles m_roles;
     const MessageCatalogue &m_messages;
+    OperatorChannel &m_operator;
     const PortCatalogue &m_ports;
     const Clock &m_clock;
     Timing m_timing;

@@ -32,15 +32,17 @@ public:
     virtual void setEndTest() = 0;
 };
 
-// The supervision poll: whether it is on, its period as set, and its timer.
+// The supervision poll as the connect sequence and the controller's answers drive it.
 class SupervisionPoll
 {
 public:
     virtual ~SupervisionPoll() = default;
-    virtual bool supervisionEnabled() const = 0;
-    virtual int supervisionPeriod() const = 0;
-    virtual void stopSupervisionTimer() = 0;
-    virtual void startSupervisionTimer(int intervalMs) = 0;
+    // The connect sequence has begun: no poll until it has ended.
+    virtual void pauseForConnect() = 0;
+    // The connect sequence has ended: the poll runs every period, in seconds, when it is on.
+    virtual void resumeAfterConnect() = 0;
+    // "S" from the controller: the same setting counts minutes from now on.
+    virtual void countInMinutes() = 0;
 };
 
 struct ModemRoles

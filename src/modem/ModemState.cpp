@@ -1,5 +1,7 @@
 #include "modem/ModemState.h"
 
+#include "i18n/MessageCatalogue.h"
+
 ModemState::ModemState(QObject *parent)
     : QObject(parent)
 {
@@ -62,4 +64,16 @@ void ModemState::setGsmVersion(const QString &text)
 void ModemState::reportStatus()
 {
     emit statusReported(m_gsmStatus);
+}
+
+QStringView ModemState::statusHolder(const MessageCatalogue &messages) const
+{
+    // A language file may leave holders empty; an empty message says nothing of its source.
+    if (m_statusMsg.isEmpty())
+        return {};
+    for (QStringView holder : {u"lblstrNotInit", u"lblstrReady", u"lblstrNotReadyMissing"}) {
+        if (m_statusMsg == messages.text(holder))
+            return holder;
+    }
+    return {};
 }

@@ -4,8 +4,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 #include <array>
+
+class MessageCatalogue;
 
 // What the controller and the link last reported, for the main, administrator and information
 // windows to show. The setters of the RSSI and version texts signal only real changes;
@@ -20,9 +23,12 @@ public:
     int GSMStatus() const override { return m_gsmStatus; }
     quint8 ModemFlags() const { return m_modemFlags; }
     const QString &StatusMsg() const { return m_statusMsg; }
+    // The holder whose text the status message shows, if it shows one, so that a language
+    // switch can show that holder's text in the new language.
+    QStringView statusHolder(const MessageCatalogue &messages) const;
     // Caption of RSSIStatusPane: "RSSI : " and the two characters as received.
     const QString &rssiText() const { return m_rssiText; }
-    bool portOpen() const { return m_portOpen; }
+    bool portOpen() const override { return m_portOpen; }
     // Texts of lblModemVersion and lblGSMVersion.
     const QString &modemVersion() const { return m_modemVersion; }
     const QString &gsmVersion() const { return m_gsmVersion; }

@@ -1,7 +1,7 @@
 #include "registration/ClientRegistration.h"
 
+#include "common/OperatorChannel.h"
 #include "common/VarnelError.h"
-
 #include "i18n/MessageCatalogue.h"
 #include "modem/ModemSender.h"
 #include "modem/ModemState.h"
@@ -28,6 +28,7 @@ bool isWholePhone(const QString &phone)
 
 ClientRegistration::ClientRegistration(ClientTables &tables, ModemSender &sender,
                                        const ModemState &modem, const MessageCatalogue &messages,
+                                       OperatorChannel &operatorChannel,
                                        std::function<qint64()> secondsCounter, int pollInterval,
                                        QObject *parent)
     : QObject(parent)
@@ -35,6 +36,7 @@ ClientRegistration::ClientRegistration(ClientTables &tables, ModemSender &sender
     , m_sender(sender)
     , m_modem(modem)
     , m_messages(messages)
+    , m_operator(operatorChannel)
     , m_secondsCounter(std::move(secondsCounter))
 {
     m_timer.setInterval(pollInterval);
@@ -58,7 +60,7 @@ std::optional<QString> ClientRegistration::failedCheck(const QString &name,
 bool ClientRegistration::start(const QString &name, const QString &phone)
 {
     if (const auto holder = failedCheck(name, phone)) {
-        emit message(m_messages.text(*holder));
+        m_operator.report(m_messages.text(*holder));
         return false;
     }
     // A vanished port is reported by the send path itself; the wait still runs and fails.
@@ -87,7 +89,7 @@ void ClientRegistration::poll()
     } else if (m_intv > kMaxCountedSeconds) {
         ++m_intv;
         finish(Outcome::Failed);
-        emit message(m_messages.text(u"lblRegFail"));
+        m_operator.report(m_messages.text(u"lblRegFail"));
     } else {
         m_position = std::min(m_position + kBarStep, kBarEnd);
         ++m_intv;
@@ -123,7 +125,7 @@ bool ClientRegistration::AddRegister(const QString &phone, QString &name)
     try {
         m_tables.SaveClients();
     } catch (const VarnelError &error) {
-        emit message(error.message());
+        m_operator.report(error.message());
     }
     return true;
 }

@@ -11,6 +11,7 @@
 
 class ClientTables;
 class MessageCatalogue;
+class OperatorChannel;
 class ModemSender;
 class ModemState;
 
@@ -35,10 +36,11 @@ public:
 
     // secondsCounter reads the system tick counter, which rises by one each second.
     ClientRegistration(ClientTables &tables, ModemSender &sender, const ModemState &modem,
-                       const MessageCatalogue &messages, std::function<qint64()> secondsCounter,
-                       int pollInterval = kPollInterval, QObject *parent = nullptr);
+                       const MessageCatalogue &messages, OperatorChannel &operatorChannel,
+                       std::function<qint64()> secondsCounter, int pollInterval = kPollInterval,
+                       QObject *parent = nullptr);
 
-    // Runs the four checks in order; the first that fails emits its message and nothing else
+    // Runs the four checks in order; the first that fails reports its message and nothing else
     // happens. Otherwise sends the request and starts the wait. Returns whether it did.
     bool start(const QString &name, const QString &phone);
 
@@ -52,7 +54,7 @@ public:
     // A registration SMS from phone (national form). Only the phone of the pending request may
     // register: any other sender changes nothing. Returns true when it added the client and
     // gives in name the text to record for it. The Client table is saved at once; a failed
-    // save is reported through message and the client stays registered.
+    // save is reported to the operator and the client stays registered.
     bool AddRegister(const QString &phone, QString &name) override;
 
     bool isWaiting() const { return m_timer.isActive(); }
@@ -60,8 +62,6 @@ public:
     int position() const { return m_position; }
 
 signals:
-    // A failure for the operator, to be shown in an error box.
-    void message(const QString &text);
     // The wait has begun; text names the client being registered.
     void progressStarted(const QString &text);
     void progressChanged(int position);
@@ -81,6 +81,8 @@ private:
     ModemSender &m_sender;
     const ModemState &m_modem;
     const MessageCatalogue &m_messages;
+    // Where a failed check or registration is reported.
+    OperatorChannel &m_operator;
     std::function<qint64()> m_secondsCounter;
     QTimer m_timer;
     std::optional<Request> m_pending;

@@ -1,11 +1,14 @@
 #include "storage/BackupSchedule.h"
 
 #include "common/ErrorMessage.h"
+#include "common/OperatorChannel.h"
 
-BackupSchedule::BackupSchedule(Backup &backup, std::function<bool()> automatic, QObject *parent)
+BackupSchedule::BackupSchedule(Backup &backup, std::function<bool()> automatic,
+                               OperatorChannel &operatorChannel, QObject *parent)
     : QObject(parent)
     , m_backup(backup)
     , m_automatic(std::move(automatic))
+    , m_operator(operatorChannel)
 {
     connect(&m_timer, &QTimer::timeout, this, &BackupSchedule::BackupTimerTimer);
     // One backup at a time; a daily timer never has two waiting.
@@ -29,13 +32,8 @@ void BackupSchedule::BackupTimerTimer()
     if (m_timer.interval() != m_dailyMs)
         m_timer.setInterval(m_dailyMs);
     std::optional<Backup::Snapshot> snapshot;
-    try {
-        // The files are read here, on this thread, between two of its saves.
-        snapshot = m_backup.BackupTimerTimer(m_automatic());
-    } catch (...) {
-        emit failed(ErrorMessage::ofCurrentException());
-        return;
-    }
+    // The files are read here, on this thread, between two of its saves.
+    m_operator.guarded([&] { snapshot = m_backup.BackupTimerTimer(m_automatic()); });
     if (!snapshot)
         return;
     m_worker.start([this, snapshot = std::move(*snapshot)] {
@@ -47,7 +45,7 @@ void BackupSchedule::BackupTimerTimer()
         }
         if (!failure.isEmpty()) {
             QMetaObject::invokeMethod(
-                this, [this, failure] { emit failed(failure); }, Qt::QueuedConnection);
+                this, [this, failure] { m_operator.report(failure); }, Qt::QueuedConnection);
         }
     });
 }

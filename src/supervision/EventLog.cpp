@@ -1,6 +1,7 @@
 #include "supervision/EventLog.h"
 
 #include "common/Clock.h"
+#include "common/OperatorChannel.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
 #include "storage/DamagedFile.h"
@@ -23,9 +24,11 @@ enum Column { kDateColumn = 0, kDeviceColumn = 1, kEventColumn = 2 };
 
 } // namespace
 
-EventLog::EventLog(const Clock &clock, const QString &programDir, QObject *parent)
+EventLog::EventLog(const Clock &clock, const QString &programDir, OperatorChannel &operatorChannel,
+                   QObject *parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_operator(operatorChannel)
     , m_programDir(programDir)
     , m_table(3)
     , m_journal(QDir(programDir).filePath(kJournalName.toString()))
@@ -98,7 +101,7 @@ void EventLog::writePending()
 void EventLog::reportOnce(const QString &message)
 {
     if (!std::exchange(m_failureReported, true))
-        emit failed(message);
+        m_operator.report(message);
 }
 
 void EventLog::scheduleFlush()

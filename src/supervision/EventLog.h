@@ -12,6 +12,7 @@
 #include <QTimer>
 
 class Clock;
+class OperatorChannel;
 
 // The Event log: one row per recorded event (time, device, text), appended in call order, kept
 // in "Log.dbt" in the program's directory and capped so it cannot grow without bound. Each new
@@ -29,7 +30,9 @@ public:
     static constexpr QStringView kFileName = u"Log.dbt";
     static constexpr QStringView kJournalName = u"Log.jnl";
 
-    EventLog(const Clock &clock, const QString &programDir, QObject *parent = nullptr);
+    // A failure to make entries durable is reported to the operator through operatorChannel.
+    EventLog(const Clock &clock, const QString &programDir, OperatorChannel &operatorChannel,
+             QObject *parent = nullptr);
 
     Table &table() { return m_table; }
     const Table &table() const { return m_table; }
@@ -69,8 +72,6 @@ public:
     QString journalPath() const;
 
 signals:
-    // Entries could not be made durable; for the operator.
-    void failed(const QString &message);
     // An entry has just been added (not yet necessarily durable).
     void entryRecorded(const RecordedEvent &entry);
 
@@ -86,6 +87,7 @@ private:
     void scheduleFlush();
 
     const Clock &m_clock;
+    OperatorChannel &m_operator;
     QString m_programDir;
     Table m_table;
     int m_logCount = 1;

@@ -1,9 +1,10 @@
 #include "supervision/PeriodicTest.h"
 
 #include "common/Clock.h"
-#include "common/ErrorMessage.h"
+#include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "common/UnixTime.h"
+#include "config/SettingsFile.h"
 #include "i18n/MessageCatalogue.h"
 #include "modem/GsmStatusSource.h"
 #include "modem/TestCallSender.h"
@@ -15,14 +16,16 @@
 using namespace Qt::StringLiterals;
 
 PeriodicTest::PeriodicTest(const Clock &clock, DeviceTables &devices, EventLog &log,
-                           CommProblems &problems, const MessageCatalogue &messages, Links links,
-                           int pollIntervalMs, int callWaitMs, QObject *parent)
+                           CommProblems &problems, const MessageCatalogue &messages,
+                           OperatorChannel &operatorChannel, Links links, int pollIntervalMs,
+                           int callWaitMs, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_devices(devices)
     , m_log(log)
     , m_problems(problems)
     , m_messages(messages)
+    , m_operator(operatorChannel)
     , m_links(links)
     , m_callWaitMs(callWaitMs)
 {
@@ -30,15 +33,6 @@ PeriodicTest::PeriodicTest(const Clock &clock, DeviceTables &devices, EventLog &
     connect(&m_callTimer, &QTimer::timeout, this, &PeriodicTest::CallTimerTimer);
     m_pollTimer.setInterval(pollIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &PeriodicTest::poll);
-}
-
-void PeriodicTest::guarded(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (...) {
-        emit errorOccurred(ErrorMessage::ofCurrentException());
-    }
 }
 
 bool PeriodicTest::startTest()
@@ -80,7 +74,7 @@ void PeriodicTest::advance()
         m_infoText = m_messages.text(u"lblstrTest") + m_calledName;
         emit progressChanged(m_infoText, m_progress);
         // A call that cannot be sent still waits out its time and fails.
-        guarded([&] { m_links.sender.SendMessageToModem(u"D"_s, phone); });
+        m_operator.guarded([&] { m_links.sender.SendMessageToModem(u"D"_s, phone); });
         m_callTimer.start(m_callWaitMs);
         if (!answered()) {
             m_pollTimer.start();
@@ -127,14 +121,14 @@ void PeriodicTest::conclude()
 void PeriodicTest::finish()
 {
     m_callTimer.stop();
-    m_links.schedule.setAlarms(m_scanPeriod, m_scanPeriod + kTestPeriod);
-    guarded([this] { m_links.schedule.saveSettings(); });
-    guarded([this] { m_log.SaveLog(); });
+    m_links.schedule.setAlarms(m_scanPeriod, m_scanPeriod + SettingsFile::kTestPeriod);
+    m_operator.guarded([this] { m_links.schedule.saveSettings(); });
+    m_operator.guarded([this] { m_log.SaveLog(); });
     m_started = false;
     m_log.AddToLog(u"101");
     m_problems.AddDeviceToProblems();
     m_problems.CheckProblems();
-    guarded([this] { m_devices.SaveStatusTable(); });
+    m_operator.guarded([this] { m_devices.SaveStatusTable(); });
     m_summary.end = m_clock.now();
     emit concluded(m_summary);
     emit finished();
@@ -149,18 +143,15 @@ void PeriodicTest::endForShutdown()
     m_started = false;
     // The schedule stays as it was: the test is still due and runs again at the next start.
     m_log.AddToLog(u"110");
-    guarded([this] { m_devices.SaveStatusTable(); });
+    m_operator.guarded([this] { m_devices.SaveStatusTable(); });
     m_summary.end = m_clock.now();
     m_summary.cutShort = true;
     emit concluded(m_summary);
     emit finished();
 }
 
-void PeriodicTest::ScanDiff()
+void PeriodicTest::startWhenDue()
 {
-    const qint64 last = m_links.schedule.LastAlarm();
-    if (m_links.schedule.NextAlarm() - last == kTestPeriod)
-        return;
-    m_links.schedule.setAlarms(last, last + kTestPeriod);
-    m_links.schedule.saveSettings();
+    if (!m_started && m_links.schedule.dueNow(m_clock.now(), m_links.gsm.portOpen()))
+        startTest();
 }

@@ -7,14 +7,13 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
-
 class Clock;
 class CommProblems;
 class DeviceTables;
 class EventLog;
 class GsmStatusSource;
 class MessageCatalogue;
+class OperatorChannel;
 class TestCallSender;
 class TestSchedule;
 
@@ -29,7 +28,6 @@ class PeriodicTest final : public QObject, public TestCallAnswers
 public:
     static constexpr int kPollIntervalMs = 1000;
     static constexpr int kCallWaitMs = 65000;
-    static constexpr qint64 kTestPeriod = 259200; // three days, in seconds
 
     struct Links
     {
@@ -39,7 +37,7 @@ public:
     };
 
     PeriodicTest(const Clock &clock, DeviceTables &devices, EventLog &log, CommProblems &problems,
-                 const MessageCatalogue &messages, Links links,
+                 const MessageCatalogue &messages, OperatorChannel &operatorChannel, Links links,
                  int pollIntervalMs = kPollIntervalMs, int callWaitMs = kCallWaitMs,
                  QObject *parent = nullptr);
 
@@ -50,9 +48,8 @@ public:
     // due; the Status of the devices already tested is saved with the Device table. The call
     // under way counts for nothing.
     void endForShutdown();
-    // Restores the schedule rule NextAlarm = LastAlarm + three days, saving the settings when
-    // it had to change.
-    void ScanDiff();
+    // The system tick: starts the test when the schedule says it is due.
+    void startWhenDue();
 
     // Answers to the pending test call, from the controller's answer packet.
     void setTestOk() override { m_testOk = true; }
@@ -70,8 +67,6 @@ signals:
     // The test has ended, at its end or cut short; comes just before finished().
     void concluded(const TestSummary &summary);
     void finished();
-    // A step failed (a save, a send); the test goes on and the message is for the operator.
-    void errorOccurred(const QString &message);
 
 private:
     void advance();
@@ -79,13 +74,14 @@ private:
     bool answered() const { return m_testOk || m_endTest || m_cancelTest; }
     void conclude();
     void finish();
-    void guarded(const std::function<void()> &step);
 
     const Clock &m_clock;
     DeviceTables &m_devices;
     EventLog &m_log;
     CommProblems &m_problems;
     const MessageCatalogue &m_messages;
+    // A step that fails (a save, a send) is reported there and the test goes on.
+    OperatorChannel &m_operator;
     Links m_links;
     int m_callWaitMs;
     QTimer m_callTimer;

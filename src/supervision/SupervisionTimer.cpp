@@ -1,18 +1,72 @@
 #include "supervision/SupervisionTimer.h"
 
+#include "common/OperatorChannel.h"
 #include "config/Settings.h"
+#include "modem/ModemLink.h"
 
-SupervisionTimer::SupervisionTimer(const Settings &settings)
-    : m_settings(settings)
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int boundedMs(qint64 ms)
 {
+    return int(qBound(qint64(0), ms, qint64(std::numeric_limits<int>::max())));
 }
 
-bool SupervisionTimer::supervisionEnabled() const
+} // namespace
+
+SupervisionTimer::SupervisionTimer(const Settings &settings, ModemLink &link,
+                                   OperatorChannel &operatorChannel, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_link(link)
+    , m_operator(operatorChannel)
 {
-    return m_settings.supervision;
+    connect(&m_timer, &QTimer::timeout, this, &SupervisionTimer::SupervisionTimerTimer);
 }
 
-int SupervisionTimer::supervisionPeriod() const
+void SupervisionTimer::start(int firstMs)
 {
-    return int(m_settings.supervisionTime());
+    m_timer.start(firstMs);
+}
+
+void SupervisionTimer::stop()
+{
+    m_timer.stop();
+}
+
+void SupervisionTimer::applySettings()
+{
+    m_timer.setInterval(boundedMs(qint64(std::trunc(m_settings.supervisionTime())) * 1000));
+    if (m_settings.supervision)
+        m_timer.start();
+    else
+        m_timer.stop();
+}
+
+void SupervisionTimer::pauseForConnect()
+{
+    m_timer.stop();
+}
+
+void SupervisionTimer::resumeAfterConnect()
+{
+    if (m_settings.supervision)
+        m_timer.start(boundedMs(qint64(m_settings.supervisionTime()) * 1000));
+}
+
+void SupervisionTimer::countInMinutes()
+{
+    // Until the next connect or settings confirmation.
+    m_timer.stop();
+    m_timer.start(boundedMs(qint64(m_settings.supervisionTime()) * 60000));
+}
+
+void SupervisionTimer::SupervisionTimerTimer()
+{
+    if (m_link.isOpen())
+        m_operator.guarded([this] { m_link.SendMessageToModem(u"A"_s, QString()); });
 }

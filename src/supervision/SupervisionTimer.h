@@ -2,27 +2,44 @@
 
 #include "modem/ModemRoles.h"
 
+#include <QObject>
 #include <QTimer>
 
+class ModemLink;
+class OperatorChannel;
 class Settings;
 
-// The supervision poll's timer and the settings that rule it. Its timeout asks the
-// controller for its status; the link and the dispatcher restart it as the controller's
-// answers and the connect sequence require.
-class SupervisionTimer final : public SupervisionPoll
+// The supervision poll: while the port is open it asks the controller for its status every
+// period. Its period and switch come from the settings; the connect sequence restarts it and
+// the controller's "S" makes the same setting count minutes. Nothing else touches its timer.
+class SupervisionTimer final : public QObject, public SupervisionPoll
 {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SupervisionTimer)
+
 public:
-    explicit SupervisionTimer(const Settings &settings);
+    SupervisionTimer(const Settings &settings, ModemLink &link, OperatorChannel &operatorChannel,
+                     QObject *parent = nullptr);
 
-    bool supervisionEnabled() const override;
-    int supervisionPeriod() const override;
-    void stopSupervisionTimer() override { m_timer.stop(); }
-    void startSupervisionTimer(int intervalMs) override { m_timer.start(intervalMs); }
+    // Start-up: the first poll comes after firstMs, whatever the settings say.
+    void start(int firstMs);
+    // Shutdown.
+    void stop();
+    // The settings window's OK: the period in whole seconds, running or not as set.
+    void applySettings();
 
-    QTimer &timer() { return m_timer; }
-    const QTimer &timer() const { return m_timer; }
+    bool isActive() const { return m_timer.isActive(); }
+    int interval() const { return m_timer.interval(); }
+
+    void pauseForConnect() override;
+    void resumeAfterConnect() override;
+    void countInMinutes() override;
+
+    void SupervisionTimerTimer();
 
 private:
     const Settings &m_settings;
+    ModemLink &m_link;
+    OperatorChannel &m_operator;
     QTimer m_timer;
 };

@@ -3,6 +3,7 @@
 #include "console/Console.h"
 #include "i18n/QtOwnTexts.h"
 #include "ui/ErrorBox.h"
+#include "ui/MainWindowPresenter.h"
 #include "ui/TAdminForm.h"
 #include "ui/TArchiveForm.h"
 #include "ui/TBattForm.h"
@@ -17,6 +18,7 @@
 #include "ui/widgets/BlinkingLabel.h"
 #include "ui/widgets/GridView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -29,12 +31,14 @@ using namespace Qt::StringLiterals;
 ConsoleWindows::ConsoleWindows(Console &console, QObject *parent)
     : QObject(parent)
     , m_console(console)
+    , m_presenter(std::make_unique<MainWindowPresenter>(console))
     , m_main(std::make_unique<TFormGSM>(&console.commProblems().table()))
     , m_archive(std::make_unique<TArchiveForm>(console.backup().archiveFolder(), m_main.get()))
     , m_clients(std::make_unique<TClientsForm>(console.clientTables(), console.registration(),
+                                               console.commands(), console.operatorChannel(),
                                                m_main.get()))
     , m_settings(std::make_unique<TSettingsForm>(console.settings(), console.settingsPanel(),
-                                                 console, console.backup(), console.contactImport(),
+                                                 console.commands(), console.operatorChannel(),
                                                  *m_archive, m_main.get()))
     , m_admin(std::make_unique<TAdminForm>(console.modemState(), console.messages()))
     , m_info(std::make_unique<TInfoForm>(console.modemState(), m_main.get()))
@@ -51,10 +55,11 @@ ConsoleWindows::ConsoleWindows(Console &console, QObject *parent)
     bindMainWindow();
     bindServiceWindows();
     bindPeriodicTest();
-    connect(&m_console, &Console::errorOccurred, this, &ConsoleWindows::showError);
-    connect(&m_console, &Console::displayChanged, this, &ConsoleWindows::showDisplay);
+    connect(&m_console.operatorChannel(), &OperatorChannel::reported, this,
+            &ConsoleWindows::showError);
+    connect(m_presenter.get(), &MainWindowPresenter::changed, this, &ConsoleWindows::showView);
     // Until start-up has run, the main window says the console is not initialised yet.
-    showDisplay();
+    showView();
 }
 
 ConsoleWindows::~ConsoleWindows() = default;
@@ -81,10 +86,11 @@ void ConsoleWindows::bindMainWindow()
     // grown site's files load behind "Неинициализиран" rather than before any window appears.
     connect(main, &TFormGSM::FormShow, this, &ConsoleWindows::startup, Qt::QueuedConnection);
     connect(main, &TFormGSM::FormClose, &m_console, &Console::shutDown);
-    connect(main, &TFormGSM::BtnPlayClick, &m_console, &Console::toggleConnection);
-    connect(main, &TFormGSM::BtnPostClick, &m_console, &Console::startTest);
-    connect(main, &TFormGSM::BtnUtilitiesClick, &m_console, &Console::openSettings);
-    connect(main, &TFormGSM::btnLanguageClick, &m_console, &Console::switchLanguage);
+    ConsoleCommands &commands = m_console.commands();
+    connect(main, &TFormGSM::BtnPlayClick, &commands, &ConsoleCommands::toggleConnection);
+    connect(main, &TFormGSM::BtnPostClick, &commands, &ConsoleCommands::startTest);
+    connect(main, &TFormGSM::BtnUtilitiesClick, &commands, &ConsoleCommands::openSettings);
+    connect(main, &TFormGSM::btnLanguageClick, &commands, &ConsoleCommands::switchLanguage);
     connect(main, &TFormGSM::BtnLogViewClick, m_log.get(), [this] {
         m_log->show();
         m_log->raise();
@@ -97,19 +103,18 @@ void ConsoleWindows::bindMainWindow()
     m_info->showDataFolder(m_console.paths().programDir);
     connect(main, &TFormGSM::BtnChangeOptionsClick, m_clients.get(),
             [this] { m_clients->execute(); });
-    connect(&m_console, &Console::settingsDialogRequested, m_settings.get(),
+    connect(&commands, &ConsoleCommands::settingsDialogRequested, m_settings.get(),
             &TSettingsForm::openWindow);
-    connect(m_settings.get(), &QDialog::accepted, &m_console, &Console::settingsAccepted);
+    connect(m_settings.get(), &QDialog::accepted, this, [this] {
+        m_console.commands().settingsAccepted();
+        m_presenter->showPortChosen();
+    });
 
-    const ModemState &modem = m_console.modemState();
-    connect(&modem, &ModemState::rssiTextChanged, main->RSSIStatusPane(), &QLabel::setText);
-    connect(&m_console.commProblems(), &CommProblems::statusChanged, main->lblComTrouble(),
-            &QLabel::setText);
+    connect(&m_console.modemState(), &ModemState::rssiTextChanged, main, &TFormGSM::showRssi);
+    connect(&m_console.commProblems(), &CommProblems::statusChanged, main,
+            &TFormGSM::showCommProblems);
     connect(&m_console.battProblems(), &BattProblems::statusChanged, main,
-            [main](const QString &text, bool blinking) {
-                main->lblBattStatus()->setText(text);
-                main->lblBattStatus()->setBlinking(blinking);
-            });
+            &TFormGSM::showBatteryStatus);
 }
 
 void ConsoleWindows::bindServiceWindows()
@@ -117,14 +122,17 @@ void ConsoleWindows::bindServiceWindows()
     m_admin->bindTrace(m_console.trace());
     connect(&m_console.modemState(), &ModemState::statusReported, m_admin.get(),
             &TAdminForm::StatusUpdate);
-    connect(m_admin.get(), &TAdminForm::RzBitBtn1Click, &m_console, &Console::dial);
+    connect(m_admin.get(), &TAdminForm::RzBitBtn1Click, &m_console.commands(),
+            &ConsoleCommands::dial);
     connect(m_batt.get(), &TBattForm::N2Click, &m_console,
             [this] { m_console.battProblems().deleteCurrentProblem(); });
-    connect(&m_console, &Console::logColumnFitRequested, m_log.get(),
-            [this] { m_log->grid()->resizeColumnToContents(0); });
+    // The log window fits its date column after a connect.
+    connect(&m_console.link(), &ModemLink::connectionShown, m_log.get(), [this](bool connected) {
+        if (connected)
+            m_log->grid()->resizeColumnToContents(0);
+    });
     m_log->setReportSources(m_console.eventLog(), m_console.deviceTables(), m_console.clock(),
-                            m_console.settings());
-    connect(m_log.get(), &TLogForm::errorOccurred, this, &ConsoleWindows::showError);
+                            m_console.settings(), m_console.operatorChannel());
 }
 
 void ConsoleWindows::bindPeriodicTest()
@@ -151,31 +159,30 @@ void ConsoleWindows::startup()
 {
     m_console.start();
     m_main->setWindowTitle(u"Varnel"_s);
-    m_admin->lblLast()->setText(m_console.display().lastTest);
-    m_admin->lblNext()->setText(m_console.display().nextTest);
-    m_main->lblComTrouble()->setText(m_console.commProblems().statusText());
-    m_main->lblBattStatus()->setText(m_console.battProblems().statusText());
-    m_main->lblBattStatus()->setBlinking(m_console.battProblems().blinking());
+    m_admin->lblLast()->setText(m_presenter->lastTestText());
+    m_admin->lblNext()->setText(m_presenter->nextTestText());
+    m_main->showCommProblems(m_console.commProblems().statusText());
+    m_main->showBatteryStatus(m_console.battProblems().statusText(),
+                              m_console.battProblems().blinking());
     m_log->grid()->scrollToBottom();
 }
 
-void ConsoleWindows::showDisplay()
+void ConsoleWindows::showView()
 {
-    const Console::Display &display = m_console.display();
+    const MainWindowView &view = m_presenter->view();
     m_settings->showBackupOptions();
     TFormGSM *main = m_main.get();
-    main->StatusPane()->setText(display.statusPane);
-    main->COMStatusPane()->setText(display.comPane);
-    main->COMStatusPane()->setBlinking(display.comPaneBlinking);
-    main->setPlayCaption(display.playCaption);
-    main->showPlayConnected(display.playConnected);
-    main->lblLast()->setText(display.countdown);
-    main->lblGSMStatus()->setText(display.gsmStatus);
-    main->lblGSMStatus()->setBlinking(display.gsmStatusBlinking);
-    main->btnLanguage()->setText(display.languageButton);
+    main->showStatus(view.statusPane);
+    main->showPort(view.comPane, view.comPaneBlinking);
+    main->showConnection(view.playCaption, view.playConnected);
+    main->showCountdown(view.countdown);
+    main->showGsmStatus(view.gsmStatus, view.gsmStatusBlinking);
+    main->showLanguageButton(view.languageButton);
 }
 
 void ConsoleWindows::showError(const QString &message)
 {
-    ErrorBox::show(m_main.get(), message);
+    // Above the window the operator is in, a modal one included.
+    QWidget *modal = QApplication::activeModalWidget();
+    ErrorBox::show(modal ? modal : m_main.get(), message);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class Console;
+class MainWindowPresenter;
 class QtOwnTexts;
 class TAdminForm;
 class TArchiveForm;
@@ -38,6 +39,7 @@ public:
     TArchiveForm &archiveForm() { return *m_archive; }
     TClientsForm &clientsForm() { return *m_clients; }
     TSettingsForm &settingsForm() { return *m_settings; }
+    const MainWindowPresenter &presenter() const { return *m_presenter; }
     // The periodic test's modal progress window; null while no test runs.
     TestProgressDialog *testProgress() const { return m_testProgress; }
 
@@ -46,11 +48,13 @@ private:
     void bindServiceWindows();
     void bindPeriodicTest();
     void registerTranslations();
-    void showDisplay();
+    void showView();
+    // The one place where a message for the operator becomes an error box.
     void showError(const QString &message);
     void startup();
 
     Console &m_console;
+    std::unique_ptr<MainWindowPresenter> m_presenter;
     std::unique_ptr<TFormGSM> m_main;
     std::unique_ptr<TArchiveForm> m_archive;
     std::unique_ptr<TClientsForm> m_clients;

@@ -1,11 +1,11 @@
 #include "ui/TClientsForm.h"
 
-#include "common/ErrorMessage.h"
+#include "common/OperatorChannel.h"
 #include "common/Table.h"
+#include "console/WindowCommands.h"
 #include "i18n/TranslationList.h"
 #include "registration/ClientTables.h"
 #include "ui/EnterKey.h"
-#include "ui/ErrorBox.h"
 #include "ui/widgets/GridTranslation.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PhoneEdit.h"
@@ -35,10 +35,12 @@ constexpr int kNameColumn = 1;
 
 } // namespace
 
-TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registration, QWidget *parent)
+TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registration,
+                           ClientWindowCommands &commands, OperatorChannel &operatorChannel,
+                           QWidget *parent)
     : QDialog(parent)
-    , m_tables(tables)
     , m_registration(registration)
+    , m_commands(commands)
     , m_deleteHint(u"Изтриване на избрания клиент"_s)
     , m_progressCaption(u"Активиране"_s)
 {
@@ -55,7 +57,7 @@ TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registratio
     m_delete->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(m_delete, &QToolButton::clicked, this, &TClientsForm::BtnDeleteRecordClick);
 
-    m_grid = new GridView(&m_tables.clientTable(), this);
+    m_grid = new GridView(&tables.clientTable(), this);
     m_grid->setObjectName(u"ClientsGrid"_s);
     m_grid->setColumnWidths({kNumberWidth, ClientTables::kNameWidth, ClientTables::kPhoneWidth});
     m_grid->setStretchColumn(kNameColumn);
@@ -79,9 +81,8 @@ TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registratio
         if (!m_phone->holdsInvalidInput())
             accept();
     });
-    connect(m_phone, &PhoneEdit::invalidInput, this, &TClientsForm::showError);
+    connect(m_phone, &PhoneEdit::invalidInput, &operatorChannel, &OperatorChannel::report);
 
-    connect(&m_registration, &ClientRegistration::message, this, &TClientsForm::showError);
     connect(&m_registration, &ClientRegistration::progressStarted, this,
             &TClientsForm::showProgress);
     connect(&m_registration, &ClientRegistration::finished, this,
@@ -109,7 +110,7 @@ TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registratio
 void TClientsForm::execute()
 {
     exec();
-    guarded([this] { m_tables.LoadClient(); });
+    m_commands.clientsEdited();
 }
 
 void TClientsForm::showEvent(QShowEvent *event)
@@ -124,7 +125,7 @@ void TClientsForm::showEvent(QShowEvent *event)
 
 void TClientsForm::done(int result)
 {
-    guarded([this] { m_tables.SaveClients(); });
+    m_commands.saveClients();
     QDialog::done(result);
 }
 
@@ -151,7 +152,7 @@ void TClientsForm::bRegisterClick()
     // The field being left already reported its invalid content.
     if (m_phone->holdsInvalidInput() || m_registration.isWaiting())
         return;
-    m_registration.start(m_name->text(), m_phone->phoneText());
+    m_commands.registerClient(m_name->text(), m_phone->phoneText());
 }
 
 void TClientsForm::showProgress(const QString &text)
@@ -187,21 +188,7 @@ void TClientsForm::registrationFinished()
 
 void TClientsForm::BtnDeleteRecordClick()
 {
-    guarded([this] { m_tables.removeCurrentClient(); });
-}
-
-void TClientsForm::guarded(const std::function<void()> &command)
-{
-    try {
-        command();
-    } catch (...) {
-        showError(ErrorMessage::ofCurrentException());
-    }
-}
-
-void TClientsForm::showError(const QString &message)
-{
-    ErrorBox::show(this, message);
+    m_commands.removeCurrentClient();
 }
 
 void TClientsForm::registerTranslations(TranslationList &list)

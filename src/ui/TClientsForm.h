@@ -5,7 +5,9 @@
 #include <QDialog>
 
 class ClientTables;
+class ClientWindowCommands;
 class GridView;
+class OperatorChannel;
 class PhoneEdit;
 class QLabel;
 class QLineEdit;
@@ -23,7 +25,10 @@ class TClientsForm final : public QDialog
     Q_OBJECT
 
 public:
-    TClientsForm(ClientTables &tables, ClientRegistration &registration, QWidget *parent = nullptr);
+    // The registration's wait is shown from its signals; every command goes to commands.
+    TClientsForm(ClientTables &tables, ClientRegistration &registration,
+                 ClientWindowCommands &commands, OperatorChannel &operatorChannel,
+                 QWidget *parent = nullptr);
 
     // The main window's "Клиенти" command: shows the window modally and, once it has closed
     // and saved the Client table, rebuilds the Device table keeping Status and Battery.
@@ -52,12 +57,9 @@ protected:
 private:
     void showProgress(const QString &text);
     void registrationFinished();
-    // Runs a command; a failure is shown in an error box.
-    void guarded(const std::function<void()> &command);
-    void showError(const QString &message);
 
-    ClientTables &m_tables;
     ClientRegistration &m_registration;
+    ClientWindowCommands &m_commands;
     GridView *m_grid;
     SearchFooter *m_footer;
     QToolButton *m_delete;

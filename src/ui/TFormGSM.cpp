@@ -241,7 +241,7 @@ void TFormGSM::registerTranslations(TranslationList &list)
         TextTranslation::addText(list, id + 1, button->objectName() + u".Caption"_s, button, this);
     }
     add(16, u"COMStatusPane.Hint"_s, m_comStatusHint,
-        [this](const QString &t) { setComStatusHint(t); });
+        [this](const QString &t) { m_comStatusHint = t; });
     TextTranslation::addText(list, 17, u"COMStatusPane.Caption"_s, m_comPane, this);
     add(18, u"RzVersionInfoStatus1.FieldLabel"_s, m_versionFieldLabel,
         [this](const QString &t) { setVersionFieldLabel(t); });
@@ -287,14 +287,53 @@ void TFormGSM::bringToFront()
     activateWindow();
 }
 
-void TFormGSM::setPlayCaption(const QString &caption)
+void TFormGSM::showStatus(const QString &text)
 {
-    m_play->setText(caption);
+    m_statusPane->setText(text);
 }
 
-void TFormGSM::showPlayConnected(bool connected)
+void TFormGSM::showPort(const QString &caption, bool blinking)
 {
+    m_comPane->setText(caption);
+    m_comPane->setBlinking(blinking);
+}
+
+void TFormGSM::showConnection(const QString &caption, bool connected)
+{
+    m_play->setText(caption);
     m_play->setIcon(m_images[connected ? kImageDisconnect : kImageConnect]);
+}
+
+void TFormGSM::showCountdown(const QString &text)
+{
+    m_last->setText(text);
+}
+
+void TFormGSM::showGsmStatus(const QString &text, bool blinking)
+{
+    m_gsmStatus->setText(text);
+    m_gsmStatus->setBlinking(blinking);
+}
+
+void TFormGSM::showBatteryStatus(const QString &text, bool blinking)
+{
+    m_battStatus->setText(text);
+    m_battStatus->setBlinking(blinking);
+}
+
+void TFormGSM::showCommProblems(const QString &text)
+{
+    m_comTrouble->setText(text);
+}
+
+void TFormGSM::showRssi(const QString &text)
+{
+    m_rssiPane->setText(text);
+}
+
+void TFormGSM::showLanguageButton(const QString &caption)
+{
+    m_language->setText(caption);
 }
 
 void TFormGSM::setVersionFieldLabel(const QString &label)

@@ -39,32 +39,17 @@ public:
     // The windows Ctrl+K shows and hides together.
     void setServiceWindows(QWidget *devGridForm, QWidget *adminForm);
 
-    CommandButton *BtnPlay() const { return m_play; }
-    CommandButton *BtnPost() const { return m_post; }
-    CommandButton *BtnChangeOptions() const { return m_changeOptions; }
-    CommandButton *BtnUtilities() const { return m_utilities; }
-    CommandButton *BtnLogView() const { return m_logView; }
-    CommandButton *BtnInformation() const { return m_information; }
-    CommandButton *BtnExit() const { return m_exit; }
-    QPushButton *btnLanguage() const { return m_language; }
-    BlinkingLabel *lblGSMStatus() const { return m_gsmStatus; }
-    BlinkingLabel *lblBattStatus() const { return m_battStatus; }
-    ClickablePanel *RzPanel1() const { return m_battPanel; }
-    QLabel *lblComTrouble() const { return m_comTrouble; }
-    QLabel *lblLast() const { return m_last; }
-    GridView *ProblemsGrid() const { return m_problemsGrid; }
-    SearchFooter *ProblemsSearch() const { return m_problemsSearch; }
-    QLabel *StatusPane() const { return m_statusPane; }
-    BlinkingLabel *COMStatusPane() const { return m_comPane; }
-    QLabel *RzClockStatus1() const { return m_clockPane; }
-    QLabel *RSSIStatusPane() const { return m_rssiPane; }
-    QLabel *RzVersionInfoStatus1() const { return m_versionPane; }
-
-    void setPlayCaption(const QString &caption);
-    // The connect button's picture for the state it shows.
-    void showPlayConnected(bool connected);
-    void setComStatusHint(const QString &hint) { m_comStatusHint = hint; }
-    void setVersionFieldLabel(const QString &label);
+    // What the window shows; the texts are plain text.
+    void showStatus(const QString &text);
+    void showPort(const QString &caption, bool blinking);
+    // The connect button's caption and the picture for the state it shows.
+    void showConnection(const QString &caption, bool connected);
+    void showCountdown(const QString &text);
+    void showGsmStatus(const QString &text, bool blinking);
+    void showBatteryStatus(const QString &text, bool blinking);
+    void showCommProblems(const QString &text);
+    void showRssi(const QString &text);
+    void showLanguageButton(const QString &caption);
 
 public slots:
     void FormShortCut();
@@ -97,6 +82,7 @@ private:
     QWidget *buildStatusRows();
     void buildStatusBar();
     void updateClock();
+    void setVersionFieldLabel(const QString &label);
 
     Table *m_problems;
     CommandButton *m_play;

@@ -1,6 +1,7 @@
 #include "ui/TLogForm.h"
 
 #include "common/Clock.h"
+#include "common/OperatorChannel.h"
 #include "common/UnixTime.h"
 #include "config/Settings.h"
 #include "i18n/TranslationList.h"
@@ -66,8 +67,9 @@ void TLogForm::registerTranslations(TranslationList &list)
 }
 
 void TLogForm::setReportSources(const EventLog &log, const DeviceTables &tables, const Clock &clock,
-                                const Settings &settings)
+                                const Settings &settings, OperatorChannel &operatorChannel)
 {
+    m_operator = &operatorChannel;
     m_log = &log;
     m_tables = &tables;
     m_clock = &clock;
@@ -115,7 +117,7 @@ void TLogForm::reportFinished(const QString &fileName, const QString &error)
     m_progress->hide();
     m_btnReport->setEnabled(m_clock != nullptr);
     if (!error.isEmpty()) {
-        emit errorOccurred(error);
+        m_operator->report(error);
         return;
     }
     m_lblReport->setText(m_writtenText + u' ' + fileName);

@@ -8,6 +8,7 @@
 class Clock;
 class DeviceTables;
 class EventLog;
+class OperatorChannel;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -27,9 +28,10 @@ public:
     void registerTranslations(TranslationList &list);
 
     // What the report is made from; until this is called the report command is off.
-    // The site's name is taken from the settings as each report starts.
+    // The site's name is taken from the settings as each report starts; a report that could
+    // not be written is reported to the operator.
     void setReportSources(const EventLog &log, const DeviceTables &tables, const Clock &clock,
-                          const Settings &settings);
+                          const Settings &settings, OperatorChannel &operatorChannel);
 
     QPushButton *BtnReport() const { return m_btnReport; }
     QProgressBar *pbReport() const { return m_progress; }
@@ -40,10 +42,6 @@ public:
     void BtnReportClick();
     // Starts a report of whole days from firstDay to lastDay into fileName.
     bool startReport(QDate firstDay, QDate lastDay, const QString &fileName);
-
-signals:
-    // A report could not be written; the text is the writer's error.
-    void errorOccurred(const QString &message);
 
 private:
     void reportFinished(const QString &fileName, const QString &error);
@@ -58,4 +56,5 @@ private:
     const DeviceTables *m_tables = nullptr;
     const Clock *m_clock = nullptr;
     const Settings *m_settings = nullptr;
+    OperatorChannel *m_operator = nullptr;
 };

@@ -1,14 +1,12 @@
 #include "ui/TSettingsForm.h"
 
-#include "common/ErrorMessage.h"
+#include "common/OperatorChannel.h"
 #include "config/Settings.h"
 #include "config/SettingsPanel.h"
+#include "console/WindowCommands.h"
 #include "i18n/TranslationList.h"
-#include "storage/Backup.h"
-#include "storage/ContactImport.h"
 #include "storage/OpenDialogFilter.h"
 #include "ui/EnterKey.h"
-#include "ui/ErrorBox.h"
 #include "ui/TArchiveForm.h"
 #include "ui/widgets/PlainToolTip.h"
 #include "ui/widgets/TextTranslation.h"
@@ -67,15 +65,14 @@ QPushButton *wideButton(const QString &name, const QString &caption, QWidget *pa
 
 } // namespace
 
-TSettingsForm::TSettingsForm(Settings &settings, SettingsPanel &panel, SettingsHost &host,
-                             Backup &backup, ContactImport &contactImport,
+TSettingsForm::TSettingsForm(Settings &settings, SettingsPanel &panel,
+                             SettingsWindowCommands &commands, OperatorChannel &operatorChannel,
                              TArchiveForm &archiveForm, QWidget *parent)
     : QDialog(parent)
     , m_settings(settings)
     , m_panel(panel)
-    , m_host(host)
-    , m_backupFiles(backup)
-    , m_contactImport(contactImport)
+    , m_commands(commands)
+    , m_operator(operatorChannel)
     , m_archiveForm(archiveForm)
 {
     setObjectName(u"SettingsForm"_s);
@@ -227,15 +224,9 @@ void TSettingsForm::showValues()
 
 bool TSettingsForm::prepare()
 {
-    try {
-        m_panel.fillPortList();
-    } catch (...) {
-        showValues();
-        showFailure(std::current_exception());
-        return false;
-    }
+    const bool filled = m_operator.guarded([this] { m_panel.fillPortList(); });
     showValues();
-    return true;
+    return filled;
 }
 
 void TSettingsForm::openWindow()
@@ -259,13 +250,13 @@ void TSettingsForm::showBackupOptions()
 
 void TSettingsForm::RzBitBtn1Click()
 {
-    guarded([this] { m_panel.EnumerateCOMPorts(); });
+    m_operator.guarded([this] { m_panel.EnumerateCOMPorts(); });
     showValues();
 }
 
 void TSettingsForm::btnOkClick()
 {
-    m_panel.apply(m_host);
+    m_panel.apply();
     accept();
 }
 
@@ -287,7 +278,7 @@ void TSettingsForm::btnCancelClick()
 
 void TSettingsForm::BackupBtnClick()
 {
-    guarded([this] { m_backupFiles.backUpNow(); });
+    m_commands.backUpNow();
 }
 
 void TSettingsForm::RestoreBtnClick()
@@ -300,7 +291,7 @@ void TSettingsForm::restoreChosenArchive()
 {
     const QString chosen = m_archiveForm.chosenArchive();
     if (!chosen.isEmpty())
-        guarded([this, &chosen] { m_backupFiles.restore(chosen); });
+        m_commands.restoreBackup(chosen);
 }
 
 void TSettingsForm::bImportClick()
@@ -310,25 +301,7 @@ void TSettingsForm::bImportClick()
     const QString file = m_importDialog->selectedFiles().value(0);
     if (file.isEmpty())
         return;
-    guarded([this, &file] { m_contactImport.importContacts(file); });
-}
-
-void TSettingsForm::guarded(const std::function<void()> &command)
-{
-    try {
-        command();
-    } catch (...) {
-        showFailure(std::current_exception());
-    }
-}
-
-void TSettingsForm::showFailure(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (...) {
-        ErrorBox::show(this, ErrorMessage::ofCurrentException());
-    }
+    m_commands.importContacts(file);
 }
 
 void TSettingsForm::setImportFilter(const QString &filter)

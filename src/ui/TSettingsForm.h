@@ -2,11 +2,7 @@
 
 #include <QDialog>
 
-#include <exception>
-#include <functional>
-
-class Backup;
-class ContactImport;
+class OperatorChannel;
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
@@ -16,22 +12,22 @@ class QPushButton;
 class QSpinBox;
 class QToolButton;
 class Settings;
-class SettingsHost;
 class SettingsPanel;
+class SettingsWindowCommands;
 class TArchiveForm;
 class TranslationList;
 
 // The settings window: the port and supervision settings, the automatic-backup options and the
-// backup, restore and import commands. Its controls edit the Settings values directly, since
-// those values live in the controls while the program runs; OK applies the port and the
-// supervision timer, Cancel applies nothing.
+// backup, restore and import commands, which it sends to the console. Its controls edit the
+// Settings values directly, since those values live in the controls while the program runs;
+// OK takes the port from the port box, Cancel applies nothing.
 class TSettingsForm final : public QDialog
 {
     Q_OBJECT
 
 public:
-    TSettingsForm(Settings &settings, SettingsPanel &panel, SettingsHost &host, Backup &backup,
-                  ContactImport &contactImport, TArchiveForm &archiveForm,
+    TSettingsForm(Settings &settings, SettingsPanel &panel, SettingsWindowCommands &commands,
+                  OperatorChannel &operatorChannel, TArchiveForm &archiveForm,
                   QWidget *parent = nullptr);
 
     // Fills the port list and the values; false, with the failure reported, when the port list
@@ -83,15 +79,10 @@ private:
     void setImportFilter(const QString &filter);
     // Shows the port list and values held in the settings.
     void showValues();
-    // Runs a command; a failure is shown in an error box and the window stays open.
-    void guarded(const std::function<void()> &command);
-    void showFailure(std::exception_ptr error);
-
     Settings &m_settings;
     SettingsPanel &m_panel;
-    SettingsHost &m_host;
-    Backup &m_backupFiles;
-    ContactImport &m_contactImport;
+    SettingsWindowCommands &m_commands;
+    OperatorChannel &m_operator;
     TArchiveForm &m_archiveForm;
 
     QToolButton *m_ok;

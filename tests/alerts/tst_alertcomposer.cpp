@@ -107,7 +107,7 @@ void TestAlertComposer::outsideTextCannotAddHeaders()
 {
     // The site, device names and language-file texts are outside text.
     MessageCatalogue catalogue;
-    catalogue.setText(u"AdminForm", 50, u"Low\r\nBcc: evil@x.org"_s);
+    catalogue.setText(u"AdminForm", 71, u"Low\r\nBcc: evil@x.org"_s);
     const AlertTexts texts = AlertTexts::of(catalogue);
     AlertEntry entry = batteryEntry(0);
     entry.items.append({u"Lamp\r\nX-Evil: 1"_s, u"0888\n"_s, {}, 0, 0});
@@ -124,7 +124,7 @@ void TestAlertComposer::outsideTextCannotAddHeaders()
 void TestAlertComposer::followsTheLanguageInForce()
 {
     MessageCatalogue catalogue;
-    catalogue.setText(u"AdminForm", 50, u"Low battery"_s);
+    catalogue.setText(u"AdminForm", 71, u"Low battery"_s);
     const QString subject =
         AlertComposer::subject(batteryEntry(3), AlertTexts::of(catalogue), u"Site"_s);
     QCOMPARE(subject, u"[Varnel] Site: Low battery (3)"_s);

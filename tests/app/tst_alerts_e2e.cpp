@@ -124,13 +124,11 @@ void TestAlertsEndToEnd::alertsReachTheServerAndSurviveAKill()
         Console console(dir, home.path());
         QVERIFY(console.started());
         // The test's end goes out at once, naming the device that failed.
-        QTRY_VERIFY_WITH_TIMEOUT(!mailAbout(server, u"Неуспешни устройства при периодичен тест"_s)
-                                      .isEmpty(),
-                                 60000);
-        const QString testBody =
-            mailAbout(server, u"Неуспешни устройства при периодичен тест"_s)
-                .value(u"body"_s)
-                .toString();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !mailAbout(server, u"Неуспешни устройства при периодичен тест"_s).isEmpty(), 60000);
+        const QString testBody = mailAbout(server, u"Неуспешни устройства при периодичен тест"_s)
+                                     .value(u"body"_s)
+                                     .toString();
         QVERIFY2(testBody.contains(kSite.name(1) + u", "_s + kSite.phone(1) + u": "_s),
                  qPrintable(testBody));
         QVERIFY(!testBody.contains(kSite.name(0) + u", "_s));
@@ -144,8 +142,8 @@ void TestAlertsEndToEnd::alertsReachTheServerAndSurviveAKill()
         QElapsedTimer sinceSms;
         simulator.write("sms +359" + kSite.phone(0).mid(1).toLatin1() + " 020\n");
         sinceSms.start();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !mailAbout(server, u"Ниско батерийно захранване"_s).isEmpty(), kBatchWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!mailAbout(server, u"Ниско батерийно захранване"_s).isEmpty(),
+                                 kBatchWaitMs);
         qInfo("from the SMS to the server's acceptance: %lld ms", sinceSms.elapsed());
         QVERIFY(mailAbout(server, u"Ниско батерийно захранване"_s)
                     .value(u"body"_s)
@@ -170,8 +168,8 @@ void TestAlertsEndToEnd::alertsReachTheServerAndSurviveAKill()
         QTRY_VERIFY_WITH_TIMEOUT(
             !mailAbout(server, u"Възстановено батерийно захранване"_s).isEmpty(), kBatchWaitMs);
         const QJsonObject mail = mailAbout(server, u"Възстановено батерийно захранване"_s);
-        QVERIFY(mail.value(u"body"_s).toString().contains(kSite.name(2) + u", "_s +
-                                                          kSite.phone(2)));
+        QVERIFY(
+            mail.value(u"body"_s).toString().contains(kSite.name(2) + u", "_s + kSite.phone(2)));
         QCOMPARE(mail.value(u"message_id"_s).toString(),
                  u"<"_s + queued.chopped(6) + u"@varnel>"_s);
         QTRY_COMPARE(outboxOf(dir), QStringList());

@@ -1,6 +1,7 @@
 // The real console on a disk that fills up (a small tmpfs in a private mount namespace): its
 // exit leaves the settings file as it was instead of cut short, and an SMS stream that meets
 // the full disk loses no acknowledged entry once room is back.
+#include "common/OperatorChannel.h"
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
 #include "supervision/EventLog.h"
@@ -174,7 +175,8 @@ void TestFullDisk::acknowledgedEntriesOutlastFullDisk()
     QVERIFY2(acknowledged > 300, qPrintable(u"only %1 SMS acknowledged"_s.arg(acknowledged)));
 
     ManualClock clockForLoad(0);
-    EventLog log(clockForLoad, disk.path(QString()));
+    OperatorChannel reports;
+    EventLog log(clockForLoad, disk.path(QString()), reports);
     log.LoadLog();
     QStringList names;
     for (int row = 1; row < log.table().rows(); ++row) {

@@ -3,6 +3,7 @@
 // order and once, and "Log.dbt" is still a whole table file. An entry's age counts from the
 // console's acknowledgement of its SMS, which it sends as it records the entry: a slow build
 // may fall behind the stream, and what it has not yet received it cannot keep.
+#include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "storage/GridTableFile.h"
 #include "supervision/EventLog.h"
@@ -126,7 +127,8 @@ void TestKilledDuringEvents::olderEntriesSurviveKill()
         GridTableFile::load(alone, dir.filePath(u"Log.dbt"_s));
     }
     ManualClock clockForLoad(0);
-    EventLog log(clockForLoad, dir.path());
+    OperatorChannel reports;
+    EventLog log(clockForLoad, dir.path(), reports);
     log.LoadLog();
     QStringList names;
     for (int row = 1; row < log.table().rows(); ++row) {

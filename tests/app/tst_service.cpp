@@ -4,6 +4,7 @@
 // files in the user's data folder. The manager's end is a unix datagram socket of the test's
 // own; each case runs the program in a folder of its own.
 #include "common/Clock.h"
+#include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
@@ -48,7 +49,8 @@ struct ProgramFolder
     QStringList events() const
     {
         ManualClock clock(0);
-        EventLog log(clock, dir.path());
+        OperatorChannel reports;
+        EventLog log(clock, dir.path(), reports);
         log.LoadLog();
         QStringList texts;
         for (int row = 1; row < log.table().rows(); ++row)

@@ -48,7 +48,7 @@ void TestServiceNotifier::pingsOnlyWhileTicking()
     QVERIFY2(manager.timesOf("WATCHDOG=1").isEmpty(), manager.all().constData());
 
     for (int tick = 1; tick <= 3; ++tick) {
-        console.SystemTimerTimer();
+        console.systemTick().SystemTimerTimer();
         QTRY_COMPARE(manager.timesOf("WATCHDOG=1").size(), tick);
         // One tick, one ping, however many periods pass.
         QTest::qWait(300);

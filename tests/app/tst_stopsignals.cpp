@@ -2,6 +2,7 @@
 // the Event log and the settings are on disk afterwards, and nothing that start-up could not
 // read is written over. Each case runs the real program in a folder of its own.
 #include "common/Clock.h"
+#include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
@@ -201,7 +202,8 @@ void TestStopSignals::stopDuringTestLeavesItDue()
     simulator.waitForFinished(5000);
 
     ManualClock clockForLoad(0);
-    EventLog log(clockForLoad, folder.dir.path());
+    OperatorChannel reports;
+    EventLog log(clockForLoad, folder.dir.path(), reports);
     log.LoadLog();
     QStringList events;
     for (int row = 1; row < log.table().rows(); ++row)

@@ -2,9 +2,9 @@
 #include "config/Settings.h"
 #include "config/SettingsCommand.h"
 #include "config/SettingsFile.h"
-#include "config/SettingsHost.h"
 #include "config/SettingsPanel.h"
 #include "modem/PortCatalogue.h"
+#include "modem/PortSwitch.h"
 #include "support/ManualClock.h"
 
 #include <QDir>
@@ -16,36 +16,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Records what the settings logic asks of the main window, in order.
-class RecordingHost : public SettingsHost
+// Records what the settings command asks of the port, and the window's showing, in order.
+class RecordingPort : public PortSwitch
 {
 public:
     bool open = false;
-    QList<quint16> presentPorts;
+    int comNumber = 0;
+    QList<int> presentPorts;
     mutable QStringList calls;
-    int timerInterval = -1;
-    bool timerRunning = false;
-    QString caption;
 
-    bool portOpen() const override { return open; }
-    bool PortPresent(quint16 port) const override
+    bool isOpen() const override { return open; }
+    bool PortPresent(int port) const override
     {
         calls.append(u"PortPresent %1"_s.arg(port));
         return presentPorts.contains(port);
     }
+    void setComNumber(int n) override { comNumber = n; }
     void PortOpenClose() override
     {
         open = !open;
-        calls.append(open ? u"connect"_s : u"disconnect"_s);
+        calls.append(open ? u"connect COM%1"_s.arg(comNumber) : u"disconnect"_s);
     }
-    qint32 baudRate() const override { return 115200; }
-    void setSupervisionTimer(int intervalMs, bool running) override
+    std::function<void()> showWindow()
     {
-        timerInterval = intervalMs;
-        timerRunning = running;
+        return [this] { calls.append(u"dialog"_s); };
     }
-    void setComStatusCaption(const QString &text) override { caption = text; }
-    void showSettingsDialog() override { calls.append(u"dialog"_s); }
 };
 
 } // namespace
@@ -61,8 +56,6 @@ private slots:
     void formShowSelectsCurrentPort();
     void okTakesPortFromShownText();
     void okWithEmptyPortBoxGivesPortZero();
-    void okSetsSupervisionTimer_data();
-    void okSetsSupervisionTimer();
     void refreshKeepsShownText();
     void catalogueFailureLeavesListEmpty();
     void listsPortsOfTheCatalogue();
@@ -131,10 +124,8 @@ void TestSettingsPanel::okTakesPortFromShownText()
         return QStringList{u"Modem (COM13)"_s, u"Serial (COM3)"_s};
     });
     panel.fillPortList();
-    RecordingHost host;
-    panel.apply(host);
+    panel.apply();
     QCOMPARE(settings.comNumber, quint16(13));
-    QCOMPARE(host.caption, u"COM13|Baud:115200"_s);
 }
 
 void TestSettingsPanel::okWithEmptyPortBoxGivesPortZero()
@@ -143,35 +134,8 @@ void TestSettingsPanel::okWithEmptyPortBoxGivesPortZero()
     settings.comNumber = 4;
     SettingsPanel panel(settings, [] { return QStringList(); });
     panel.fillPortList();
-    RecordingHost host;
-    panel.apply(host);
+    panel.apply();
     QCOMPARE(settings.comNumber, quint16(0));
-    QCOMPARE(host.caption, u"COM0|Baud:115200"_s);
-}
-
-void TestSettingsPanel::okSetsSupervisionTimer_data()
-{
-    QTest::addColumn<double>("period");
-    QTest::addColumn<bool>("enabled");
-    QTest::addColumn<int>("interval");
-    QTest::newRow("default") << 10.0 << true << 10000;
-    QTest::newRow("fraction cut off, switched off") << 10.9 << false << 10000;
-    QTest::newRow("upper bound") << 300.0 << true << 300000;
-}
-
-void TestSettingsPanel::okSetsSupervisionTimer()
-{
-    QFETCH(double, period);
-    QFETCH(bool, enabled);
-    QFETCH(int, interval);
-    Settings settings;
-    settings.setSupervisionTime(period);
-    settings.supervision = enabled;
-    SettingsPanel panel(settings, {});
-    RecordingHost host;
-    panel.apply(host);
-    QCOMPARE(host.timerInterval, interval);
-    QCOMPARE(host.timerRunning, enabled);
 }
 
 void TestSettingsPanel::refreshKeepsShownText()
@@ -186,8 +150,7 @@ void TestSettingsPanel::refreshKeepsShownText()
     QCOMPARE(settings.portList(), present);
     QCOMPARE(settings.portText(), u"Serial (COM5)"_s);
 
-    RecordingHost host;
-    panel.apply(host);
+    panel.apply();
     QCOMPARE(settings.comNumber, quint16(5));
 }
 
@@ -215,8 +178,7 @@ void TestSettingsPanel::listsPortsOfTheCatalogue()
     panel.fillPortList();
     QVERIFY(settings.comIndex() >= 0);
     QVERIFY2(settings.portText().endsWith(u"(COM200)"_s), qPrintable(settings.portText()));
-    RecordingHost host;
-    panel.apply(host);
+    panel.apply();
     QCOMPARE(settings.comNumber, quint16(200));
 }
 
@@ -232,7 +194,7 @@ void TestSettingsPanel::settingsCommand_data()
         << true << false << true << QStringList{u"disconnect"_s, u"dialog"_s} << false;
     QTest::newRow("connected, confirmed, port present: reconnects")
         << true << true << true
-        << QStringList{u"disconnect"_s, u"dialog"_s, u"PortPresent 3"_s, u"connect"_s} << true;
+        << QStringList{u"disconnect"_s, u"dialog"_s, u"PortPresent 3"_s, u"connect COM3"_s} << true;
     QTest::newRow("disconnected, confirmed, port absent: saved, stays closed")
         << false << true << false << QStringList{u"dialog"_s, u"PortPresent 3"_s} << true;
 }
@@ -251,12 +213,12 @@ void TestSettingsPanel::settingsCommand()
     SettingsFile file(fileName, clock);
     Settings settings;
     settings.comNumber = 3;
-    RecordingHost host;
+    RecordingPort host;
     host.open = connected;
     if (present)
         host.presentPorts = {3};
 
-    SettingsCommand command(host, file, settings);
+    SettingsCommand command(host, file, settings, host.showWindow());
     command.openSettings();
     if (confirmed)
         command.settingsAccepted();
@@ -276,11 +238,11 @@ void TestSettingsPanel::failedSaveLeavesPortClosed()
     SettingsFile file(dir.filePath(u"blocker/varnel.ini"_s), clock);
     Settings settings;
     settings.comNumber = 3;
-    RecordingHost host;
+    RecordingPort host;
     host.open = true;
     host.presentPorts = {3};
 
-    SettingsCommand command(host, file, settings);
+    SettingsCommand command(host, file, settings, host.showWindow());
     command.openSettings();
     QVERIFY_THROWS_EXCEPTION(VarnelError, command.settingsAccepted());
     QCOMPARE(host.calls, (QStringList{u"disconnect"_s, u"dialog"_s}));

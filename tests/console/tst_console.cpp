@@ -1,5 +1,6 @@
 // The console core as the main window runs it: start-up against real files and the simulated
-// controller, the system tick, a due periodic test, an SMS, and shutdown.
+// controller, the system tick and what the main window shows of it, a due periodic test, an
+// SMS, and shutdown.
 #include "console/Console.h"
 #include "support/SimulatedController.h"
 
@@ -9,6 +10,7 @@
 #include "storage/GridTableFile.h"
 #include "supervision/LogRecordMessagesType.h"
 #include "support/ManualClock.h"
+#include "ui/MainWindowPresenter.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,10 +52,13 @@ struct ConsoleFixture
     SteadyClock steady;
     SimulatedController simulator;
     std::unique_ptr<Console> console;
+    // What the main window would show of it.
+    std::unique_ptr<MainWindowPresenter> presenter;
     QStringList errors;
 
     ~ConsoleFixture()
     {
+        presenter.reset();
         console.reset();
         simulator.stop();
     }
@@ -94,11 +99,13 @@ struct ConsoleFixture
 
     void create(Console::Intervals intervals = fastIntervals())
     {
+        presenter.reset();
         console = std::make_unique<Console>(
             Console::Paths{programDir.path(), workingDir.path(), u"varnel"_s, {}, false}, clock,
             steady, intervals);
-        QObject::connect(console.get(), &Console::errorOccurred, console.get(),
+        QObject::connect(&console->operatorChannel(), &OperatorChannel::reported, console.get(),
                          [this](const QString &message) { errors << message; });
+        presenter = std::make_unique<MainWindowPresenter>(*console);
     }
 
     static Console::Intervals fastIntervals()
@@ -141,6 +148,7 @@ private slots:
     void shutdownDuringTestLeavesItDue();
     void clockThatWasAheadCannotPushTheTestAway();
     void closeBeforeStartUpWritesNothing();
+    void settingsConfirmedReachTheirOwners();
 };
 
 void TestConsole::countdownText_data()
@@ -160,7 +168,7 @@ void TestConsole::countdownText()
     QFETCH(QString, expected);
     ConsoleFixture f;
     f.create();
-    QCOMPARE(f.console->countdownText(secondsToGo), expected);
+    QCOMPARE(f.presenter->countdownText(secondsToGo), expected);
 }
 
 void TestConsole::fullDayAgainstTheSimulator()
@@ -176,18 +184,18 @@ void TestConsole::fullDayAgainstTheSimulator()
     f.console->start();
     QVERIFY2(f.console->link().isOpen(), qPrintable(f.errors.join(u';')));
     QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
-    f.console->SystemTimerTimer();
-    QCOMPARE(f.console->display().statusPane, u"Готовност"_s);
-    QCOMPARE(f.console->display().comPane, u"COM1|Baud:115200"_s);
-    QCOMPARE(f.console->display().countdown, u"Време до тест : 1:00:00"_s);
-    QCOMPARE(f.console->display().gsmStatus, u"Статус : GSM модул функционира!"_s);
-    QVERIFY(!f.console->display().gsmStatusBlinking);
+    f.console->systemTick().SystemTimerTimer();
+    QCOMPARE(f.presenter->view().statusPane, u"Готовност"_s);
+    QCOMPARE(f.presenter->view().comPane, u"COM1|Baud:115200"_s);
+    QCOMPARE(f.presenter->view().countdown, u"Време до тест : 1:00:00"_s);
+    QCOMPARE(f.presenter->view().gsmStatus, u"Статус : GSM модул функционира!"_s);
+    QVERIFY(!f.presenter->view().gsmStatusBlinking);
 
     // The test falls due on a tick while the controller is GSM ready.
     f.clock.set(kNow + 3600);
     QSignalSpy finished(&f.console->periodicTest(), &PeriodicTest::finished);
-    f.console->SystemTimerTimer();
-    QVERIFY(f.console->PeriodicTestStarted());
+    f.console->systemTick().SystemTimerTimer();
+    QVERIFY(f.console->periodicTest().PeriodicTestStarted());
     QVERIFY(finished.wait(20000));
     QCOMPARE(f.console->settings().nextAlarm, kNow + 3600 + 259200);
 
@@ -220,14 +228,14 @@ void TestConsole::dueTestPostponedWhilePortClosed()
     f.create();
     f.console->start();
     f.clock.set(kNow + 11);
-    f.console->SystemTimerTimer();
+    f.console->systemTick().SystemTimerTimer();
     QCOMPARE(f.console->settings().nextAlarm, kNow + 11 + 90);
-    QCOMPARE(f.console->display().countdown, u"Време до тест : 0:01:30"_s);
-    QVERIFY(!f.console->PeriodicTestStarted());
-    QVERIFY(f.console->display().comPaneBlinking);
-    QCOMPARE(f.console->display().statusPane, u"Неинициализиран"_s);
-    QCOMPARE(f.console->display().gsmStatus, u"Статус : GSM модул не е готов!"_s);
-    QCOMPARE(f.console->SecondsCounter(), qint64(1));
+    QCOMPARE(f.presenter->view().countdown, u"Време до тест : 0:01:30"_s);
+    QVERIFY(!f.console->periodicTest().PeriodicTestStarted());
+    QVERIFY(f.presenter->view().comPaneBlinking);
+    QCOMPARE(f.presenter->view().statusPane, u"Неинициализиран"_s);
+    QCOMPARE(f.presenter->view().gsmStatus, u"Статус : GSM модул не е готов!"_s);
+    QCOMPARE(f.console->systemTick().SecondsCounter(), qint64(1));
 }
 
 void TestConsole::logSavedSoonAfterEachEntry()
@@ -240,7 +248,8 @@ void TestConsole::logSavedSoonAfterEachEntry()
     f.console->eventLog().AddToLog(u"105");
     // Each entry is on disk at once, in the journal; the next start would read it back.
     const auto nextStart = [&f] {
-        auto log = std::make_unique<EventLog>(f.clock, f.programDir.path());
+        OperatorChannel reports;
+        auto log = std::make_unique<EventLog>(f.clock, f.programDir.path(), reports);
         log->LoadLog();
         return column(log->table(), 2);
     };
@@ -383,8 +392,8 @@ void TestConsole::shutdownDuringTestLeavesItDue()
     f.console->start();
     QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
     f.clock.set(kNow + 3600);
-    f.console->SystemTimerTimer();
-    QVERIFY(f.console->PeriodicTestStarted());
+    f.console->systemTick().SystemTimerTimer();
+    QVERIFY(f.console->periodicTest().PeriodicTestStarted());
     // The first lamp has failed; the second call is still waiting for its answer.
     const Table &log = f.console->eventLog().table();
     QTRY_COMPARE_WITH_TIMEOUT(log.cell(2, log.rows() - 1), eventText(u"025"), 5000);
@@ -392,7 +401,7 @@ void TestConsole::shutdownDuringTestLeavesItDue()
     QSignalSpy finished(&f.console->periodicTest(), &PeriodicTest::finished);
     f.console->shutDown();
     QCOMPARE(finished.size(), 1);
-    QVERIFY(!f.console->PeriodicTestStarted());
+    QVERIFY(!f.console->periodicTest().PeriodicTestStarted());
     const auto devices = f.readBack(f.workingDir.filePath(u"Devices.bin"_s));
     QCOMPARE(column(*devices, 3), QStringList({QString::number(kNow + 3600), QString()}));
     const auto savedLog = f.readBack(f.programFile(u"Log.dbt"_s));
@@ -411,8 +420,8 @@ void TestConsole::shutdownDuringTestLeavesItDue()
     QCOMPARE(f.console->settings().nextAlarm, kNow + 7200 + SettingsFile::kStartDelay);
     QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
     f.clock.set(kNow + 7200 + SettingsFile::kStartDelay);
-    f.console->SystemTimerTimer();
-    QVERIFY(f.console->PeriodicTestStarted());
+    f.console->systemTick().SystemTimerTimer();
+    QVERIFY(f.console->periodicTest().PeriodicTestStarted());
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u';')));
 }
 
@@ -432,7 +441,7 @@ void TestConsole::clockThatWasAheadCannotPushTheTestAway()
     QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
     f.clock.set(kAhead + 3600);
     QSignalSpy finished(&f.console->periodicTest(), &PeriodicTest::finished);
-    f.console->SystemTimerTimer();
+    f.console->systemTick().SystemTimerTimer();
     QVERIFY(finished.wait(20000));
     f.console->shutDown();
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u';')));
@@ -447,9 +456,9 @@ void TestConsole::clockThatWasAheadCannotPushTheTestAway()
     QCOMPARE(f.console->settings().lastAlarm, kNow - SettingsFile::kTestPeriod);
     for (int tick = 0; tick < 3; ++tick) {
         f.clock.advance(1);
-        f.console->SystemTimerTimer();
+        f.console->systemTick().SystemTimerTimer();
     }
-    QCOMPARE(f.console->display().countdown, u"Време до тест : 0:01:37"_s);
+    QCOMPARE(f.presenter->view().countdown, u"Време до тест : 0:01:37"_s);
     QCOMPARE(f.errors, QStringList({u"Часовникът на компютъра е грешен или е бил грешен: "
                                     u"периодичният тест е насрочен отново."_s}));
     f.console->shutDown();
@@ -480,6 +489,39 @@ void TestConsole::closeBeforeStartUpWritesNothing()
     f.console->shutDown();
     f.console.reset();
     QCOMPARE(QDir(f.programDir.path()).entryList(QDir::Files), QStringList());
+}
+
+void TestConsole::settingsConfirmedReachTheirOwners()
+{
+    ConsoleFixture f;
+    f.create();
+    f.console->start();
+    QSignalSpy windowAsked(&f.console->commands(), &ConsoleCommands::settingsDialogRequested);
+    f.console->commands().openSettings();
+    QCOMPARE(windowAsked.count(), 1);
+
+    // What the operator chose in the window, and its OK.
+    Settings &settings = f.console->settings();
+    settings.supervision = false;
+    settings.setSupervisionTime(20.9);
+    settings.setPortText(u"USB Serial (COM13)"_s);
+    f.console->settingsPanel().apply();
+    f.console->commands().settingsAccepted();
+    f.presenter->showPortChosen();
+
+    QVERIFY(!f.console->supervision().isActive());
+    QCOMPARE(f.console->supervision().interval(), 20000);
+    QCOMPARE(f.presenter->view().comPane, u"COM13|Baud:115200"_s);
+    Settings saved;
+    SettingsFile(f.programFile(u"varnel.ini"_s), f.clock).ReadParams(saved);
+    QCOMPARE(saved.comNumber, quint16(13));
+    QVERIFY(f.errors.isEmpty());
+
+    // After the exit steps the window's commands do nothing.
+    f.console->shutDown();
+    f.console->commands().backUpNow();
+    QVERIFY(!QDir(f.programFile(u"Archive"_s)).exists() ||
+            QDir(f.programFile(u"Archive"_s)).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestConsole)

@@ -99,7 +99,7 @@ void TestModemDispatcher::calls_data()
     QTest::newRow("trace line cut short")
         << QByteArray("C12") << QStringList{u"trace 01.1.1970 0:00:18 "_s, u"flush"_s};
     QTest::newRow("supervision switch to minutes")
-        << QByteArray("S") << QStringList{u"stop supervision"_s, u"start supervision 600000"_s};
+        << QByteArray("S") << QStringList{u"supervision in minutes"_s};
     QTest::newRow("status report with reset flag")
         << QByteArray("A65A1B2C3011701") << QStringList{u"trace @@:Modem RESET"_s};
     QTest::newRow("status report without reset") << QByteArray("A65A1B2C3021701") << QStringList{};

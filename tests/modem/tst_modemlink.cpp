@@ -117,26 +117,26 @@ void TestModemLink::timeCommand()
 void TestModemLink::connectSequence_data()
 {
     QTest::addColumn<bool>("supervision");
-    QTest::addColumn<QStringList>("calls");
-    QTest::newRow("supervision on")
-        << true
-        << QStringList{u"log 104"_s, u"shown connected"_s, u"stop supervision"_s,
-                       u"start supervision 10000"_s};
-    QTest::newRow("supervision off")
-        << false << QStringList{u"log 104"_s, u"shown connected"_s, u"stop supervision"_s};
+    QTest::newRow("supervision on") << true;
+    QTest::newRow("supervision off") << false;
 }
 
 void TestModemLink::connectSequence()
 {
     QFETCH(bool, supervision);
-    QFETCH(QStringList, calls);
     m_host.enabled = supervision;
+    m_host.pollActive = true; // as the first poll after start-up would be
     m_state->setGSMStatus(1);
     m_link->setComNumber(1);
     m_link->PortOpenClose();
     QVERIFY(m_link->isOpen());
     QVERIFY(m_state->portOpen());
-    QCOMPARE(m_host.calls, calls);
+    QCOMPARE(m_host.calls, (QStringList{u"log 104"_s, u"shown connected"_s, u"pause supervision"_s,
+                                        u"resume supervision"_s}));
+    // The poll restarts at its period in seconds, or stays off.
+    QCOMPARE(m_host.pollActive, supervision);
+    if (supervision)
+        QCOMPARE(m_host.pollIntervalMs, 10000);
     QCOMPARE(m_state->GSMStatus(), 0);
     QCOMPARE(m_state->StatusMsg(), u"Готовност"_s);
     // The time command, then the version request, each one whole frame.
@@ -184,6 +184,18 @@ void TestModemLink::failedConnect()
     QCOMPARE(m_state->StatusMsg(), u"Грешен или зает комуникационен канал!"_s);
     QCOMPARE(m_state->GSMStatus(), 0);
     QVERIFY(!m_state->portOpen());
+
+    // Why it failed is not lost: the port's log of the next connect starts with it.
+    other.close();
+    QFile::remove(comLink(1));
+    QVERIFY(QFile::link(m_pty->slavePath(), comLink(1)));
+    m_link->PortOpenClose();
+    QVERIFY(m_link->isOpen());
+    m_link->PortOpenClose();
+    QFile log(m_dir->filePath(u"APRO.LOG"_s));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray events = log.readAll();
+    QVERIFY2(events.contains("connect failed: "), events.constData());
 }
 
 void TestModemLink::portMissing_data()

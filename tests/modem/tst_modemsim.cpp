@@ -181,8 +181,7 @@ void TestModemSim::injectedPackets_data()
     QTest::newRow("cyrillic sms") << QByteArray("sms 0888555666 Тест\n")
                                   << QStringList{u"trace @@:X0888555666#Тест"_s,
                                                  u"parseSMS 0888555666|Тест"_s};
-    QTest::newRow("switch") << QByteArray("switch\n")
-                            << QStringList{u"stop supervision"_s, u"start supervision 600000"_s};
+    QTest::newRow("switch") << QByteArray("switch\n") << QStringList{u"supervision in minutes"_s};
     QTest::newRow("raw with framing bytes inside")
         << QByteArray("raw EF\\x021\n") << QStringList{u"EndTest"_s};
     QTest::newRow("raw result") << QByteArray("raw EF1\n") << QStringList{u"TestOk"_s};

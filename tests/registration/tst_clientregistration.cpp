@@ -32,8 +32,9 @@ struct RegistrationRun : RegistrationFixture
     }
 
     qint64 seconds = 0;
-    ClientRegistration registration{tables, sender, modem, messages, [this] { return seconds; }};
-    QSignalSpy messageSpy{&registration, &ClientRegistration::message};
+    ClientRegistration registration{tables,   sender,          modem,
+                                    messages, operatorChannel, [this] { return seconds; }};
+    QSignalSpy messageSpy{&operatorChannel, &OperatorChannel::reported};
     QSignalSpy startedSpy{&registration, &ClientRegistration::progressStarted};
     QSignalSpy progressSpy{&registration, &ClientRegistration::progressChanged};
     QSignalSpy finishedSpy{&registration, &ClientRegistration::finished};
@@ -291,7 +292,8 @@ void TestClientRegistration::timerDrivesTheWait()
     // Every poll sees a new second, so the short poll interval stands in for the real one.
     qint64 seconds = 0;
     ClientRegistration registration(
-        f.tables, f.sender, f.modem, f.messages, [&seconds] { return ++seconds; }, 5);
+        f.tables, f.sender, f.modem, f.messages, f.operatorChannel,
+        [&seconds] { return ++seconds; }, 5);
     QSignalSpy finished(&registration, &ClientRegistration::finished);
 
     QVERIFY(registration.start(u"Иван"_s, kRequested));

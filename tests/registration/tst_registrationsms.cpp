@@ -1,5 +1,6 @@
 #include "support/RegistrationFixture.h"
 
+#include "common/OperatorChannel.h"
 #include "registration/ClientRegistration.h"
 #include "storage/GridTableFile.h"
 #include "supervision/BattProblems.h"
@@ -31,7 +32,8 @@ struct Console
     QTemporaryDir workingDir;
     ManualClock clock{1700000000};
     DeviceTables deviceTables{clock, programDir.path(), workingDir.path()};
-    EventLog log{clock, programDir.path()};
+    OperatorChannel reports;
+    EventLog log{clock, programDir.path(), reports};
     MessageCatalogue messages;
     BattProblems battery{deviceTables, messages};
     Table problems{4};
@@ -40,7 +42,8 @@ struct Console
     FakeSender sender;
     ModemState modem;
     qint64 seconds = 0;
-    ClientRegistration registration{tables, sender, modem, messages, [this] { return seconds; }};
+    ClientRegistration registration{tables,   sender,  modem,
+                                    messages, reports, [this] { return seconds; }};
     SmsEvents sms{clock, deviceTables, log, battery, registration};
 };
 

@@ -1,5 +1,6 @@
 #include "support/LogbookFixture.h"
 
+#include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
@@ -374,7 +375,8 @@ void TestLogbook::journalEntriesThatExtendTheLogAreRead()
         QVERIFY(QFile::remove(dir.filePath(u"Log.dbt"_s)));
     // A console running over the files: the entry goes to the journal only.
     ManualClock clock(UnixTime::fromCivil(2026, 3, 20, 11, 0));
-    EventLog log(clock, dir.path());
+    OperatorChannel reports;
+    EventLog log(clock, dir.path(), reports);
     log.LoadLog();
     log.AddToLog(u"020", u"Сграда Б"_s);
     QVERIFY(QFileInfo(dir.filePath(u"Log.jnl"_s)).size() > 0);

@@ -1,6 +1,7 @@
 // Files on a disk that takes no more: a damaged table that cannot be copied aside is never
 // written over, and a failed save says why in the system's words. A file size limit on this
 // process stands in for the full disk.
+#include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "config/IniFile.h"
@@ -75,7 +76,8 @@ void TestUnwritableFiles::damagedTableWithoutCopyIsNeverWritten()
     }
     ManualClock clock(kNow);
     DeviceTables tables(clock, dir.path(), dir.path());
-    EventLog log(clock, dir.path());
+    OperatorChannel reports;
+    EventLog log(clock, dir.path(), reports);
     Table problems(4);
     MessageCatalogue messages;
     ClientTables clients(tables.clients(), tables.devices(), problems, messages, tables,
@@ -198,12 +200,13 @@ void TestUnwritableFiles::refusedEntriesWaitForRoom()
 {
     QTemporaryDir dir;
     ManualClock clock(kNow);
-    EventLog log(clock, dir.path());
+    OperatorChannel reports;
+    EventLog log(clock, dir.path(), reports);
     log.LoadLog();
     for (int i = 0; i < 2000; ++i)
         log.AddToLog(u"020", u"Лампа %1"_s.arg(i));
     log.SaveLog(); // far larger than the room left below
-    QSignalSpy failures(&log, &EventLog::failed);
+    QSignalSpy failures(&reports, &OperatorChannel::reported);
     {
         const FullDisk full(QFileInfo(log.journalPath()).size() + 10);
         for (int i = 0; i < 5; ++i)
@@ -218,7 +221,7 @@ void TestUnwritableFiles::refusedEntriesWaitForRoom()
     // Room again: the next flush writes everything, without a new report.
     log.flushEntries();
     QCOMPARE(failures.size(), 1);
-    EventLog reloaded(clock, dir.path());
+    EventLog reloaded(clock, dir.path(), reports);
     reloaded.LoadLog();
     QCOMPARE(SupervisionFixture::dataRows(reloaded.table()),
              SupervisionFixture::dataRows(log.table()));

@@ -198,7 +198,7 @@ void TestEventLog::savedLogLoadsBackAndContinues()
     QCOMPARE(SupervisionFixture::dataRows(read), SupervisionFixture::dataRows(f.log.table()));
     QCOMPARE(read.cell(1, 0), u"Устройство"_s);
 
-    EventLog again(f.clock, f.programDir.path());
+    EventLog again(f.clock, f.programDir.path(), f.operatorChannel);
     again.LoadLog();
     QCOMPARE(again.LogCount(), 4);
     QCOMPARE(SupervisionFixture::dataRows(again.table()),
@@ -298,7 +298,7 @@ void TestEventLog::journalReplaysEntriesNotYetInFile()
         QVERIFY(file.resize(file.size() - tornBytes));
     }
 
-    EventLog again(f.clock, f.programDir.path());
+    EventLog again(f.clock, f.programDir.path(), f.operatorChannel);
     const QString message = loadMessage(again);
     // A torn record is damage like any other: said, and the journal kept as it was.
     QCOMPARE(message.contains(u"1 damaged records of \""_s + journal), tornBytes > 0);
@@ -310,7 +310,7 @@ void TestEventLog::journalReplaysEntriesNotYetInFile()
     // The journal goes on after what was replayed, past a torn tail.
     again.AddToLog(u"105");
     again.flushEntries();
-    EventLog third(f.clock, f.programDir.path());
+    EventLog third(f.clock, f.programDir.path(), f.operatorChannel);
     third.LoadLog();
     QCOMPARE(third.LogCount(), expected + 2);
     QCOMPARE(third.table().cell(2, expected + 1), u"GSM модул разкачен"_s);
@@ -330,7 +330,7 @@ void TestEventLog::trimIsReplayedAndSaved()
     QCOMPARE(rows.size(), 25001);
 
     // Stopped before the trim's save: the journal repeats the trim.
-    EventLog replayed(f.clock, f.programDir.path());
+    EventLog replayed(f.clock, f.programDir.path(), f.operatorChannel);
     replayed.LoadLog();
     QCOMPARE(SupervisionFixture::dataRows(replayed.table()), rows);
 
@@ -362,7 +362,7 @@ void TestEventLog::unwritableJournalFallsBackToWholeFileSaves()
     SupervisionFixture f;
     // A folder where the journal should be: it can be neither written nor replaced.
     QVERIFY(QDir(f.programDir.path()).mkpath(u"Log.jnl"_s));
-    QSignalSpy failures(&f.log, &EventLog::failed);
+    QSignalSpy failures(&f.operatorChannel, &OperatorChannel::reported);
     QVERIFY(loadMessage(f.log).contains(u"could not be read"_s));
     f.log.AddToLog(u"104");
     f.log.flushEntries();
@@ -404,7 +404,7 @@ void TestEventLog::damagedLogKeepsItsJournal()
         half.write(whole.left(whole.size() / 2));
     }
 
-    EventLog second(f.clock, f.programDir.path());
+    EventLog second(f.clock, f.programDir.path(), f.operatorChannel);
     const QString message = loadMessage(second);
     QVERIFY2(message.contains(u"The 10 entries of \""_s + second.journalPath() +
                               u"\" are in the log. It was kept as \""_s),
@@ -420,7 +420,7 @@ void TestEventLog::damagedLogKeepsItsJournal()
     f.clock.advance(60);
     second.AddToLog(u"105");
     second.SaveLog();
-    EventLog third(f.clock, f.programDir.path());
+    EventLog third(f.clock, f.programDir.path(), f.operatorChannel);
     const QString thirdMessage = loadMessage(third);
     QCOMPARE(thirdMessage.isEmpty(), !unreadable);
     QCOMPARE(third.LogCount(), 12);
@@ -448,7 +448,7 @@ void TestEventLog::damagedRecordCostsOnlyItself()
         file.write(damaged);
     }
 
-    EventLog second(f.clock, f.programDir.path());
+    EventLog second(f.clock, f.programDir.path(), f.operatorChannel);
     const QString message = loadMessage(second);
     QVERIFY2(message.startsWith(u"1 damaged records of \""_s + journal + u"\" were skipped."_s),
              qPrintable(message));
@@ -461,7 +461,7 @@ void TestEventLog::damagedRecordCostsOnlyItself()
 
     // Rewritten from its good records: the next start reads it without a word.
     second.AddToLog(u"105");
-    EventLog third(f.clock, f.programDir.path());
+    EventLog third(f.clock, f.programDir.path(), f.operatorChannel);
     QCOMPARE(loadMessage(third), QString());
     QCOMPARE(third.LogCount(), 11);
 }
@@ -481,7 +481,7 @@ void TestEventLog::foreignJournalIsKeptAside()
     other.setCell(2, 1, u"друг"_s);
     GridTableFile::save(other, f.log.filePath());
 
-    EventLog second(f.clock, f.programDir.path());
+    EventLog second(f.clock, f.programDir.path(), f.operatorChannel);
     const QString message = loadMessage(second);
     QVERIFY2(message.contains(u"does not follow"_s), qPrintable(message));
     QCOMPARE(second.LogCount(), 2);

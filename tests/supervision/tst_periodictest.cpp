@@ -23,9 +23,15 @@ struct TestBench : SupervisionFixture
 {
     FakeController controller{clock};
     FakeSchedule schedule;
-    PeriodicTest test{clock,    tables,     log,
-                      problems, messages,   {controller, controller, schedule},
-                      kPollMs,  kCallWaitMs};
+    PeriodicTest test{clock,
+                      tables,
+                      log,
+                      problems,
+                      messages,
+                      operatorChannel,
+                      {controller, controller, schedule},
+                      kPollMs,
+                      kCallWaitMs};
 
     TestBench() { controller.test = &test; }
 
@@ -312,7 +318,7 @@ void TestPeriodicTest::failedSaveIsReportedAndTestEnds()
     TestBench b;
     b.setDevices({{u"A"_s, u"0888000001"_s, {}, {}}});
     b.schedule.failSave = true;
-    QSignalSpy errors(&b.test, &PeriodicTest::errorOccurred);
+    QSignalSpy errors(&b.operatorChannel, &OperatorChannel::reported);
 
     QVERIFY(b.run());
 
@@ -346,7 +352,7 @@ void TestPeriodicTest::scanDiff()
     TestBench b;
     b.schedule.last = last;
     b.schedule.next = next;
-    b.test.ScanDiff();
+    b.schedule.ScanDiff();
     QCOMPARE(b.schedule.last, last);
     QCOMPARE(b.schedule.next, expectedNext);
     QCOMPARE(b.schedule.saves, saves);

@@ -15,6 +15,7 @@
 #include "supervision/Registrar.h"
 #include "supervision/SettingsTestSchedule.h"
 #include "supervision/SmsEvents.h"
+#include "supervision/SupervisionTimer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -29,16 +30,6 @@ namespace {
 
 constexpr int kPollMs = 50;
 constexpr int kCallWaitMs = 1500;
-
-// The supervision poll stays off: the test drives the controller itself.
-class NoSupervisionPoll : public SupervisionPoll
-{
-public:
-    bool supervisionEnabled() const override { return false; }
-    int supervisionPeriod() const override { return 10; }
-    void stopSupervisionTimer() override {}
-    void startSupervisionTimer(int) override {}
-};
 
 class NoTrace : public TraceSink
 {
@@ -57,27 +48,31 @@ public:
 struct EndToEnd : SupervisionFixture
 {
     QProcess simulator;
-    NoSupervisionPoll poll;
     NoTrace trace;
     ModemState state;
     // No real UART of this machine may stand in for the simulator's line.
     PortCatalogue ports{QDir(programDir.path()), programDir.filePath(u"sys"_s)};
     SteadyClock steady;
-    ModemLink link{state,  ModemRoles{log, sms, test, poll}, messages, trace, ports, clock,
-                   steady, QDir(workingDir.path())};
+    ModemLink link{
+        state,  ModemRoles{log, sms, test, poll}, messages, operatorChannel, trace, ports, clock,
+        steady, QDir(workingDir.path())};
     Settings settings;
+    // Off: the test drives the controller itself.
+    SupervisionTimer poll{settings, link, operatorChannel};
     SettingsFile settingsFile{programDir.filePath(u"varnel.ini"_s), clock};
     SettingsTestSchedule schedule{settings, settingsFile};
     NoRegistration registrar;
     SmsEvents sms{clock, tables, log, battery, registrar};
-    PeriodicTest test{clock,   tables,     log, problems, messages, {link, state, schedule},
-                      kPollMs, kCallWaitMs};
+    PeriodicTest test{
+        clock,   tables,     log, problems, messages, operatorChannel, {link, state, schedule},
+        kPollMs, kCallWaitMs};
 
     QStringList errors;
 
     EndToEnd()
     {
-        QObject::connect(&link, &ModemLink::errorOccurred, &link,
+        settings.supervision = false;
+        QObject::connect(&operatorChannel, &OperatorChannel::reported, &link,
                          [this](const QString &message) { errors << message; });
     }
 

@@ -42,9 +42,11 @@ public:
     }
 
     int GSMStatus() const override { return status; }
+    bool portOpen() const override { return open; }
 
     PeriodicTest *test = nullptr;
     int status = 1;
+    bool open = true;
     QHash<QString, QString> answers;
     QStringList sent;
     std::function<void(const QString &)> onCall;

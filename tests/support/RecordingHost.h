@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/OperatorChannel.h"
 #include "common/VarnelError.h"
 #include "i18n/MessageCatalogue.h"
 #include "modem/ModemLink.h"
@@ -13,7 +14,8 @@
 #include <utility>
 
 // Plays every role the link and the dispatcher hand on to, and records each call and each of
-// the link's reports in one list, so tests can check their order.
+// the link's reports in one list, so tests can check their order. The supervision poll is also
+// modelled (running, interval), and the role contract test holds that model to the real one.
 class RecordingHost : public EventRecorder,
                       public SmsReceiver,
                       public TestCallAnswers,
@@ -29,8 +31,12 @@ public:
     // Every trace write and flush throws this text while it is set, as on a full disk.
     QString traceFailure;
     int period = 10;
+    bool pollActive = false;
+    int pollIntervalMs = 0;
     // The design texts of the message holders.
     MessageCatalogue messages;
+    // The link's reports to the operator.
+    OperatorChannel operatorChannel;
 
     void reset()
     {
@@ -39,6 +45,8 @@ public:
         parseFailure.clear();
         traceFailure.clear();
         period = 10;
+        pollActive = false;
+        pollIntervalMs = 0;
     }
 
     ModemRoles roles() { return ModemRoles{*this, *this, *this, *this}; }
@@ -48,14 +56,14 @@ public:
                                     const Clock &clock, const MonotonicClock &monotonic,
                                     const QDir &workDir, ModemLink::Timing timing)
     {
-        auto link = std::make_unique<ModemLink>(state, roles(), messages, *this, ports, clock,
-                                                monotonic, workDir, timing);
+        auto link = std::make_unique<ModemLink>(state, roles(), messages, operatorChannel, *this,
+                                                ports, clock, monotonic, workDir, timing);
         QObject::connect(link.get(), &ModemLink::connectionShown, link.get(), [this](bool shown) {
             calls << (shown ? QStringLiteral("shown connected")
                             : QStringLiteral("shown disconnected"));
         });
         QObject::connect(
-            link.get(), &ModemLink::errorOccurred, link.get(),
+            &operatorChannel, &OperatorChannel::reported, link.get(),
             [this](const QString &message) { calls << QStringLiteral("error ") + message; });
         return link;
     }
@@ -73,12 +81,24 @@ public:
     }
     void setTestOk() override { calls << QStringLiteral("TestOk"); }
     void setEndTest() override { calls << QStringLiteral("EndTest"); }
-    bool supervisionEnabled() const override { return enabled; }
-    int supervisionPeriod() const override { return period; }
-    void stopSupervisionTimer() override { calls << QStringLiteral("stop supervision"); }
-    void startSupervisionTimer(int ms) override
+    void pauseForConnect() override
     {
-        calls << QStringLiteral("start supervision ") + QString::number(ms);
+        calls << QStringLiteral("pause supervision");
+        pollActive = false;
+    }
+    void resumeAfterConnect() override
+    {
+        calls << QStringLiteral("resume supervision");
+        if (!enabled)
+            return;
+        pollActive = true;
+        pollIntervalMs = period * 1000;
+    }
+    void countInMinutes() override
+    {
+        calls << QStringLiteral("supervision in minutes");
+        pollActive = true;
+        pollIntervalMs = period * 60000;
     }
 
     // The dispatcher's send path and trace, when no link is under test.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "i18n/MessageCatalogue.h"
@@ -79,6 +80,8 @@ struct RegistrationFixture
     Table devices{5};
     Table problems{4};
     MessageCatalogue messages;
+    // Where a failed check or registration is reported.
+    OperatorChannel operatorChannel;
     FakeSender sender;
     ModemState modem;
     FakeSaver saver{devices};

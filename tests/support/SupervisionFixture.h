@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "i18n/MessageCatalogue.h"
 #include "supervision/BattProblems.h"
@@ -33,8 +34,10 @@ struct SupervisionFixture
     QTemporaryDir workingDir;
     ManualClock clock{kNow};
     MessageCatalogue messages;
+    // Where the parts report to the operator.
+    OperatorChannel operatorChannel;
     DeviceTables tables{clock, programDir.path(), workingDir.path()};
-    EventLog log{clock, programDir.path()};
+    EventLog log{clock, programDir.path(), operatorChannel};
     CommProblems problems{tables, messages};
     BattProblems battery{tables, messages};
 

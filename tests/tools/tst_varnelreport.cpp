@@ -1,6 +1,7 @@
 #include "support/LogbookFixture.h"
 #include "support/ToolRun.h"
 
+#include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "common/UnixTime.h"
 #include "config/IniFile.h"
@@ -346,7 +347,8 @@ void TestVarnelReport::entryOfARunningConsoleIsReported()
     LogbookFixture::writeFiles(dir.path(), dir.path());
     // The console records an SMS after its last whole-log save and goes on running.
     ManualClock clock(UnixTime::fromCivil(2026, 3, 20, 11, 0));
-    EventLog log(clock, dir.path());
+    OperatorChannel reports;
+    EventLog log(clock, dir.path(), reports);
     log.LoadLog();
     log.AddToLog(u"020", u"Сграда А"_s);
     const QStringList args{u"--program-dir"_s, dir.path(),     u"--working-dir"_s,

@@ -1,14 +1,18 @@
 #include "support/ModalDriver.h"
 #include "support/RegistrationFixture.h"
 
+#include "common/OperatorChannel.h"
+#include "console/WindowCommands.h"
 #include "i18n/TranslatableProperties.h"
 #include "i18n/TranslationRegistry.h"
 #include "registration/ClientRegistration.h"
+#include "ui/ErrorBox.h"
 #include "ui/TClientsForm.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PhoneEdit.h"
 #include "ui/widgets/SearchFooter.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -22,15 +26,40 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The client window over the real Client and Device tables and a real registration whose
-// system tick counter moves on at every poll, so the wait takes a moment.
-struct Fixture : RegistrationFixture
+// system tick counter moves on at every poll, so the wait takes a moment. Its commands are
+// carried out on those, with failures reported and shown as the console does.
+struct Fixture : RegistrationFixture, ClientWindowCommands
 {
     Fixture()
         : registration(
-              tables, sender, modem, messages, [this] { return ++counter; }, 5)
-        , form(tables, registration)
+              tables, sender, modem, messages, operatorChannel, [this] { return ++counter; }, 5)
+        , form(tables, registration, *this, operatorChannel)
     {
         tables.SetClientHeaders();
+        QObject::connect(&operatorChannel, &OperatorChannel::reported, &form,
+                         [this](const QString &message) {
+                             QWidget *modal = QApplication::activeModalWidget();
+                             ErrorBox::show(modal ? modal : &form, message);
+                         });
+    }
+
+    bool registerClient(const QString &name, const QString &phone) override
+    {
+        bool started = false;
+        operatorChannel.guarded([&] { started = registration.start(name, phone); });
+        return started;
+    }
+    void removeCurrentClient() override
+    {
+        operatorChannel.guarded([this] { tables.removeCurrentClient(); });
+    }
+    void saveClients() override
+    {
+        operatorChannel.guarded([this] { tables.SaveClients(); });
+    }
+    void clientsEdited() override
+    {
+        operatorChannel.guarded([this] { tables.LoadClient(); });
     }
 
     qint64 counter = 0;

@@ -9,6 +9,7 @@
 #include "supervision/EventLog.h"
 #include "supervision/PeriodicTest.h"
 #include "support/ManualClock.h"
+#include "support/NamedChild.h"
 #include "support/SimulatedController.h"
 #include "ui/ConsoleWindows.h"
 #include "ui/ErrorBox.h"
@@ -121,19 +122,22 @@ void TestConsoleWindows::firstShowComesBeforeStartUp()
     // Shown first, with nothing loaded yet and saying so; start-up follows from the event loop.
     QVERIFY(f.main().isVisible());
     QCOMPARE(f.main().windowTitle(), u"GSM Модем"_s);
-    QCOMPARE(f.main().StatusPane()->text(), u"Неинициализиран"_s);
+    QCOMPARE(namedChild<QLabel>(f.main(), u"StatusPane"_s)->text(), u"Неинициализиран"_s);
     QCOMPARE(f.windows->adminForm().lblNext()->text(), u"lblNext"_s);
     QTRY_COMPARE(f.main().windowTitle(), u"Varnel"_s);
-    QCOMPARE(f.main().lblComTrouble()->text(), u"Статус комуникация - няма проблеми"_s);
+    QCOMPARE(namedChild<QLabel>(f.main(), u"lblComTrouble"_s)->text(),
+             u"Статус комуникация - няма проблеми"_s);
     QCOMPARE(f.windows->adminForm().lblNext()->text(), u"12.03.2024 10:01:40"_s);
 
-    f.console->SystemTimerTimer();
-    QCOMPARE(f.main().StatusPane()->text(), u"Неинициализиран"_s);
-    QCOMPARE(f.main().COMStatusPane()->text(), u"COM0|Baud:115200"_s);
-    QVERIFY(f.main().COMStatusPane()->isBlinking());
-    QCOMPARE(f.main().lblLast()->text(), u"Време до тест : 0:01:40"_s);
-    QCOMPARE(f.main().lblGSMStatus()->text(), u"Статус : GSM модул не е готов!"_s);
-    QVERIFY(f.main().lblGSMStatus()->isBlinking());
+    f.console->systemTick().SystemTimerTimer();
+    QCOMPARE(namedChild<QLabel>(f.main(), u"StatusPane"_s)->text(), u"Неинициализиран"_s);
+    QCOMPARE(namedChild<BlinkingLabel>(f.main(), u"COMStatusPane"_s)->text(),
+             u"COM0|Baud:115200"_s);
+    QVERIFY(namedChild<BlinkingLabel>(f.main(), u"COMStatusPane"_s)->isBlinking());
+    QCOMPARE(namedChild<QLabel>(f.main(), u"lblLast"_s)->text(), u"Време до тест : 0:01:40"_s);
+    QCOMPARE(namedChild<BlinkingLabel>(f.main(), u"lblGSMStatus"_s)->text(),
+             u"Статус : GSM модул не е готов!"_s);
+    QVERIFY(namedChild<BlinkingLabel>(f.main(), u"lblGSMStatus"_s)->isBlinking());
 }
 
 void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
@@ -141,20 +145,23 @@ void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
     WindowsFixture f(true);
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
-    QCOMPARE(f.main().btnLanguage()->text(), u"English"_s);
+    QCOMPARE(namedChild<QPushButton>(f.main(), u"btnLanguage"_s)->text(), u"English"_s);
 
-    f.console->switchLanguage();
+    f.console->commands().switchLanguage();
     QVERIFY(f.console->settings().language);
-    QCOMPARE(f.main().btnLanguage()->text(), u"Bulgarian"_s);
-    QCOMPARE(f.main().lblComTrouble()->text(), u"Communication status - no problems "_s);
-    f.console->SystemTimerTimer();
-    QCOMPARE(f.main().lblGSMStatus()->text().startsWith(u"Status"_s), true);
+    QCOMPARE(namedChild<QPushButton>(f.main(), u"btnLanguage"_s)->text(), u"Bulgarian"_s);
+    QCOMPARE(namedChild<QLabel>(f.main(), u"lblComTrouble"_s)->text(),
+             u"Communication status - no problems "_s);
+    f.console->systemTick().SystemTimerTimer();
+    QCOMPARE(namedChild<BlinkingLabel>(f.main(), u"lblGSMStatus"_s)->text().startsWith(u"Status"_s),
+             true);
 
-    f.console->switchLanguage();
+    f.console->commands().switchLanguage();
     QVERIFY(!f.console->settings().language);
-    QCOMPARE(f.main().btnLanguage()->text(), u"English"_s);
+    QCOMPARE(namedChild<QPushButton>(f.main(), u"btnLanguage"_s)->text(), u"English"_s);
     // The label's design text comes back, trailing blank included.
-    QCOMPARE(f.main().lblComTrouble()->text(), u"Статус комуникация - няма проблеми "_s);
+    QCOMPARE(namedChild<QLabel>(f.main(), u"lblComTrouble"_s)->text(),
+             u"Статус комуникация - няма проблеми "_s);
     QCOMPARE(f.main().windowTitle(), u"GSM Модем"_s);
 }
 
@@ -180,8 +187,9 @@ void TestConsoleWindows::languageSwitchKeepsReportedProblemsAndStatus()
     WindowsFixture f(true, &devices);
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
-    f.console->SystemTimerTimer();
-    QCOMPARE(f.main().lblBattStatus()->text(), u"Статус батерия - проблеми"_s);
+    f.console->systemTick().SystemTimerTimer();
+    QCOMPARE(namedChild<BlinkingLabel>(f.main(), u"lblBattStatus"_s)->text(),
+             u"Статус батерия - проблеми"_s);
 
     const struct
     {
@@ -191,12 +199,12 @@ void TestConsoleWindows::languageSwitchKeepsReportedProblemsAndStatus()
         bulgarian{u"Статус батерия - проблеми"_s, u"Статус комуникация - устройства с проблеми"_s,
                   u"Неинициализиран"_s};
     for (const auto &expected : {english, bulgarian}) {
-        f.console->switchLanguage();
-        QCOMPARE(f.main().lblBattStatus()->text(), expected.battery);
-        QVERIFY(f.main().lblBattStatus()->isBlinking());
-        QCOMPARE(f.main().lblComTrouble()->text(), expected.communication);
-        f.console->SystemTimerTimer();
-        QCOMPARE(f.main().StatusPane()->text(), expected.status);
+        f.console->commands().switchLanguage();
+        QCOMPARE(namedChild<BlinkingLabel>(f.main(), u"lblBattStatus"_s)->text(), expected.battery);
+        QVERIFY(namedChild<BlinkingLabel>(f.main(), u"lblBattStatus"_s)->isBlinking());
+        QCOMPARE(namedChild<QLabel>(f.main(), u"lblComTrouble"_s)->text(), expected.communication);
+        f.console->systemTick().SystemTimerTimer();
+        QCOMPARE(namedChild<QLabel>(f.main(), u"StatusPane"_s)->text(), expected.status);
     }
 }
 
@@ -220,9 +228,9 @@ void TestConsoleWindows::errorBoxesComeOneAtATime()
     const QString missing = u"Порт COM1 не е намерен! Изберете порт!"_s;
     // A flapping port reports the same thing again and again; the core never waits for a box.
     for (int i = 0; i < 3; ++i)
-        emit f.console->errorOccurred(missing);
-    emit f.console->errorOccurred(u"<b>Disk full</b>"_s);
-    emit f.console->errorOccurred(missing);
+        f.console->operatorChannel().report(missing);
+    f.console->operatorChannel().report(u"<b>Disk full</b>"_s);
+    f.console->operatorChannel().report(missing);
     QMessageBox *box = ErrorBox::current();
     QVERIFY(box);
     QVERIFY(box->isVisible());
@@ -265,7 +273,7 @@ void TestConsoleWindows::testOverALostLinkEndsWithNobodyThere()
     QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
     f.clock.set(kNow + 3600);
     QSignalSpy finished(&f.console->periodicTest(), &PeriodicTest::finished);
-    f.console->SystemTimerTimer();
+    f.console->systemTick().SystemTimerTimer();
     QVERIFY(f.windows->testProgress());
 
     // The controller goes away during the first call; the second cannot be sent and its box
@@ -305,12 +313,12 @@ void TestConsoleWindows::headersSurviveLanguageRoundTrip()
         QVERIFY2(!headerRow(*table).contains(QString()), name);
     }
 
-    c.switchLanguage();
+    c.commands().switchLanguage();
     for (int i = 0; i < int(tables.size()); ++i) {
         QVERIFY2(headerRow(*tables[i].second) != bulgarian[i], tables[i].first);
         QVERIFY2(!headerRow(*tables[i].second).contains(QString()), tables[i].first);
     }
-    c.switchLanguage();
+    c.commands().switchLanguage();
     for (int i = 0; i < int(tables.size()); ++i)
         QCOMPARE(headerRow(*tables[i].second), bulgarian[i]);
 
@@ -355,7 +363,7 @@ void TestConsoleWindows::connectFitsTheLogsDateColumn()
     grid->setColumnWidth(0, 10);
     const int otherWidth = grid->columnWidth(1);
 
-    emit f.console->logColumnFitRequested();
+    emit f.console->link().connectionShown(true);
     const QAbstractItemView *view = grid;
     QCOMPARE(grid->columnWidth(0),
              std::max(view->sizeHintForColumn(0), grid->horizontalHeader()->sectionSizeHint(0)));
@@ -370,9 +378,9 @@ void TestConsoleWindows::qtOwnTextsFollowTheLanguageButton()
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
     QCOMPARE(cancel(), u"Отказ"_s);
-    f.console->switchLanguage();
+    f.console->commands().switchLanguage();
     QCOMPARE(cancel(), u"Cancel"_s);
-    f.console->switchLanguage();
+    f.console->commands().switchLanguage();
     QCOMPARE(cancel(), u"Отказ"_s);
 }
 

@@ -3,6 +3,7 @@
 #include "i18n/TranslatableProperties.h"
 #include "i18n/TranslationRegistry.h"
 #include "supervision/ProblemRows.h"
+#include "support/NamedChild.h"
 #include "ui/TFormGSM.h"
 #include "ui/widgets/BlinkingLabel.h"
 #include "ui/widgets/ClickablePanel.h"
@@ -134,7 +135,7 @@ void TestFormGSM::exitClosesTheWindow()
 {
     MainWindowFixture main;
     QSignalSpy closing(&main.form, &TFormGSM::FormClose);
-    QTest::mouseClick(main.form.BtnExit(), Qt::LeftButton);
+    QTest::mouseClick(namedChild<CommandButton>(main.form, u"BtnExit"_s), Qt::LeftButton);
     QCOMPARE(closing.size(), 1);
     QVERIFY(!main.form.isVisible());
 }
@@ -144,10 +145,10 @@ void TestFormGSM::batteryRowOpensBatteryWindow()
     MainWindowFixture main;
     QVERIFY(QTest::qWaitForWindowExposed(&main.form));
     QSignalSpy opened(&main.form, &TFormGSM::lblBattStatusClick);
-    QTest::mouseClick(main.form.lblBattStatus(), Qt::LeftButton);
+    QTest::mouseClick(namedChild<BlinkingLabel>(main.form, u"lblBattStatus"_s), Qt::LeftButton);
     QCOMPARE(opened.size(), 1);
     // The empty right end of the row, beyond the label's text.
-    ClickablePanel *row = main.form.RzPanel1();
+    ClickablePanel *row = namedChild<ClickablePanel>(main.form, u"RzPanel1"_s);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 3, row->height() / 2));
     QCOMPARE(opened.size(), 2);
 }
@@ -254,27 +255,31 @@ void TestFormGSM::languageRoundTripRestoresBuiltInTexts()
     const LanguageFile file = LanguageFile::parse(english);
     registry.apply(&file);
     QCOMPARE(main.form.windowTitle(), u"GSM Modem"_s);
-    QCOMPARE(main.form.BtnPlay()->text(), u"Connect"_s);
-    QCOMPARE(main.form.lblComTrouble()->text(), u"Communication status - no problems"_s);
+    QCOMPARE(namedChild<CommandButton>(main.form, u"BtnPlay"_s)->text(), u"Connect"_s);
+    QCOMPARE(namedChild<QLabel>(main.form, u"lblComTrouble"_s)->text(),
+             u"Communication status - no problems"_s);
     QCOMPARE(main.problems.cell(1, 0), u"Name"_s);
     QCOMPARE(main.problems.cell(3, 0), u"Date"_s);
-    QCOMPARE(main.form.ProblemsSearch()->findNextCaption(), u"Next"_s);
-    QCOMPARE(main.form.ProblemsSearch()->resultFormat(), u"<b>%d</b> of %d"_s);
-    QCOMPARE(main.form.lblBattStatus()->text(), u"<i>Battery</i>"_s);
-    QCOMPARE(main.form.lblBattStatus()->textFormat(), Qt::PlainText);
-    QCOMPARE(main.form.btnLanguage()->text(), u"Bulgarian"_s);
+    QCOMPARE(main.form.findChild<SearchFooter *>()->findNextCaption(), u"Next"_s);
+    QCOMPARE(main.form.findChild<SearchFooter *>()->resultFormat(), u"<b>%d</b> of %d"_s);
+    QCOMPARE(namedChild<BlinkingLabel>(main.form, u"lblBattStatus"_s)->text(), u"<i>Battery</i>"_s);
+    QCOMPARE(namedChild<BlinkingLabel>(main.form, u"lblBattStatus"_s)->textFormat(), Qt::PlainText);
+    QCOMPARE(namedChild<QPushButton>(main.form, u"btnLanguage"_s)->text(), u"Bulgarian"_s);
 
     registry.apply(nullptr);
     QCOMPARE(main.form.windowTitle(), u"GSM Модем"_s);
-    QCOMPARE(main.form.BtnPlay()->text(), u"Връзка"_s);
-    QCOMPARE(main.form.lblComTrouble()->text(), u"Статус комуникация - няма проблеми "_s);
+    QCOMPARE(namedChild<CommandButton>(main.form, u"BtnPlay"_s)->text(), u"Връзка"_s);
+    QCOMPARE(namedChild<QLabel>(main.form, u"lblComTrouble"_s)->text(),
+             u"Статус комуникация - няма проблеми "_s);
     QCOMPARE(main.problems.cell(0, 0), u"Ном."_s);
     QCOMPARE(main.problems.cell(3, 0), u"Дата"_s);
-    QCOMPARE(main.form.ProblemsSearch()->findNextCaption(), u"Следващ"_s);
-    QCOMPARE(main.form.ProblemsSearch()->resultFormat(), u"(%d of %d)"_s);
-    QCOMPARE(main.form.lblBattStatus()->text(), u"Статус батерия - няма проблеми"_s);
-    QCOMPARE(main.form.btnLanguage()->text(), u"English"_s);
-    QCOMPARE(main.form.COMStatusPane()->text(), u"COM1|Baud:115200"_s);
+    QCOMPARE(main.form.findChild<SearchFooter *>()->findNextCaption(), u"Следващ"_s);
+    QCOMPARE(main.form.findChild<SearchFooter *>()->resultFormat(), u"(%d of %d)"_s);
+    QCOMPARE(namedChild<BlinkingLabel>(main.form, u"lblBattStatus"_s)->text(),
+             u"Статус батерия - няма проблеми"_s);
+    QCOMPARE(namedChild<QPushButton>(main.form, u"btnLanguage"_s)->text(), u"English"_s);
+    QCOMPARE(namedChild<BlinkingLabel>(main.form, u"COMStatusPane"_s)->text(),
+             u"COM1|Baud:115200"_s);
 }
 
 void TestFormGSM::listCoversTheWindowsProperties()

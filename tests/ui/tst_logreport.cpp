@@ -1,6 +1,7 @@
 #include "support/LogbookFixture.h"
 #include "support/ModalDriver.h"
 
+#include "common/OperatorChannel.h"
 #include "common/UnixTime.h"
 #include "config/Settings.h"
 #include "report/ReportJob.h"
@@ -47,20 +48,21 @@ private:
     std::unique_ptr<DeviceTables> m_tables;
     std::unique_ptr<TLogForm> m_form;
     Settings m_settings;
+    OperatorChannel m_operator;
 };
 
 void TestLogReport::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     LogbookFixture::writeFiles(m_dir->path(), m_dir->path());
-    m_log = std::make_unique<EventLog>(m_clock, m_dir->path());
+    m_log = std::make_unique<EventLog>(m_clock, m_dir->path(), m_operator);
     m_tables = std::make_unique<DeviceTables>(m_clock, m_dir->path(), m_dir->path());
     m_log->LoadLog();
     m_tables->loadClients();
     m_tables->loadDevices();
     m_form = std::make_unique<TLogForm>(&m_log->table());
     m_settings.setSiteName(u"Склад 3"_s);
-    m_form->setReportSources(*m_log, *m_tables, m_clock, m_settings);
+    m_form->setReportSources(*m_log, *m_tables, m_clock, m_settings, m_operator);
 }
 
 void TestLogReport::cleanup()
@@ -125,7 +127,7 @@ void TestLogReport::csvInTheInterfaceLanguage()
 
 void TestLogReport::unwritableFileIsReported()
 {
-    QSignalSpy errors(m_form.get(), &TLogForm::errorOccurred);
+    QSignalSpy errors(&m_operator, &OperatorChannel::reported);
     QSignalSpy finished(&m_form->reportJob(), &ReportJob::finished);
     QVERIFY(
         m_form->startReport(QDate(2026, 1, 1), QDate(2026, 3, 31), path(u"missing/report.pdf"_s)));

@@ -1,27 +1,31 @@
 #include "support/ModalDriver.h"
 
+#include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "config/Settings.h"
 #include "config/SettingsCommand.h"
 #include "config/SettingsFile.h"
-#include "config/SettingsHost.h"
 #include "config/SettingsPanel.h"
+#include "console/WindowCommands.h"
 #include "i18n/MessageCatalogue.h"
 #include "i18n/TranslatableProperties.h"
 #include "i18n/TranslationRegistry.h"
+#include "modem/PortSwitch.h"
 #include "registration/ClientTables.h"
 #include "storage/Backup.h"
 #include "storage/ContactImport.h"
 #include "storage/OpenDialogFilter.h"
 #include "supervision/DeviceTableSaver.h"
 #include "support/ManualClock.h"
+#include "ui/ErrorBox.h"
 #include "ui/TArchiveForm.h"
 #include "ui/TSettingsForm.h"
 #include "ui/widgets/GridView.h"
 
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -40,27 +44,47 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The main window's side of the settings: its port stays closed, its timer and pane are noted.
-class FakeHost : public SettingsHost
+// The console's port: it stays closed, and no port chosen is present.
+class ClosedPort : public PortSwitch
 {
 public:
-    bool portOpen() const override { return false; }
-    bool PortPresent(quint16) const override { return false; }
+    bool isOpen() const override { return false; }
+    bool PortPresent(int) const override { return false; }
+    void setComNumber(int) override {}
     void PortOpenClose() override { ++portOpenCloseCalls; }
-    qint32 baudRate() const override { return 115200; }
-    void setSupervisionTimer(int ms, bool running) override
-    {
-        timerMs = ms;
-        timerRunning = running;
-    }
-    void setComStatusCaption(const QString &caption) override { comCaption = caption; }
-    void showSettingsDialog() override { dialog(); }
 
-    std::function<void()> dialog;
-    int timerMs = -1;
-    bool timerRunning = false;
-    QString comCaption;
     int portOpenCloseCalls = 0;
+};
+
+// The console's side of the window's commands, carried out on the real backup and import,
+// with failures reported as the console reports them.
+class DirectCommands : public SettingsWindowCommands
+{
+public:
+    DirectCommands(Backup &backup, ContactImport &import, OperatorChannel &operatorChannel)
+        : m_backup(backup)
+        , m_import(import)
+        , m_operator(operatorChannel)
+    {
+    }
+
+    void backUpNow() override
+    {
+        m_operator.guarded([this] { m_backup.backUpNow(); });
+    }
+    void restoreBackup(const QString &archiveName) override
+    {
+        m_operator.guarded([&] { m_backup.restore(archiveName); });
+    }
+    void importContacts(const QString &databaseFile) override
+    {
+        m_operator.guarded([&] { m_import.importContacts(databaseFile); });
+    }
+
+private:
+    Backup &m_backup;
+    ContactImport &m_import;
+    OperatorChannel &m_operator;
 };
 
 class NoSaver : public DeviceTableSaver
@@ -81,19 +105,27 @@ struct Fixture
                     return portList;
                 })
         , file(SettingsFile::fileNameFor(dir.path(), u"varnel"_s), clock)
-        , command(host, file, settings)
+        , command(port, file, settings,
+                  [this] {
+                      // The operator's steps run while the window waits here; only the test
+                      // waits for it.
+                      if (form.execute())
+                          command.settingsAccepted();
+                  })
         , tables(clients, devices, problems, messages, saver, dir.filePath(u"clients.dbt"_s))
         , backup(dir.path(), clock)
         , import(dir.path(), tables)
+        , commands(backup, import, operatorChannel)
         , archive(backup.archiveFolder())
-        , form(settings, panel, host, backup, import, archive)
+        , form(settings, panel, commands, operatorChannel, archive)
         , portList(std::move(ports))
     {
-        // The operator's steps run while the window waits here; only the test waits for it.
-        host.dialog = [this] {
-            if (form.execute())
-                command.settingsAccepted();
-        };
+        // Shown as the console's windows show the operator's messages.
+        QObject::connect(&operatorChannel, &OperatorChannel::reported, &form,
+                         [this](const QString &message) {
+                             QWidget *modal = QApplication::activeModalWidget();
+                             ErrorBox::show(modal ? modal : &form, message);
+                         });
         tables.SetClientHeaders();
     }
 
@@ -101,7 +133,7 @@ struct Fixture
     ManualClock clock{1'700'000'000};
     Settings settings;
     SettingsPanel panel;
-    FakeHost host;
+    ClosedPort port;
     SettingsFile file;
     SettingsCommand command;
     Table clients{3};
@@ -112,6 +144,8 @@ struct Fixture
     ClientTables tables;
     Backup backup;
     ContactImport import;
+    OperatorChannel operatorChannel;
+    DirectCommands commands;
     TArchiveForm archive;
     TSettingsForm form;
     QStringList portList;
@@ -216,9 +250,6 @@ void TestSettingsForm::okAppliesAndSavesCancelDoesNot()
     const QString iniFile = SettingsFile::fileNameFor(f.dir.path(), u"varnel"_s);
     if (ok) {
         QCOMPARE(f.settings.comNumber, quint16(13));
-        QCOMPARE(f.host.timerMs, 20000);
-        QCOMPARE(f.host.timerRunning, false);
-        QCOMPARE(f.host.comCaption, u"COM13|Baud:115200"_s);
         Settings saved;
         f.file.ReadParams(saved);
         QCOMPARE(saved.comNumber, quint16(13));
@@ -227,11 +258,9 @@ void TestSettingsForm::okAppliesAndSavesCancelDoesNot()
         QCOMPARE(saved.siteName(), u"Склад 3"_s);
     } else {
         QCOMPARE(f.settings.comNumber, quint16(3));
-        QCOMPARE(f.host.timerMs, -1);
-        QCOMPARE(f.host.comCaption, QString());
         QVERIFY(!QFile::exists(iniFile));
     }
-    QCOMPARE(f.host.portOpenCloseCalls, 0); // port 13 is not present
+    QCOMPARE(f.port.portOpenCloseCalls, 0); // port 13 is not present
 }
 
 void TestSettingsForm::refreshKeepsThePortText()
@@ -263,7 +292,7 @@ void TestSettingsForm::portListFailureEndsTheCommand()
     RUN_COMMAND(f, driver);
     QCOMPARE(texts, (QStringList{f.portError, u"1"_s}));
     QVERIFY(!f.form.isVisible());
-    QCOMPARE(f.host.comCaption, QString());
+    QVERIFY(!QFile::exists(SettingsFile::fileNameFor(f.dir.path(), u"varnel"_s)));
 }
 
 void TestSettingsForm::importThroughTheOpenDialog()

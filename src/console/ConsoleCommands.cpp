@@ -1,0 +1,125 @@
+#include "console/ConsoleCommands.h"
+
+#include "console/Console.h"
+
+using namespace Qt::StringLiterals;
+
+ConsoleCommands::ConsoleCommands(Console &console, QObject *parent)
+    : QObject(parent)
+    , m_console(console)
+    , m_settingsCommand(console.link(), console.settingsFile(), console.settings(),
+                        [this] { emit settingsDialogRequested(); })
+{
+    console.backup().setAfterRestore(
+        [this](const QStringList &restored) { reloadRestored(restored); });
+    connect(&console.alerts().center(), &AlertCenter::testAnswered, this,
+            &ConsoleCommands::alertTestAnswered);
+}
+
+bool ConsoleCommands::run(const std::function<void()> &step)
+{
+    return !m_console.closed() && m_console.operatorChannel().guarded(step);
+}
+
+void ConsoleCommands::toggleConnection()
+{
+    run([this] {
+        m_console.link().setComNumber(m_console.settings().comNumber);
+        m_console.link().toggleConnection();
+    });
+}
+
+bool ConsoleCommands::startTest()
+{
+    bool started = false;
+    run([&] { started = m_console.periodicTest().startTest(); });
+    return started;
+}
+
+void ConsoleCommands::openSettings()
+{
+    run([this] { m_settingsCommand.openSettings(); });
+}
+
+void ConsoleCommands::settingsAccepted()
+{
+    run([this] {
+        m_console.supervision().applySettings();
+        m_settingsCommand.settingsAccepted();
+        m_console.alerts().siteChanged();
+    });
+}
+
+void ConsoleCommands::switchLanguage()
+{
+    run([this] { m_console.language().switchLanguage(); });
+}
+
+void ConsoleCommands::dial(const QString &phone)
+{
+    run([&] { m_console.link().SendMessageToModem(u"D"_s, phone); });
+}
+
+void ConsoleCommands::backUpNow()
+{
+    run([this] { m_console.backup().backUpNow(); });
+}
+
+void ConsoleCommands::restoreBackup(const QString &archiveName)
+{
+    run([&] { m_console.backup().restore(archiveName); });
+}
+
+void ConsoleCommands::importContacts(const QString &databaseFile)
+{
+    run([&] { m_console.contactImport().importContacts(databaseFile); });
+}
+
+bool ConsoleCommands::registerClient(const QString &name, const QString &phone)
+{
+    bool started = false;
+    run([&] { started = m_console.registration().start(name, phone); });
+    return started;
+}
+
+void ConsoleCommands::removeCurrentClient()
+{
+    run([this] { m_console.clientTables().removeCurrentClient(); });
+}
+
+void ConsoleCommands::saveClients()
+{
+    run([this] { m_console.clientTables().SaveClients(); });
+}
+
+void ConsoleCommands::clientsEdited()
+{
+    run([this] { m_console.clientTables().LoadClient(); });
+}
+
+void ConsoleCommands::reloadRestored(const QStringList &restored)
+{
+    if (restored.isEmpty())
+        return;
+    OperatorChannel &channel = m_console.operatorChannel();
+    channel.guarded([this] { m_console.deviceTables().loadClients(); });
+    m_console.clientTables().SetClientHeaders();
+    channel.guarded([this] { m_console.eventLog().LoadLog(); });
+    channel.guarded([this] { m_console.clientTables().LoadClient(); });
+}
+
+AlertSettings ConsoleCommands::alertSettings() const
+{
+    return m_console.alerts().settings();
+}
+
+void ConsoleCommands::saveAlertSettings(const AlertSettings &settings,
+                                        const std::optional<QString> &password)
+{
+    run([&] { m_console.alerts().save(settings, password); });
+}
+
+void ConsoleCommands::sendTestAlert()
+{
+    run([this] { m_console.alerts().sendTest(); });
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "config/SettingsCommand.h"
+#include "console/WindowCommands.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class Console;
+
+// The operator's commands, as the windows send them. None runs after the exit steps, and a
+// failure reaches the operator's channel.
+class ConsoleCommands final : public QObject,
+                              public SettingsWindowCommands,
+                              public ClientWindowCommands,
+                              public AlertWindowCommands
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ConsoleCommands)
+
+public:
+    explicit ConsoleCommands(Console &console, QObject *parent = nullptr);
+
+    void toggleConnection();
+    bool startTest();
+    // Closes the port and asks for the settings window; its OK comes back as settingsAccepted.
+    void openSettings();
+    void settingsAccepted();
+    void switchLanguage();
+    // The administrator window's manual dial: a test call to the text as entered.
+    void dial(const QString &phone);
+
+    void backUpNow() override;
+    // The tables an archive brought back are read again at once.
+    void restoreBackup(const QString &archiveName) override;
+    void importContacts(const QString &databaseFile) override;
+    bool registerClient(const QString &name, const QString &phone) override;
+    void removeCurrentClient() override;
+    void saveClients() override;
+    void clientsEdited() override;
+
+    AlertSettings alertSettings() const override;
+    void saveAlertSettings(const AlertSettings &settings,
+                           const std::optional<QString> &password) override;
+    void sendTestAlert() override;
+
+signals:
+    // The settings command wants its window.
+    void settingsDialogRequested();
+    // The mail server's answer to a test message, or why it failed, in the operator's words.
+    void alertTestAnswered(const QString &text);
+
+private:
+    bool run(const std::function<void()> &step);
+    void reloadRestored(const QStringList &restored);
+
+    Console &m_console;
+    SettingsCommand m_settingsCommand;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "alerts/AlertSettings.h"
+
+#include <QString>
+
+#include <optional>
+
+// The operator's commands of the settings and client windows, as the console carries them out:
+// none runs after the exit steps, and a failure reaches the operator's channel, not the window.
+
+class SettingsWindowCommands
+{
+public:
+    virtual ~SettingsWindowCommands() = default;
+    virtual void backUpNow() = 0;
+    virtual void restoreBackup(const QString &archiveName) = 0;
+    virtual void importContacts(const QString &databaseFile) = 0;
+};
+
+class ClientWindowCommands
+{
+public:
+    virtual ~ClientWindowCommands() = default;
+    // Returns whether the registration request went out and its wait began.
+    virtual bool registerClient(const QString &name, const QString &phone) = 0;
+    virtual void removeCurrentClient() = 0;
+    virtual void saveClients() = 0;
+    // The client window has closed: the Device table is rebuilt from its table.
+    virtual void clientsEdited() = 0;
+};
+
+class AlertWindowCommands
+{
+public:
+    virtual ~AlertWindowCommands() = default;
+    // The values in force, for the alerts page to show.
+    virtual AlertSettings alertSettings() const = 0;
+    // The page's OK; password is a new one when the operator typed one.
+    virtual void saveAlertSettings(const AlertSettings &settings,
+                                   const std::optional<QString> &password) = 0;
+    // "Send test message": the server's answer comes back as alertTestAnswered.
+    virtual void sendTestAlert() = 0;
+};

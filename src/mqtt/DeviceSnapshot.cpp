@@ -1,0 +1,50 @@
+#include "mqtt/DeviceSnapshot.h"
+
+#include "common/Table.h"
+#include "mqtt/SitePayloads.h"
+#include "mqtt/TopicName.h"
+#include "supervision/DeviceTables.h"
+
+DeviceSnapshot::Changes DeviceSnapshot::update(const Table &devices)
+{
+    Changes changes;
+    QHash<QString, Device> now;
+    QList<QString> order;
+    QHash<QString, QString> phoneByName;
+    now.reserve(devices.rows());
+    for (int row = 1; row < devices.rows(); ++row) {
+        const QString phone = devices.cell(DeviceTables::kDevicePhone, row);
+        if (!TopicName::isLevel(phone) || now.contains(phone))
+            continue;
+        const QString name = devices.cell(DeviceTables::kDeviceName, row);
+        const SitePayloads::Device device{name, phone,
+                                          devices.intAt(DeviceTables::kDeviceStatus, row),
+                                          devices.intAt(DeviceTables::kDeviceBattery, row)};
+        Device entry{name, SitePayloads::device(device)};
+        const auto before = m_devices.constFind(phone);
+        if (before == m_devices.cend() || before->payload != entry.payload)
+            changes.changed.append(phone);
+        // A later row does not take a name an upper row holds.
+        if (!name.isEmpty() && !phoneByName.contains(name))
+            phoneByName.insert(name, phone);
+        now.insert(phone, std::move(entry));
+        order.append(phone);
+    }
+    for (const QString &phone : std::as_const(m_order)) {
+        if (!now.contains(phone))
+            changes.removed.append(phone);
+    }
+    m_devices = std::move(now);
+    m_order = std::move(order);
+    m_phoneByName = std::move(phoneByName);
+    return changes;
+}
+
+QString DeviceSnapshot::phoneOf(const QString &deviceText) const
+{
+    if (deviceText.isEmpty())
+        return {};
+    if (m_devices.contains(deviceText))
+        return deviceText;
+    return m_phoneByName.value(deviceText);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class Table;
+
+// The Device table as the broker last saw it: each device's payload by phone, and what a new
+// look at the table changed since. Rows without a phone, or with one that cannot be a topic
+// level, are no devices here; of two rows with one phone the upper wins, as lookups do.
+class DeviceSnapshot final
+{
+public:
+    struct Device
+    {
+        QString name;
+        QByteArray payload;
+    };
+
+    struct Changes
+    {
+        QList<QString> changed; // new or different payload, in table order
+        QList<QString> removed;
+    };
+
+    // Takes the table as it is now; returns what differs from the last time.
+    Changes update(const Table &devices);
+    const QHash<QString, Device> &devices() const { return m_devices; }
+    // Phones in table order.
+    const QList<QString> &order() const { return m_order; }
+    // The phone of an Event log device text: a client name (the upper row wins) or a phone
+    // itself; empty when neither.
+    QString phoneOf(const QString &deviceText) const;
+
+private:
+    QHash<QString, Device> m_devices;
+    QList<QString> m_order;
+    QHash<QString, QString> m_phoneByName;
+};
