@@ -49,12 +49,13 @@ void AlertAccount::save(const AlertSettings &settings, const std::optional<QStri
     settings.write(m_file);
     m_settings = settings;
     m_site = site;
+    // In force at once, so that a test message right after uses it; the store's answer only
+    // matters when it refuses.
     if (password) {
         m_password = *password;
         m_secrets.write(AlertSettings::kPasswordAccount.toString(), *password);
-    } else {
-        applyNow();
     }
+    applyNow();
 }
 
 void AlertAccount::setSite(const QString &site)

@@ -31,7 +31,7 @@ public:
     // Start-up: reads the section and asks the store for the password.
     void load(const QString &site);
     // The settings page's OK: writes the section (throws VarnelError when the file cannot be
-    // written) and, when given, the new password; the center gets them when the store is done.
+    // written) and, when given, the new password; both are in force at once.
     void save(const AlertSettings &settings, const std::optional<QString> &password,
               const QString &site);
     // The site's name changed.

@@ -10,6 +10,7 @@ class Console;
 class MainWindowPresenter;
 class QtOwnTexts;
 class TAdminForm;
+class TAlertsForm;
 class TArchiveForm;
 class TBattForm;
 class TClientsForm;
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<TArchiveForm> m_archive;
     std::unique_ptr<TClientsForm> m_clients;
     std::unique_ptr<TSettingsForm> m_settings;
+    std::unique_ptr<TAlertsForm> m_alerts;
     std::unique_ptr<TAdminForm> m_admin;
     std::unique_ptr<TInfoForm> m_info;
     std::unique_ptr<TDevGridForm> m_devGrid;
