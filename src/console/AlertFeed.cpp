@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-AlertFeed::AlertFeed(Console &console, QObject *parent)
+AlertFeed::AlertFeed(Console &console, const AlertCenter::Timing &timing, QObject *parent)
     : QObject(parent)
     , m_console(console)
     , m_file(console.settingsFile().fileName())
@@ -14,7 +14,7 @@ AlertFeed::AlertFeed(Console &console, QObject *parent)
                 console.paths().secretService ? SecretStore::Backend::Keychain
                                               : SecretStore::Backend::File)
     , m_center(QDir(console.paths().programDir).filePath(u"outbox"_s), console.messages(),
-               console.clock(), console.deviceTables(), console.operatorChannel())
+               console.clock(), console.deviceTables(), console.operatorChannel(), timing)
     , m_account(m_file, m_secrets, m_center, console.operatorChannel(), console.messages())
 {
     connect(&console.operatorChannel(), &OperatorChannel::reported, &m_center,

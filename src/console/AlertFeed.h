@@ -18,7 +18,7 @@ class AlertFeed final : public QObject
     Q_DISABLE_COPY_MOVE(AlertFeed)
 
 public:
-    explicit AlertFeed(Console &console, QObject *parent = nullptr);
+    AlertFeed(Console &console, const AlertCenter::Timing &timing, QObject *parent = nullptr);
 
     // Right after the settings are read, so that a table that does not load is already sent.
     void start();

@@ -39,7 +39,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
              intervals.callWaitMs)
     , m_backup(paths.programDir, clock)
     , m_contactImport(paths.workingDir, m_clientTables)
-    , m_alerts(*this)
+    , m_alerts(*this, intervals.alerts)
     , m_language({m_switcher, m_settings, m_log, m_modemState, m_messages, m_battProblems,
                   m_commProblems, m_operator})
     , m_commands(*this)
