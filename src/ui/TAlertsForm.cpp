@@ -22,6 +22,8 @@ QLineEdit *lineEdit(const QString &name, int maxLength, QWidget *parent)
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setMaxLength(maxLength);
+    // Room for a whole address or host name.
+    edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 36);
     return edit;
 }
 

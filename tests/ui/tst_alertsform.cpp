@@ -133,6 +133,17 @@ void TestAlertsForm::testSendsThePageAndShowsTheAnswerAsPlainText()
     QCOMPARE(form.edPassword()->text(), QString());
     QVERIFY(form.isVisible());
 
+    // The page as the operator sees it after a test, for the README, beside the build's other
+    // screenshots.
+    commands.inForce = someSettings();
+    form.openWindow();
+    form.showTestAnswer(u"Пощенският сървър прие съобщението: 250 2.0.0 Ok: queued as 4F2A1C"_s);
+    const QString shots =
+        QDir(qEnvironmentVariable("VARNEL_BIN_DIR")).absoluteFilePath(u"../screenshots"_s);
+    QVERIFY(QDir().mkpath(shots));
+    form.adjustSize();
+    QVERIFY(form.grab().save(shots + u"/alerts-page.png"_s));
+
     const QString answer = u"<b>250</b> Ok: queued as <a href=x>x</a>"_s;
     form.showTestAnswer(answer);
     QCOMPARE(form.lblAnswer()->textFormat(), Qt::PlainText);
