@@ -35,8 +35,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
           [this] { return m_tick.SecondsCounter(); }, intervals.registrationPollMs)
     , m_sms(clock, m_devices, m_log, m_battProblems, m_registration)
     , m_test(clock, m_devices, m_log, m_commProblems, m_messages, m_operator,
-             PeriodicTest::Links{m_link, m_modemState, m_schedule}, intervals.testPollMs,
-             intervals.callWaitMs)
+             PeriodicTest::Links{m_link, m_modemState, m_schedule}, intervals.callWaitMs)
     , m_backup(paths.programDir, clock)
     , m_contactImport(paths.workingDir, m_clientTables)
     , m_alerts(*this, intervals.alerts)

@@ -116,7 +116,6 @@ struct ConsoleFixture
         intervals.systemTickMs = 3600000;
         intervals.firstBackupMs = 3600000;
         intervals.logSaveDelayMs = 50;
-        intervals.testPollMs = 50;
         intervals.callWaitMs = 1500;
         intervals.alerts.batchWindowMs = 200;
         return intervals;

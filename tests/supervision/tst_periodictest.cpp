@@ -10,7 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kPollMs = 5;
 constexpr int kCallWaitMs = 150;
 
 const QString kStart = u"Периодичен тест стартиран"_s;
@@ -30,7 +29,6 @@ struct TestBench : SupervisionFixture
                       messages,
                       operatorChannel,
                       {controller, controller, schedule},
-                      kPollMs,
                       kCallWaitMs};
 
     TestBench() { controller.test = &test; }
@@ -71,6 +69,7 @@ private slots:
     void answerBeforeCallDoesNotCount();
     void flagsCheckedBeforeFirstWait();
     void passWinsOverExpiryInSameCheck();
+    void answerTakenUpWithoutWaiting();
     void rebuildDuringTest_data();
     void rebuildDuringTest();
     void failedSaveIsReportedAndTestEnds();
@@ -250,6 +249,20 @@ void TestPeriodicTest::flagsCheckedBeforeFirstWait()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(b.logEntries(),
              QStringList({u'|' + kStart, u"A|"_s + kPass, u"B|"_s + kPass, u'|' + kEnd}));
+}
+
+void TestPeriodicTest::answerTakenUpWithoutWaiting()
+{
+    TestBench b;
+    b.setDevices({{u"A"_s, u"0888000001"_s, {}, {}}, {u"B"_s, u"0888000002"_s, {}, {}}});
+    b.controller.answers = {{u"0888000001"_s, u"F1"_s}, {u"0888000002"_s, u"F0"_s}};
+    QSignalSpy finished(&b.test, &PeriodicTest::finished);
+    QVERIFY(b.test.startTest());
+    // Each answer arrives as an event; the next call follows from the events alone, no timer.
+    for (int i = 0; i < 10 && finished.isEmpty(); ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(b.controller.sent, QStringList({u"D0888000001"_s, u"D0888000002"_s}));
 }
 
 void TestPeriodicTest::passWinsOverExpiryInSameCheck()

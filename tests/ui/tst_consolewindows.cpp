@@ -259,7 +259,6 @@ void TestConsoleWindows::testOverALostLinkEndsWithNobodyThere()
         devices.setCell(DeviceTables::kDevicePhone, row, u"088800000%1"_s.arg(row));
     }
     Console::Intervals intervals = WindowsFixture::quietIntervals();
-    intervals.testPollMs = 50;
     intervals.callWaitMs = 800;
     WindowsFixture f(false, &devices,
                      "[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm=" +
