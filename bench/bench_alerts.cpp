@@ -60,7 +60,8 @@ void BM_EventLogEntryBaseline(benchmark::State &state)
 {
     QTemporaryDir dir;
     ManualClock clock(kNow);
-    EventLog log(clock, dir.path());
+    OperatorChannel channel;
+    EventLog log(clock, dir.path(), channel);
     for (auto _ : state)
         log.AddToLog(u"020", u"Коридор 1"_s);
 }
