@@ -53,7 +53,7 @@ void BM_BackupTimerOnWindowThread(benchmark::State &state)
     const QString dir = dataDir();
     ManualClock clock(FullData::kNow);
     SteadyClock steady;
-    Console console(Console::Paths{dir, dir, u"varnel"_s}, clock, steady);
+    Console console(Console::Paths{dir, dir, u"varnel"_s, {}, false}, clock, steady);
     console.start();
     const QDir archiveFolder(QDir(dir).filePath(u"Archive"_s));
     for (auto _ : state) {

@@ -28,7 +28,7 @@ void startUp(benchmark::State &state, bool withData)
     SteadyClock steady;
     for (auto _ : state) {
         auto console = std::make_unique<Console>(
-            Console::Paths{dir.path(), dir.path(), u"varnel"_s}, clock, steady);
+            Console::Paths{dir.path(), dir.path(), u"varnel"_s, {}, false}, clock, steady);
         console->start();
         benchmark::DoNotOptimize(console->eventLog().LogCount());
         state.PauseTiming();

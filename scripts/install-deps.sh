@@ -12,6 +12,7 @@ packages=(
     mosquitto mosquitto-clients python3-paho-mqtt openssl
     dpkg-dev appstream lintian
     python3
+    libcurl4-openssl-dev qtkeychain-qt6-dev python3-aiosmtpd
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "app/UnixSignalWatcher.h"
 #include "app/VarnelApplication.h"
 #include "common/Clock.h"
+#include "config/SecretStore.h"
 #include "console/Console.h"
 #include "modem/SteadyClock.h"
 #include "ui/ConsoleWindows.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <cstdio>
@@ -77,8 +79,14 @@ int main(int argc, char *argv[])
 
     SystemClock clock;
     SteadyClock steady;
+    // Passwords stay out of the program and working folders: in the desktop's secret store, or
+    // in the user's configuration folder.
+    const QString secretsDir =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+            .filePath(u"varnel/secrets"_s);
     Console console({folders.programDir, folders.workingDir,
-                     QFileInfo(QApplication::applicationFilePath()).fileName()},
+                     QFileInfo(QApplication::applicationFilePath()).fileName(), secretsDir,
+                     SecretStore::runningBackend() == SecretStore::Backend::Keychain},
                     clock, steady);
     // The language files that come with the program stay beside it, or in its share folder.
     if (folders.separate) {

@@ -38,6 +38,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
              PeriodicTest::Links{m_link, m_modemState, m_schedule}, intervals.callWaitMs)
     , m_backup(paths.programDir, clock)
     , m_contactImport(paths.workingDir, m_clientTables)
+    , m_alerts(*this, intervals.alerts)
     , m_language({m_switcher, m_settings, m_log, m_modemState, m_messages, m_battProblems,
                   m_commProblems, m_operator})
     , m_commands(*this)
@@ -69,6 +70,7 @@ void Console::start()
     m_log.startFlushing(m_intervals.logSaveDelayMs);
     m_operator.guarded([this] { m_trace.open(); });
     m_operator.guarded([this] { m_settingsFile.ReadParams(m_settings); });
+    m_alerts.start();
     // Only now: the tick moves the next test time and the backup obeys the backup setting.
     m_tick.start(m_intervals.systemTickMs);
     m_supervision.start(m_intervals.firstSupervisionMs);

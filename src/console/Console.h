@@ -4,6 +4,7 @@
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
 #include "config/SettingsPanel.h"
+#include "console/AlertFeed.h"
 #include "console/ConsoleCommands.h"
 #include "console/ConsoleIntervals.h"
 #include "console/LanguageInForce.h"
@@ -51,6 +52,10 @@ public:
         QString programDir;
         QString workingDir;
         QString executableName; // base name of the settings file
+        // Where passwords are kept while no desktop secret store runs: apart from the program
+        // and working folders, which are copied and backed up.
+        QString secretsDir;
+        bool secretService = false; // a Secret Service runs on the session bus
     };
     using Intervals = ConsoleIntervals;
 
@@ -99,6 +104,7 @@ public:
     Backup &backup() { return m_backup; }
     ContactImport &contactImport() { return m_contactImport; }
     BackupSchedule &backupSchedule() { return m_backupSchedule; }
+    AlertFeed &alerts() { return m_alerts; }
 
 signals:
     // Start-up has run to its end.
@@ -145,6 +151,7 @@ private:
 
     Backup m_backup;
     ContactImport m_contactImport;
+    AlertFeed m_alerts;
     LanguageInForce m_language;
     ConsoleCommands m_commands;
     MqttFeed m_mqtt;

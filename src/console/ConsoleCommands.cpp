@@ -12,6 +12,8 @@ ConsoleCommands::ConsoleCommands(Console &console, QObject *parent)
 {
     console.backup().setAfterRestore(
         [this](const QStringList &restored) { reloadRestored(restored); });
+    connect(&console.alerts().center(), &AlertCenter::testAnswered, this,
+            &ConsoleCommands::alertTestAnswered);
 }
 
 bool ConsoleCommands::run(const std::function<void()> &step)
@@ -44,6 +46,7 @@ void ConsoleCommands::settingsAccepted()
     run([this] {
         m_console.supervision().applySettings();
         m_settingsCommand.settingsAccepted();
+        m_console.alerts().siteChanged();
     });
 }
 
@@ -120,4 +123,20 @@ void ConsoleCommands::reloadRestored(const QStringList &restored)
     m_console.clientTables().SetClientHeaders();
     channel.guarded([this] { m_console.eventLog().LoadLog(); });
     channel.guarded([this] { m_console.clientTables().LoadClient(); });
+}
+
+AlertSettings ConsoleCommands::alertSettings() const
+{
+    return m_console.alerts().settings();
+}
+
+void ConsoleCommands::saveAlertSettings(const AlertSettings &settings,
+                                        const std::optional<QString> &password)
+{
+    run([&] { m_console.alerts().save(settings, password); });
+}
+
+void ConsoleCommands::sendTestAlert()
+{
+    run([this] { m_console.alerts().sendTest(); });
 }

@@ -15,7 +15,8 @@ class Console;
 class ConsoleCommands final : public QObject,
                               public SettingsWindowCommands,
                               public ClientWindowCommands,
-                              public TestWindowCommands
+                              public TestWindowCommands,
+                              public AlertWindowCommands
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ConsoleCommands)
@@ -44,9 +45,16 @@ public:
     void clientsEdited() override;
     void stopTest() override;
 
+    AlertSettings alertSettings() const override;
+    void saveAlertSettings(const AlertSettings &settings,
+                           const std::optional<QString> &password) override;
+    void sendTestAlert() override;
+
 signals:
     // The settings command wants its window.
     void settingsDialogRequested();
+    // The mail server's answer to a test message, or why it failed, in the operator's words.
+    void alertTestAnswered(const QString &text);
 
 private:
     bool run(const std::function<void()> &step);

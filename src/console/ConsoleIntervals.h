@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alerts/AlertCenter.h"
 #include "modem/ModemLink.h"
 #include "registration/ClientRegistration.h"
 #include "supervision/PeriodicTest.h"
@@ -16,4 +17,5 @@ struct ConsoleIntervals
     int callWaitMs = PeriodicTest::kCallWaitMs;
     int registrationPollMs = ClientRegistration::kPollInterval;
     ModemLink::Timing link;
+    AlertCenter::Timing alerts;
 };

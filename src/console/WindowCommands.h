@@ -1,6 +1,10 @@
 #pragma once
 
+#include "alerts/AlertSettings.h"
+
 #include <QString>
+
+#include <optional>
 
 // The operator's commands of the settings and client windows, as the console carries them out:
 // none runs after the exit steps, and a failure reaches the operator's channel, not the window.
@@ -33,4 +37,17 @@ public:
     virtual ~TestWindowCommands() = default;
     // The operator stops the running test; it ends at once as at its end.
     virtual void stopTest() = 0;
+};
+
+class AlertWindowCommands
+{
+public:
+    virtual ~AlertWindowCommands() = default;
+    // The values in force, for the alerts page to show.
+    virtual AlertSettings alertSettings() const = 0;
+    // The page's OK; password is a new one when the operator typed one.
+    virtual void saveAlertSettings(const AlertSettings &settings,
+                                   const std::optional<QString> &password) = 0;
+    // "Send test message": the server's answer comes back as alertTestAnswered.
+    virtual void sendTestAlert() = 0;
 };

@@ -5,6 +5,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/MainWindowPresenter.h"
 #include "ui/TAdminForm.h"
+#include "ui/TAlertsForm.h"
 #include "ui/TArchiveForm.h"
 #include "ui/TBattForm.h"
 #include "ui/TClientsForm.h"
@@ -41,6 +42,7 @@ ConsoleWindows::ConsoleWindows(Console &console, QObject *parent)
     , m_settings(std::make_unique<TSettingsForm>(console.settings(), console.settingsPanel(),
                                                  console.commands(), console.operatorChannel(),
                                                  *m_archive, m_main.get()))
+    , m_alerts(std::make_unique<TAlertsForm>(console.commands(), m_settings.get()))
     , m_admin(std::make_unique<TAdminForm>(console.modemState(), console.messages()))
     , m_info(std::make_unique<TInfoForm>(console.modemState(), m_main.get()))
     , m_devGrid(std::make_unique<TDevGridForm>(&console.deviceTables().devices()))
@@ -77,6 +79,7 @@ void ConsoleWindows::registerTranslations()
     m_archive->registerTranslations(registry.list(u"ArchiveForm"_s));
     m_clients->registerTranslations(registry.list(u"ClientsForm"_s));
     m_settings->registerTranslations(registry.list(u"SettingsForm"_s));
+    m_alerts->registerTranslations(registry.list(u"AlertsForm"_s));
     m_admin->registerTranslations(registry.list(u"AdminForm"_s));
     m_info->registerTranslations(registry.list(u"InfoForm"_s));
     m_devGrid->registerTranslations(registry.list(u"DevGridForm"_s));
@@ -111,6 +114,10 @@ void ConsoleWindows::bindMainWindow()
             [this] { m_clients->execute(); });
     connect(&commands, &ConsoleCommands::settingsDialogRequested, m_settings.get(),
             &TSettingsForm::openWindow);
+    connect(m_settings.get(), &TSettingsForm::alertsRequested, m_alerts.get(),
+            &TAlertsForm::openWindow);
+    connect(&commands, &ConsoleCommands::alertTestAnswered, m_alerts.get(),
+            &TAlertsForm::showTestAnswer);
     connect(m_settings.get(), &QDialog::accepted, this, [this] {
         m_console.commands().settingsAccepted();
         m_presenter->showPortChosen();

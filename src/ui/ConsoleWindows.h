@@ -11,6 +11,7 @@ class Console;
 class MainWindowPresenter;
 class QtOwnTexts;
 class TAdminForm;
+class TAlertsForm;
 class TArchiveForm;
 class TBattForm;
 class TClientsForm;
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<TArchiveForm> m_archive;
     std::unique_ptr<TClientsForm> m_clients;
     std::unique_ptr<TSettingsForm> m_settings;
+    std::unique_ptr<TAlertsForm> m_alerts;
     std::unique_ptr<TAdminForm> m_admin;
     std::unique_ptr<TInfoForm> m_info;
     std::unique_ptr<TDevGridForm> m_devGrid;

@@ -129,6 +129,7 @@ QWidget *TSettingsForm::buildPanel()
     m_backupBtn = wideButton(u"BackupBtn"_s, u"Архивиране"_s, panel);
     m_restoreBtn = wideButton(u"RestoreBtn"_s, u"Възстановяване"_s, panel);
     m_importBtn = wideButton(u"bImport"_s, u"Импортиране на база данни"_s, panel);
+    m_alertsBtn = wideButton(u"btnAlerts"_s, u"Известия по е-поща"_s, panel);
 
     m_backup = new QCheckBox(u"Атоматично архивиране "_s, panel);
     m_backup->setObjectName(u"cbBackup"_s);
@@ -176,13 +177,15 @@ QWidget *TSettingsForm::buildPanel()
     grid->addWidget(m_supervisionLabel, 3, 3);
     grid->addWidget(m_siteLabel, 5, 0);
     grid->addWidget(m_site, 5, 1, 1, 3);
-    grid->setRowStretch(6, 1);
+    grid->addWidget(m_alertsBtn, 6, 0, 1, 2);
+    grid->setRowStretch(7, 1);
 
     connect(m_refresh, &QToolButton::clicked, this, &TSettingsForm::RzBitBtn1Click);
     connect(m_backupBtn, &QPushButton::clicked, this, &TSettingsForm::BackupBtnClick);
     connect(m_restoreBtn, &QPushButton::clicked, this, &TSettingsForm::RestoreBtnClick);
     connect(&m_archiveForm, &QDialog::accepted, this, &TSettingsForm::restoreChosenArchive);
     connect(m_importBtn, &QPushButton::clicked, this, &TSettingsForm::bImportClick);
+    connect(m_alertsBtn, &QPushButton::clicked, this, &TSettingsForm::alertsRequested);
 
     // The controls are where the values live: every change goes straight into the settings.
     connect(m_port, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -339,4 +342,5 @@ void TSettingsForm::registerTranslations(TranslationList &list)
         15, u"ImportDBDialog.Filter"_s, m_importFilter,
         [this](const QString &t) { setImportFilter(t); }, this);
     text(16, u"lSite.Caption"_s, m_siteLabel);
+    text(17, u"btnAlerts.Caption"_s, m_alertsBtn);
 }

@@ -58,6 +58,8 @@ public:
     QPushButton *BackupBtn() const { return m_backupBtn; }
     QPushButton *RestoreBtn() const { return m_restoreBtn; }
     QPushButton *bImport() const { return m_importBtn; }
+    // Opens the alerts page (alertsRequested).
+    QPushButton *btnAlerts() const { return m_alertsBtn; }
     QFileDialog *ImportDBDialog() const { return m_importDialog; }
     QString importFilter() const { return m_importFilter; }
 
@@ -68,6 +70,10 @@ public:
     void RestoreBtnClick();
     void restoreChosenArchive();
     void bImportClick();
+
+signals:
+    // The alerts page is wanted; it opens over this window.
+    void alertsRequested();
 
 protected:
     // Enter confirms (OK) unless the focus is on another button; Escape cancels.
@@ -92,6 +98,7 @@ private:
     QToolButton *m_refresh;
     QPushButton *m_backupBtn;
     QPushButton *m_restoreBtn;
+    QPushButton *m_alertsBtn = nullptr;
     QPushButton *m_importBtn;
     QCheckBox *m_backup;
     QSpinBox *m_backupDays;

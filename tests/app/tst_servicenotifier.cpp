@@ -37,7 +37,7 @@ void TestServiceNotifier::pingsOnlyWhileTicking()
     // The test runs the tick itself.
     intervals.systemTickMs = 3600000;
     intervals.firstBackupMs = 3600000;
-    Console console({dir.path(), dir.path(), u"varnel"_s}, clock, steady, intervals);
+    Console console({dir.path(), dir.path(), u"varnel"_s, {}, false}, clock, steady, intervals);
     ServiceNotifier notifier(console);
     QVERIFY(notifier.active());
     console.start();

@@ -184,7 +184,7 @@ void TestSettingsPanel::listsPortsOfTheCatalogue()
     QVERIFY2(settings.portText().endsWith(u"(COM200)"_s), qPrintable(settings.portText()));
     // Named with what it is, in the language in force.
     QCOMPARE(settings.portText(), u"/dev/null — връзка (COM200)"_s);
-    messages.setText(u"AdminForm", 93, u"link"_s);
+    messages.setText(u"AdminForm", 123, u"link"_s);
     panel.fillPortList();
     QCOMPARE(settings.portText(), u"/dev/null — link (COM200)"_s);
     panel.apply();

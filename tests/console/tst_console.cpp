@@ -11,6 +11,7 @@
 #include "supervision/LogRecordMessagesType.h"
 #include "supervision/TestProgress.h"
 #include "support/ManualClock.h"
+#include "support/SmtpServer.h"
 #include "ui/MainWindowPresenter.h"
 
 #include <QDir>
@@ -103,8 +104,8 @@ struct ConsoleFixture
     {
         presenter.reset();
         console = std::make_unique<Console>(
-            Console::Paths{programDir.path(), workingDir.path(), u"varnel"_s}, clock, steady,
-            intervals);
+            Console::Paths{programDir.path(), workingDir.path(), u"varnel"_s, {}, false}, clock,
+            steady, intervals);
         QObject::connect(&console->operatorChannel(), &OperatorChannel::reported, console.get(),
                          [this](const QString &message) { errors << message; });
         presenter = std::make_unique<MainWindowPresenter>(*console);
@@ -118,6 +119,7 @@ struct ConsoleFixture
         intervals.firstBackupMs = 3600000;
         intervals.logSaveDelayMs = 50;
         intervals.callWaitMs = 1500;
+        intervals.alerts.batchWindowMs = 200;
         return intervals;
     }
 
@@ -154,6 +156,7 @@ private slots:
     void lookingAtTheSettingsKeepsSupervising();
     void operatorStopsTheTest();
     void firstStartSaysWhereToChooseThePort();
+    void alertsGoOutThroughTheConsole();
 };
 
 void TestConsole::countdownText_data()
@@ -660,6 +663,44 @@ void TestConsole::firstStartSaysWhereToChooseThePort()
     f.console->commands().settingsAccepted();
     f.presenter->showPortChosen();
     QCOMPARE(f.presenter->view().hint, u"Изберете порт от Натсройки"_s);
+}
+
+void TestConsole::alertsGoOutThroughTheConsole()
+{
+    SmtpServer server({});
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    ConsoleFixture f;
+    f.writeSettings("[Alerts]\r\nEnabled=1\r\nSmtpHost=127.0.0.1\r\nSmtpPort=" +
+                    QByteArray::number(server.port()) +
+                    "\r\nSecurity=none\r\nFrom=varnel@example.org\r\nTo=maint@example.org\r\n"
+                    "[Site]\r\nName=Site A\r\n");
+    QFile damaged(f.programFile(u"clients.dbt"_s));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a table");
+    damaged.close();
+    f.create();
+    f.console->start();
+
+    // The damaged table's message, as the error box shows it, is an alert of its own.
+    QVERIFY(!f.errors.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(server.messages().size(), 1, 20000);
+    const QJsonObject mail = server.messages().first();
+    QCOMPARE(mail.value(u"subject"_s).toString(), u"[Varnel] Site A: Грешка в конзолата"_s);
+    // On one line of the body: the message's line breaks become blanks.
+    QString message = f.errors.first();
+    message.replace(u'\n', u' ').replace(u'\r', u' ');
+    QVERIFY2(mail.value(u"body"_s).toString().contains(message),
+             qPrintable(mail.value(u"body"_s).toString() + u" / "_s + f.errors.first()));
+    QCOMPARE(f.console->commands().alertSettings().host, u"127.0.0.1"_s);
+
+    // "Send test message" answers in the operator's words.
+    QSignalSpy answered(&f.console->commands(), &ConsoleCommands::alertTestAnswered);
+    f.console->commands().sendTestAlert();
+    QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
+    QVERIFY2(answered.first().first().toString().startsWith(
+                 u"Пощенският сървър прие съобщението: 250"_s),
+             qPrintable(answered.first().first().toString()));
+    QCOMPARE(server.messages().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestConsole)

@@ -81,8 +81,8 @@ struct WindowsFixture
                         programDir.filePath(u"English.lng"_s));
         }
         console = std::make_unique<Console>(
-            Console::Paths{programDir.path(), workingDir.path(), u"varnel"_s}, clock, steady,
-            intervals);
+            Console::Paths{programDir.path(), workingDir.path(), u"varnel"_s, {}, false}, clock,
+            steady, intervals);
         windows = std::make_unique<ConsoleWindows>(*console);
     }
 

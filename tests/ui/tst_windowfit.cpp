@@ -83,8 +83,8 @@ void TestWindowFit::consoleWindowsFitAtStart()
     Console::Intervals intervals;
     intervals.systemTickMs = 3600000;
     intervals.firstBackupMs = 3600000;
-    Console console(Console::Paths{programDir.path(), workingDir.path(), u"varnel"_s}, clock,
-                    steady, intervals);
+    Console console(Console::Paths{programDir.path(), workingDir.path(), u"varnel"_s, {}, false},
+                    clock, steady, intervals);
     ConsoleWindows windows(console);
     TFormGSM &main = windows.mainWindow();
     main.show();

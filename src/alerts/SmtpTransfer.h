@@ -1,0 +1,55 @@
+#pragma once
+
+#include "alerts/AlertSettings.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+
+// One message handed to a mail server through libcurl, blocking its (worker) thread until the
+// server accepted it, refused it or a time-out ran out. Every step is timed: the connection,
+// each answer of the server and the flow of bytes.
+namespace SmtpTransfer {
+
+struct Timeouts
+{
+    int connectMs = 20000;
+    int answerMs = 60000;  // each reply of the server
+    int stalledMs = 60000; // no byte moving either way
+    int wholeMs = 300000;  // the whole transfer
+};
+
+enum class Outcome {
+    Accepted,
+    CannotConnect,
+    Tls,
+    Authentication,
+    Refused, // a recipient or the sender
+    TimedOut,
+    BadReply,
+    Failed,
+    BadSettings, // a malformed address or host: nothing was sent
+};
+
+struct Result
+{
+    Outcome outcome = Outcome::Failed;
+    // The server's last answer ("250 2.0.0 Ok: queued"), or libcurl's words when the server
+    // gave none; plain text, bounded, without the password.
+    QString detail;
+};
+
+struct Message
+{
+    QString from;
+    QStringList to;
+    QByteArray data;
+};
+
+constexpr qsizetype kMaxDetail = 300;
+
+Result send(const AlertSettings &settings, const QString &password, const Message &message,
+            const Timeouts &timeouts, const std::atomic_bool &abort);
+
+} // namespace SmtpTransfer
