@@ -31,8 +31,8 @@ struct Console
     QTemporaryDir programDir;
     QTemporaryDir workingDir;
     ManualClock clock{1700000000};
-    DeviceTables deviceTables{clock, programDir.path(), workingDir.path()};
     OperatorChannel reports;
+    DeviceTables deviceTables{clock, programDir.path(), workingDir.path(), reports};
     EventLog log{clock, programDir.path(), reports};
     MessageCatalogue messages;
     BattProblems battery{deviceTables, messages};
