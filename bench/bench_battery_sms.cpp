@@ -55,10 +55,7 @@ struct Site
     static QString phone(int row) { return u"0888%1"_s.arg(row, 6, 10, QLatin1Char('0')); }
     // The sender of the i-th SMS of a stream, in international form, and its text: each device
     // in turn reports low battery, then restored on the next pass.
-    QString sender(qint64 i) const
-    {
-        return u"+359"_s + phone(int(i % count()) + 1).mid(1);
-    }
+    QString sender(qint64 i) const { return u"+359"_s + phone(int(i % count()) + 1).mid(1); }
     QString text(qint64 i) const { return (i / count()) % 2 ? u"021"_s : u"020"_s; }
     int count() const { return devices.devices().rows() - 1; }
 

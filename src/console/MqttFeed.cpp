@@ -16,8 +16,7 @@ MqttFeed::~MqttFeed() = default;
 
 void MqttFeed::start()
 {
-    const MqttSettings mqtt =
-        MqttSettings::read(IniFile(m_console.settingsFile().fileName()));
+    const MqttSettings mqtt = MqttSettings::read(IniFile(m_console.settingsFile().fileName()));
     if (!mqtt.enabled)
         return;
     if (const MqttSettings::Problem problem = mqtt.problem();

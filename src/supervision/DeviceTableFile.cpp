@@ -56,10 +56,10 @@ void DeviceTableFile::openJournal(const QByteArray &fileDigest)
         note = VarnelError::format(u"\"%s\" could not be read (%s).",
                                    {m_journalPath, journal.readError});
     else if (!follows && !DeviceMarks::heldBy(m_devices, journal.entries))
-        note = VarnelError::format(u"\"%s\" does not follow \"%s\"; its %s battery marks are not "
-                                   u"in the Device table.",
-                                   {m_journalPath, m_path,
-                                    QString::number(journal.entries.size())});
+        note =
+            VarnelError::format(u"\"%s\" does not follow \"%s\"; its %s battery marks are not "
+                                u"in the Device table.",
+                                {m_journalPath, m_path, QString::number(journal.entries.size())});
     if (journal.damaged > 0)
         note = VarnelError::format(u"%s damaged records of \"%s\" were skipped.",
                                    {QString::number(journal.damaged), m_journalPath}) +

@@ -73,7 +73,7 @@ private:
     // Used on the worker only, once opened.
     EventJournal m_journal;
     bool m_journalOpen = false;
-    int m_marks = 0; // since the last snapshot
+    int m_marks = 0;   // since the last snapshot
     int m_writing = 0; // snapshots handed to the worker and not yet written
     bool m_saveDue = false;
     bool m_failureReported = false;

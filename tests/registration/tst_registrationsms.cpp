@@ -47,8 +47,10 @@ struct Console
     SmsEvents sms{clock, deviceTables, log, battery, registration};
 };
 
-QStringList savedDevices(const DeviceTables &tables)
+// The file as it stands once the saves asked for so far are written.
+QStringList savedDevices(DeviceTables &tables)
 {
+    tables.waitForSaves();
     Table saved(5);
     GridTableFile::load(saved, tables.devicesPath());
     return dataRows(saved);

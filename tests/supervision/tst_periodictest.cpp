@@ -121,6 +121,8 @@ void TestPeriodicTest::threeDevicesPassFailAndSilent()
     QVERIFY(!b.test.PeriodicTestStarted());
     QVERIFY(!b.test.callTimerActive());
 
+    // The save at the end of the test is written on the file's worker.
+    b.tables.waitForSaves();
     Table savedDevices(1);
     GridTableFile::load(savedDevices, b.workingDir.filePath(u"Devices.bin"_s));
     QCOMPARE(SupervisionFixture::dataRows(savedDevices), SupervisionFixture::dataRows(devices));
@@ -326,6 +328,7 @@ void TestPeriodicTest::failedSaveIsReportedAndTestEnds()
     QCOMPARE(errors.first().first().toString(), u"Cannot create file \"Varnel.ini\". Disk full"_s);
     QVERIFY(!b.test.PeriodicTestStarted());
     QCOMPARE(b.logEntries().last(), u'|' + kEnd);
+    b.tables.waitForSaves();
     QVERIFY(QFile::exists(b.workingDir.filePath(u"Devices.bin"_s)));
     QVERIFY(QFile::exists(b.programDir.filePath(u"Log.dbt"_s)));
 }
