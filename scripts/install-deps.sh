@@ -11,6 +11,7 @@ packages=(
     xvfb xauth dbus-daemon at-spi2-core
     mosquitto mosquitto-clients python3-paho-mqtt openssl
     dpkg-dev appstream lintian
+    python3
 )
 
 missing=()

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds and starts the console from build/bin. Unless the settings file there names a port other
-# than COM1, the simulated controller is started on COM1 first, so the console has a live
-# controller at once; type its commands (sms, status, switch, ...) here while the console runs.
+# Builds what it runs (the console, the simulated controller, the language file) and starts the
+# console from build/bin. Unless the settings file there names a port other than COM1, the
+# simulated controller is started on COM1 first, so the console has a live controller at once;
+# type its commands (help lists them) here while the console runs. Arguments go to the
+# simulator, e.g. scripts/run.sh --answer 0888000002=fail --answer 0888000003=silent
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+echo "run.sh: building the console, the simulated controller and the language file only;" \
+    "scripts/test.sh builds the tests, tools and benchmarks."
+VARNEL_TARGETS="varnel varnel-modem-sim varnel_language_files" scripts/build.sh
 cd build/bin
 
 settings=varnel.ini
@@ -28,6 +32,7 @@ fi
 
 if [[ $port -ne 1 ]]; then
     [[ $port -eq 0 ]] && echo "run.sh: $settings names no port; choose one in the settings window."
+    [[ $# -gt 0 ]] && echo "run.sh: the console uses COM$port, not the simulator; its options are unused."
     exec ./varnel
 fi
 
@@ -36,7 +41,7 @@ mkdir -p ports
 input=(--no-input)
 [[ -t 0 ]] && input=()
 exec 3<&0
-./varnel-modem-sim --link ports/COM1 "${input[@]}" <&3 &
+./varnel-modem-sim --link ports/COM1 "${input[@]}" "$@" <&3 &
 sim=$!
 trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do

@@ -21,11 +21,19 @@ bool sameFolder(const QString &a, const QString &b)
     return QDir::cleanPath(a) == QDir::cleanPath(b);
 }
 
+// /usr is the package manager's (and /usr/local the administrator's installs): a program there
+// keeps nothing beside itself, also when root, who may write anywhere, starts it.
+bool underUsr(const QString &folder)
+{
+    const QString clean = QDir::cleanPath(folder);
+    return clean == u"/usr"_s || clean.startsWith(u"/usr/"_s);
+}
+
 } // namespace
 
 DataFolders::Choice DataFolders::choose(const Situation &situation)
 {
-    if (situation.programDirWritable)
+    if (situation.programDirWritable && !underUsr(situation.programDir))
         return {situation.programDir, situation.currentDir, false};
     const QString data = QDir(situation.dataHome).filePath(u"varnel"_s);
     // A menu, a service manager or a login starts programs in the program's folder, the home

@@ -2,10 +2,11 @@
 
 #include <QString>
 
-// Where the console keeps its files. Beside the program while its folder is writable (a build
-// folder, a portable copy, /opt/varnel owned by the operator); otherwise (installed under /usr)
-// in the user's own data folder, $XDG_DATA_HOME/varnel, which is then the working folder too
-// unless the console was started in a writable folder of the operator's choice.
+// Where the console keeps its files. Beside the program while its folder is writable and not
+// under /usr (a build folder, a portable copy, /opt/varnel owned by the operator); otherwise
+// (installed under /usr, whoever starts it, or read-only) in the user's own data folder,
+// $XDG_DATA_HOME/varnel, which is then the working folder too unless the console was started in
+// a writable folder of the operator's choice.
 class DataFolders final
 {
 public:

@@ -1,6 +1,7 @@
 #include "config/SettingsPanel.h"
 
 #include "config/Settings.h"
+#include "i18n/MessageCatalogue.h"
 #include "modem/PortCatalogue.h"
 
 using namespace Qt::StringLiterals;
@@ -11,12 +12,28 @@ SettingsPanel::SettingsPanel(Settings &settings, PortLister ports)
 {
 }
 
-SettingsPanel::PortLister SettingsPanel::presentPortsOf(const PortCatalogue &catalogue)
+SettingsPanel::PortLister SettingsPanel::presentPortsOf(const PortCatalogue &catalogue,
+                                                        const MessageCatalogue &messages)
 {
-    return [&catalogue] {
+    return [&catalogue, &messages] {
         QStringList names;
-        for (const PortCatalogue::Entry &entry : catalogue.presentPorts())
-            names.append(entry.displayName);
+        for (const PortCatalogue::Entry &entry : catalogue.presentPorts()) {
+            QString kind;
+            switch (entry.kind) {
+            case PortCatalogue::Kind::Simulator:
+                kind = messages.text(u"lblstrPortSimulator");
+                break;
+            case PortCatalogue::Kind::Link:
+                kind = messages.text(u"lblstrPortLink");
+                break;
+            case PortCatalogue::Kind::Serial:
+                kind = messages.text(u"lblstrPortSerial");
+                break;
+            }
+            if (!entry.description.isEmpty() && entry.kind != PortCatalogue::Kind::Simulator)
+                kind += u", "_s + entry.description;
+            names.append(u"%1 — %2 (COM%3)"_s.arg(entry.device, kind).arg(entry.number));
+        }
         return names;
     };
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class MessageCatalogue;
 class PortCatalogue;
 class Settings;
 
@@ -17,8 +18,11 @@ public:
 
     SettingsPanel(Settings &settings, PortLister ports);
 
-    // The display names of the catalogue's present ports; the catalogue must outlive the lister.
-    static PortLister presentPortsOf(const PortCatalogue &catalogue);
+    // The catalogue's present ports, each named with what it is: "<device> — <kind> (COMn)",
+    // e.g. "/dev/ttyS0 — сериен порт (COM1)" or "/dev/pts/3 — връзка към симулатор (COM3)", the
+    // kind in the language in force. Both must outlive the lister.
+    static PortLister presentPortsOf(const PortCatalogue &catalogue,
+                                     const MessageCatalogue &messages);
 
     // Fills the port list and selects the first entry naming the current port, else entry 0.
     void fillPortList();

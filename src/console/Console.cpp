@@ -19,7 +19,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_trace(QDir(paths.workingDir), clock)
     , m_ports(QDir(paths.programDir))
     , m_settingsFile(SettingsFile::fileNameFor(paths.programDir, paths.executableName), clock)
-    , m_settingsPanel(m_settings, SettingsPanel::presentPortsOf(m_ports))
+    , m_settingsPanel(m_settings, SettingsPanel::presentPortsOf(m_ports, m_messages))
     , m_schedule(m_settings, m_settingsFile)
     , m_supervision(m_settings, m_link, m_operator)
     , m_link(m_modemState, ModemRoles{m_log, m_sms, m_test, m_supervision}, m_messages, m_operator,
@@ -35,8 +35,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
           [this] { return m_tick.SecondsCounter(); }, intervals.registrationPollMs)
     , m_sms(clock, m_devices, m_log, m_battProblems, m_registration)
     , m_test(clock, m_devices, m_log, m_commProblems, m_messages, m_operator,
-             PeriodicTest::Links{m_link, m_modemState, m_schedule}, intervals.testPollMs,
-             intervals.callWaitMs)
+             PeriodicTest::Links{m_link, m_modemState, m_schedule}, intervals.callWaitMs)
     , m_backup(paths.programDir, clock)
     , m_contactImport(paths.workingDir, m_clientTables)
     , m_language({m_switcher, m_settings, m_log, m_modemState, m_messages, m_battProblems,

@@ -47,6 +47,11 @@ void ConsoleCommands::settingsAccepted()
     });
 }
 
+void ConsoleCommands::settingsCancelled()
+{
+    run([this] { m_settingsCommand.settingsCancelled(); });
+}
+
 void ConsoleCommands::switchLanguage()
 {
     run([this] { m_console.language().switchLanguage(); });
@@ -81,7 +86,14 @@ bool ConsoleCommands::registerClient(const QString &name, const QString &phone)
 
 void ConsoleCommands::removeCurrentClient()
 {
+    if (m_console.closed())
+        return;
+    const ClientTables::Client client = m_console.clientTables().currentClient();
     run([this] { m_console.clientTables().removeCurrentClient(); });
+    // The row has left the table even when the save after it failed: the logbook shows which
+    // lamp left supervision and when.
+    if (!client.name.isEmpty() || !client.phone.isEmpty())
+        m_console.eventLog().AddToLog(u"029", client.name);
 }
 
 void ConsoleCommands::saveClients()
@@ -92,6 +104,11 @@ void ConsoleCommands::saveClients()
 void ConsoleCommands::clientsEdited()
 {
     run([this] { m_console.clientTables().LoadClient(); });
+}
+
+void ConsoleCommands::stopTest()
+{
+    run([this] { m_console.periodicTest().stopTest(); });
 }
 
 void ConsoleCommands::reloadRestored(const QStringList &restored)

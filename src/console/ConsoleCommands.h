@@ -14,7 +14,8 @@ class Console;
 // failure reaches the operator's channel.
 class ConsoleCommands final : public QObject,
                               public SettingsWindowCommands,
-                              public ClientWindowCommands
+                              public ClientWindowCommands,
+                              public TestWindowCommands
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ConsoleCommands)
@@ -24,9 +25,11 @@ public:
 
     void toggleConnection();
     bool startTest();
-    // Closes the port and asks for the settings window; its OK comes back as settingsAccepted.
+    // Closes the port and asks for the settings window; its OK comes back as settingsAccepted,
+    // Cancel or the close box as settingsCancelled.
     void openSettings();
     void settingsAccepted();
+    void settingsCancelled();
     void switchLanguage();
     // The administrator window's manual dial: a test call to the text as entered.
     void dial(const QString &phone);
@@ -39,6 +42,7 @@ public:
     void removeCurrentClient() override;
     void saveClients() override;
     void clientsEdited() override;
+    void stopTest() override;
 
 signals:
     // The settings command wants its window.

@@ -14,7 +14,6 @@ struct ConsoleIntervals
     // A burst of log entries, or of battery marks, reaches the disk once, this long after the
     // first of them.
     int logSaveDelayMs = 2000;
-    int testPollMs = PeriodicTest::kPollIntervalMs;
     int callWaitMs = PeriodicTest::kCallWaitMs;
     int registrationPollMs = ClientRegistration::kPollInterval;
     ModemLink::Timing link;

@@ -8,6 +8,8 @@
 #include "supervision/CommProblems.h"
 #include "supervision/EventLog.h"
 
+#include <QLocale>
+
 LanguageInForce::LanguageInForce(Parts parts, QObject *parent)
     : QObject(parent)
     , m_parts(parts)
@@ -41,6 +43,10 @@ void LanguageInForce::switchLanguage()
 void LanguageInForce::apply(const LanguageSwitcher::Choice &choice)
 {
     m_parts.settings.language = choice.languageFlag;
+    // Calendars, the status bar's date and the numbers the windows format speak the language
+    // in force, not the machine's; Qt carries both locales itself.
+    QLocale::setDefault(choice.languageFlag ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                            : QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
     m_parts.log.setCheckLanguage(choice.languageFlag);
     if (!choice.error.isEmpty())
         m_parts.operatorChannel.report(choice.error);

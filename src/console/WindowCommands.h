@@ -20,8 +20,17 @@ public:
     virtual ~ClientWindowCommands() = default;
     // Returns whether the registration request went out and its wait began.
     virtual bool registerClient(const QString &name, const QString &phone) = 0;
+    // Removes the current client, asked and confirmed by the operator; "029" records it.
     virtual void removeCurrentClient() = 0;
     virtual void saveClients() = 0;
     // The client window has closed: the Device table is rebuilt from its table.
     virtual void clientsEdited() = 0;
+};
+
+class TestWindowCommands
+{
+public:
+    virtual ~TestWindowCommands() = default;
+    // The operator stops the running test; it ends at once as at its end.
+    virtual void stopTest() = 0;
 };

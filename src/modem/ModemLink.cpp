@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/CodePage.h"
+#include "common/ErrorMessage.h"
 #include "common/OperatorChannel.h"
 #include "common/VarnelError.h"
 #include "i18n/MessageCatalogue.h"
@@ -193,13 +194,17 @@ void ModemLink::connectSequence(const QString &lookup)
         m_roles.supervision.resumeAfterConnect();
         SendDataToModem(u"V"_s);
     } catch (const std::exception &) {
-        // "104" stays recorded; the port is left closed so the operator can simply retry.
+        // "104" stays recorded; the port is left closed so the operator can simply retry. The
+        // status pane says it failed, for every attempt of a reconnect too, so no error box;
+        // the reason goes to the port's log.
+        const QString why = ErrorMessage::ofCurrentException();
         if (m_port.isOpen())
             closePort();
         if (buttonShown)
             emit connectionShown(false);
         m_state.setGSMStatus(0);
         m_state.setStatusMsg(m_messages.text(u"lblstrNotReadyMissing"));
+        m_diagnostics.note(u"connect failed: "_s + why);
     }
 }
 

@@ -102,7 +102,8 @@ QList<PortCatalogue::Entry> PortCatalogue::presentPorts() const
             continue;
         const int n = name.mid(3).toInt();
         if (n > 0)
-            entries.append({n, name, info.description() + portSuffix(n)});
+            entries.append(
+                {n, name, info.description() + portSuffix(n), Kind::Serial, info.description()});
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry &a, const Entry &b) { return a.number < b.number; });
@@ -193,13 +194,16 @@ QList<PortCatalogue::Entry> PortCatalogue::presentPorts() const
         if (!PortPresent(n))
             continue;
         const QString device = devicePath(n);
-        QString description = described.value(device);
-        if (description.isEmpty()) {
-            const DefaultRange *range = familyOf(n);
-            const bool isDefault = range && !QFileInfo(linkPath(n)).isSymLink();
-            description = isDefault ? QString::fromUtf16(range->description) : device;
-        }
-        entries.append({n, device, description + portSuffix(n)});
+        const QString system = described.value(device);
+        const DefaultRange *range = familyOf(n);
+        const bool isLink = QFileInfo(linkPath(n)).isSymLink();
+        QString description = system;
+        if (description.isEmpty())
+            description = range && !isLink ? QString::fromUtf16(range->description) : device;
+        Kind kind = Kind::Serial;
+        if (isLink)
+            kind = device.startsWith(u"/dev/pts/"_s) ? Kind::Simulator : Kind::Link;
+        entries.append({n, device, description + portSuffix(n), kind, system});
     }
     return entries;
 }

@@ -11,12 +11,22 @@
 class PortCatalogue final
 {
 public:
+    // What stands behind a port number, so that a real UART and a simulator can be told apart.
+    enum class Kind {
+        Serial,    // its fixed default, a serial device of the machine
+        Link,      // a ports/COM<n> link to a device
+        Simulator, // a ports/COM<n> link to a pseudo-terminal: a simulated controller
+    };
+
     struct Entry
     {
         int number = 0;
         QString device;
         // "description (COMn)", as the settings window lists it.
         QString displayName;
+        Kind kind = Kind::Serial;
+        // The system's description of the device, when it has one.
+        QString description;
     };
 
     // The fixed defaults live in devDir and are told apart from absent UARTs through sysTtyDir.

@@ -189,6 +189,14 @@ void ClientTables::addClient(const QString &name, const QString &phone)
     m_clients.setCell(kPhoneCol, row, phone);
 }
 
+ClientTables::Client ClientTables::currentClient() const
+{
+    const int row = m_clients.currentRow();
+    if (row < 1 || row >= m_clients.rows())
+        return {};
+    return {m_clients.cell(kNameCol, row), m_clients.cell(kPhoneCol, row)};
+}
+
 void ClientTables::removeCurrentClient()
 {
     if (m_clients.rows() == 2) {

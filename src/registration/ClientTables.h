@@ -44,6 +44,14 @@ public:
     // Puts a client into the blank only row, else after the last row.
     void addClient(const QString &name, const QString &phone);
 
+    struct Client
+    {
+        QString name;
+        QString phone;
+    };
+    // The client of the current row; empty for the blank only row.
+    Client currentClient() const;
+
     // Removes the current client row (the last one is blanked instead), renumbers, rebuilds.
     void removeCurrentClient();
 

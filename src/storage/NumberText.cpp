@@ -16,7 +16,23 @@ bool mayBeNumber(QStringView text, QStringView decimal)
            (isDigit(text.front()) || text.front() == u'-' || text.startsWith(decimal));
 }
 
+QLocale &fileLocaleHeld()
+{
+    static QLocale locale = QLocale::system();
+    return locale;
+}
+
 } // namespace
+
+QLocale NumberText::fileLocale()
+{
+    return fileLocaleHeld();
+}
+
+void NumberText::setFileLocale(const QLocale &locale)
+{
+    fileLocaleHeld() = locale;
+}
 
 NumberText::NumberText(const QLocale &locale)
     : m_decimal(locale.decimalPoint())

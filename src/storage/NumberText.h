@@ -8,7 +8,14 @@
 class NumberText final
 {
 public:
-    explicit NumberText(const QLocale &locale = QLocale());
+    // The machine's own locale by default, as the files were always written: the interface
+    // language, which sets Qt's default locale, must not change what a file holds.
+    explicit NumberText(const QLocale &locale = fileLocale());
+
+    // The locale files are written in: the system's, unless another was set (a test standing
+    // in for another machine). Set it before any file is read or written.
+    static QLocale fileLocale();
+    static void setFileLocale(const QLocale &locale);
 
     // The text as saved: separators of the locale normalized when the text is a plain number.
     QString toStored(const QString &text) const;

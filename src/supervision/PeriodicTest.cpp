@@ -13,12 +13,14 @@
 #include "supervision/EventLog.h"
 #include "supervision/TestSchedule.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 PeriodicTest::PeriodicTest(const Clock &clock, DeviceTables &devices, EventLog &log,
                            CommProblems &problems, const MessageCatalogue &messages,
-                           OperatorChannel &operatorChannel, Links links, int pollIntervalMs,
-                           int callWaitMs, QObject *parent)
+                           OperatorChannel &operatorChannel, Links links, int callWaitMs,
+                           QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_devices(devices)
@@ -31,8 +33,6 @@ PeriodicTest::PeriodicTest(const Clock &clock, DeviceTables &devices, EventLog &
 {
     // The call timer keeps firing until switched off, like the controller's own wait would.
     connect(&m_callTimer, &QTimer::timeout, this, &PeriodicTest::CallTimerTimer);
-    m_pollTimer.setInterval(pollIntervalMs);
-    connect(&m_pollTimer, &QTimer::timeout, this, &PeriodicTest::poll);
 }
 
 bool PeriodicTest::startTest()
@@ -76,8 +76,9 @@ void PeriodicTest::advance()
         // A call that cannot be sent still waits out its time and fails.
         m_operator.guarded([&] { m_links.sender.SendMessageToModem(u"D"_s, phone); });
         m_callTimer.start(m_callWaitMs);
+        publish(m_callWaitMs);
         if (!answered()) {
-            m_pollTimer.start();
+            m_waiting = true;
             return;
         }
         conclude();
@@ -85,11 +86,37 @@ void PeriodicTest::advance()
     finish();
 }
 
-void PeriodicTest::poll()
+void PeriodicTest::setTestOk()
 {
-    if (!answered())
+    m_testOk = true;
+    checkSoon();
+}
+
+void PeriodicTest::setEndTest()
+{
+    m_endTest = true;
+    checkSoon();
+}
+
+void PeriodicTest::CallTimerTimer()
+{
+    m_cancelTest = true;
+    checkSoon();
+}
+
+void PeriodicTest::checkSoon()
+{
+    if (!m_waiting || std::exchange(m_checkQueued, true))
         return;
-    m_pollTimer.stop();
+    QMetaObject::invokeMethod(this, &PeriodicTest::check, Qt::QueuedConnection);
+}
+
+void PeriodicTest::check()
+{
+    m_checkQueued = false;
+    if (!m_waiting || !answered())
+        return;
+    m_waiting = false;
     conclude();
     advance();
 }
@@ -116,10 +143,19 @@ void PeriodicTest::conclude()
     }
     ++m_summary.tested;
     m_callTimer.stop();
+    publish(0);
+}
+
+void PeriodicTest::publish(int callWaitMs)
+{
+    emit progressed({m_row, m_rowsToTest, m_calledName, m_calledPhone, m_summary.passed,
+                     m_summary.failed(), callWaitMs});
 }
 
 void PeriodicTest::finish()
 {
+    // A stop while a call waits: a check already queued finds nothing to take up.
+    m_waiting = false;
     m_callTimer.stop();
     m_links.schedule.setAlarms(m_scanPeriod, m_scanPeriod + SettingsFile::kTestPeriod);
     m_operator.guarded([this] { m_links.schedule.saveSettings(); });
@@ -134,11 +170,20 @@ void PeriodicTest::finish()
     emit finished();
 }
 
+void PeriodicTest::stopTest()
+{
+    if (!m_started)
+        return;
+    m_summary.cutShort = true;
+    m_log.AddToLog(u"110");
+    finish();
+}
+
 void PeriodicTest::endForShutdown()
 {
     if (!m_started)
         return;
-    m_pollTimer.stop();
+    m_waiting = false;
     m_callTimer.stop();
     m_started = false;
     // The schedule stays as it was: the test is still due and runs again at the next start.

@@ -16,7 +16,8 @@ struct TestSummary
     qint64 end = 0;
     int tested = 0;
     int passed = 0;
-    // Stopped before every device was called (shutdown); the test stays due.
+    // Stopped before every device was called: at shutdown the test stays due, after the
+    // operator's stop the next one is scheduled as after a whole test.
     bool cutShort = false;
     QList<Failure> failures;
 

@@ -14,6 +14,7 @@
 #include "ui/TLogForm.h"
 #include "ui/TSettingsForm.h"
 #include "ui/TestProgressDialog.h"
+#include "ui/TestSummaryDialog.h"
 #include "ui/WindowFit.h"
 #include "ui/widgets/BlinkingLabel.h"
 #include "ui/widgets/GridView.h"
@@ -35,8 +36,8 @@ ConsoleWindows::ConsoleWindows(Console &console, QObject *parent)
     , m_main(std::make_unique<TFormGSM>(&console.commProblems().table()))
     , m_archive(std::make_unique<TArchiveForm>(console.backup().archiveFolder(), m_main.get()))
     , m_clients(std::make_unique<TClientsForm>(console.clientTables(), console.registration(),
-                                               console.commands(), console.operatorChannel(),
-                                               m_main.get()))
+                                               console.commands(), console.messages(),
+                                               console.operatorChannel(), m_main.get()))
     , m_settings(std::make_unique<TSettingsForm>(console.settings(), console.settingsPanel(),
                                                  console.commands(), console.operatorChannel(),
                                                  *m_archive, m_main.get()))
@@ -63,6 +64,11 @@ ConsoleWindows::ConsoleWindows(Console &console, QObject *parent)
 }
 
 ConsoleWindows::~ConsoleWindows() = default;
+
+TestSummaryDialog *ConsoleWindows::testSummary() const
+{
+    return m_testSummary;
+}
 
 void ConsoleWindows::registerTranslations()
 {
@@ -109,6 +115,7 @@ void ConsoleWindows::bindMainWindow()
         m_console.commands().settingsAccepted();
         m_presenter->showPortChosen();
     });
+    connect(m_settings.get(), &QDialog::rejected, &commands, &ConsoleCommands::settingsCancelled);
 
     connect(&m_console.modemState(), &ModemState::rssiTextChanged, main, &TFormGSM::showRssi);
     connect(&m_console.commProblems(), &CommProblems::statusChanged, main,
@@ -141,8 +148,22 @@ void ConsoleWindows::bindPeriodicTest()
     connect(&test, &PeriodicTest::started, this, [this](const QString &caption) {
         // Modal: while the test runs the main window takes no input, so no second test or
         // registration can start.
-        m_testProgress = new TestProgressDialog(caption, m_steady, m_main.get());
+        m_testProgress = new TestProgressDialog(caption, m_steady, m_console.messages(),
+                                                m_console.commands(), m_main.get());
         m_testProgress->show();
+    });
+    connect(&test, &PeriodicTest::progressed, this, [this](const TestProgress &step) {
+        if (m_testProgress)
+            m_testProgress->setStep(step);
+    });
+    // The summary stays until the operator closes it; nothing waits for that. A test cut short
+    // by the exit steps has nobody left to read it.
+    connect(&test, &PeriodicTest::concluded, this, [this](const TestSummary &summary) {
+        if (m_console.closed())
+            return;
+        auto *window = new TestSummaryDialog(summary, m_console.messages(), m_main.get());
+        m_testSummary = window;
+        window->show();
     });
     connect(&test, &PeriodicTest::progressChanged, this, [this](const QString &text, int percent) {
         if (m_testProgress)
@@ -173,6 +194,7 @@ void ConsoleWindows::showView()
     m_settings->showBackupOptions();
     TFormGSM *main = m_main.get();
     main->showStatus(view.statusPane);
+    main->showHint(view.hint);
     main->showPort(view.comPane, view.comPaneBlinking);
     main->showConnection(view.playCaption, view.playConnected);
     main->showCountdown(view.countdown);

@@ -3,6 +3,7 @@
 #include "modem/SteadyClock.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -19,6 +20,7 @@ class TInfoForm;
 class TLogForm;
 class TSettingsForm;
 class TestProgressDialog;
+class TestSummaryDialog;
 
 // Every window of the console, created at start-up in their fixed order and alive until exit,
 // each bound to the core: the windows show the core's state and forward the operator's commands.
@@ -42,6 +44,8 @@ public:
     const MainWindowPresenter &presenter() const { return *m_presenter; }
     // The periodic test's modal progress window; null while no test runs.
     TestProgressDialog *testProgress() const { return m_testProgress; }
+    // The last test's summary while the operator has not closed it.
+    TestSummaryDialog *testSummary() const;
 
 private:
     void bindMainWindow();
@@ -67,4 +71,5 @@ private:
     std::unique_ptr<QtOwnTexts> m_qtTexts;
     SteadyClock m_steady;
     TestProgressDialog *m_testProgress = nullptr;
+    QPointer<TestSummaryDialog> m_testSummary;
 };

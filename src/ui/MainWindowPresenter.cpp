@@ -20,7 +20,8 @@ MainWindowPresenter::MainWindowPresenter(Console &console, QObject *parent)
 
     connect(&console.systemTick(), &SystemTick::ticked, this, &MainWindowPresenter::tick);
     connect(&console, &Console::started, this, [this] {
-        m_view.statusPane = m_console.modemState().StatusMsg();
+        m_view.statusPane = statusText();
+        m_view.hint = hintText();
         emit changed();
     });
     connect(&console.link(), &ModemLink::connectionShown, this, [this](bool connected) {
@@ -31,8 +32,31 @@ MainWindowPresenter::MainWindowPresenter(Console &console, QObject *parent)
     });
     connect(&console.language(), &LanguageInForce::buttonCaptionChanged, this, [this] {
         m_view.languageButton = m_console.language().buttonCaption();
+        if (m_console.isStarted())
+            m_view.hint = hintText();
         emit changed();
     });
+}
+
+QString MainWindowPresenter::statusText() const
+{
+    // "Готовност" was said when the link connected; with the port closed since, it would tell
+    // an unattended console's operator that supervision runs.
+    const QString status = m_console.modemState().StatusMsg();
+    const MessageCatalogue &messages = m_console.messages();
+    if (!m_console.link().isOpen() && !status.isEmpty() && status == messages.text(u"lblstrReady"))
+        return messages.text(u"lblPortNotOpen");
+    return status;
+}
+
+QString MainWindowPresenter::hintText() const
+{
+    if (m_console.link().isOpen())
+        return {};
+    const quint16 port = m_console.settings().comNumber;
+    if (port != 0 && m_console.link().PortPresent(port))
+        return {};
+    return m_console.messages().text(u"lblstrChoosePort");
 }
 
 QString MainWindowPresenter::comPaneText() const
@@ -44,6 +68,7 @@ QString MainWindowPresenter::comPaneText() const
 void MainWindowPresenter::showPortChosen()
 {
     m_view.comPane = comPaneText();
+    m_view.hint = hintText();
     emit changed();
 }
 
@@ -52,7 +77,8 @@ void MainWindowPresenter::tick()
     const MessageCatalogue &messages = m_console.messages();
     const bool open = m_console.link().isOpen();
     m_view.comPane = comPaneText();
-    m_view.statusPane = m_console.modemState().StatusMsg();
+    m_view.statusPane = statusText();
+    m_view.hint = hintText();
     m_view.comPaneBlinking = !open;
     m_view.playCaption = messages.text(open ? u"lblstrDissconnect" : u"lblstrConnect");
     // While a test runs the countdown stands still.

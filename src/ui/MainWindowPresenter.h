@@ -9,6 +9,8 @@ class Console;
 struct MainWindowView
 {
     QString statusPane;
+    // What to do when there is no port to open; empty otherwise.
+    QString hint;
     QString comPane;
     bool comPaneBlinking = true;
     QString playCaption;
@@ -47,6 +49,8 @@ signals:
 private:
     void tick();
     QString comPaneText() const;
+    QString statusText() const;
+    QString hintText() const;
 
     Console &m_console;
     MainWindowView m_view;

@@ -3,8 +3,10 @@
 #include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "console/WindowCommands.h"
+#include "i18n/MessageCatalogue.h"
 #include "i18n/TranslationList.h"
 #include "registration/ClientTables.h"
+#include "ui/Confirm.h"
 #include "ui/EnterKey.h"
 #include "ui/widgets/GridTranslation.h"
 #include "ui/widgets/GridView.h"
@@ -36,11 +38,13 @@ constexpr int kNameColumn = 1;
 } // namespace
 
 TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registration,
-                           ClientWindowCommands &commands, OperatorChannel &operatorChannel,
-                           QWidget *parent)
+                           ClientWindowCommands &commands, const MessageCatalogue &messages,
+                           OperatorChannel &operatorChannel, QWidget *parent)
     : QDialog(parent)
+    , m_tables(tables)
     , m_registration(registration)
     , m_commands(commands)
+    , m_messages(messages)
     , m_deleteHint(u"Изтриване на избрания клиент"_s)
     , m_progressCaption(u"Активиране"_s)
 {
@@ -105,6 +109,12 @@ TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registratio
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addLayout(fields);
+    // The name field comes first: a key typed on opening must never reach the delete button.
+    setTabOrder(m_name, m_phone);
+    setTabOrder(m_phone, m_register);
+    setTabOrder(m_register, m_close);
+    setTabOrder(m_close, m_delete);
+    setTabOrder(m_delete, m_grid);
 }
 
 void TClientsForm::execute()
@@ -121,6 +131,7 @@ void TClientsForm::showEvent(QShowEvent *event)
     m_name->clear();
     m_phone->clearToMask();
     QDialog::showEvent(event);
+    m_name->setFocus(Qt::OtherFocusReason);
 }
 
 void TClientsForm::done(int result)
@@ -188,7 +199,10 @@ void TClientsForm::registrationFinished()
 
 void TClientsForm::BtnDeleteRecordClick()
 {
-    m_commands.removeCurrentClient();
+    const ClientTables::Client client = m_tables.currentClient();
+    const Confirm::Texts texts{m_messages.text(u"lblstrDeleteAsk").arg(client.name, client.phone),
+                               m_messages.text(u"lblstrAskYes"), m_messages.text(u"lblstrAskNo")};
+    Confirm::ask(this, texts, [this] { m_commands.removeCurrentClient(); });
 }
 
 void TClientsForm::registerTranslations(TranslationList &list)

@@ -7,6 +7,7 @@
 class ClientTables;
 class ClientWindowCommands;
 class GridView;
+class MessageCatalogue;
 class OperatorChannel;
 class PhoneEdit;
 class QLabel;
@@ -25,10 +26,11 @@ class TClientsForm final : public QDialog
     Q_OBJECT
 
 public:
-    // The registration's wait is shown from its signals; every command goes to commands.
+    // The registration's wait is shown from its signals; every command goes to commands; the
+    // delete question is composed from messages' holders.
     TClientsForm(ClientTables &tables, ClientRegistration &registration,
-                 ClientWindowCommands &commands, OperatorChannel &operatorChannel,
-                 QWidget *parent = nullptr);
+                 ClientWindowCommands &commands, const MessageCatalogue &messages,
+                 OperatorChannel &operatorChannel, QWidget *parent = nullptr);
 
     // The main window's "Клиенти" command: shows the window modally and, once it has closed
     // and saved the Client table, rebuilds the Device table keeping Status and Battery.
@@ -47,6 +49,7 @@ public:
     QProgressDialog *ActProgress() const { return m_progress; }
 
     void bRegisterClick();
+    // Asks first, naming the client; No is the default answer.
     void BtnDeleteRecordClick();
 
 protected:
@@ -58,8 +61,10 @@ private:
     void showProgress(const QString &text);
     void registrationFinished();
 
+    ClientTables &m_tables;
     ClientRegistration &m_registration;
     ClientWindowCommands &m_commands;
+    const MessageCatalogue &m_messages;
     GridView *m_grid;
     SearchFooter *m_footer;
     QToolButton *m_delete;

@@ -82,6 +82,7 @@ TFormGSM::TFormGSM(Table *problems, QWidget *parent)
     m_problemsGrid->setFont(pixelFont(font(), 13, true));
     m_problemsGrid->setColumnWidths({50, 415, 175, 145});
     m_problemsGrid->setStretchColumn(1);
+    m_problemsGrid->setHintClipped(true);
     m_problemsSearch = new SearchFooter(m_problemsGrid, central);
     layout->addWidget(m_problemsGrid, 1);
     layout->addWidget(m_problemsSearch);
@@ -202,6 +203,8 @@ void TFormGSM::buildStatusBar()
     };
     m_statusPane = pane(u"StatusPane"_s, new QLabel(bar), 0);
     m_statusPane->setFixedWidth(kStatusPaneWidth);
+    m_hintPane = pane(u"HintPane"_s, new QLabel(bar), 0);
+    m_hintPane->setVisible(false);
     m_comPane = new BlinkingLabel(u"COM1|Baud:115200"_s, bar);
     pane(u"COMStatusPane"_s, m_comPane, 0);
     m_clockPane = pane(u"RzClockStatus1"_s, new QLabel(bar), 0);
@@ -290,6 +293,16 @@ void TFormGSM::bringToFront()
 void TFormGSM::showStatus(const QString &text)
 {
     m_statusPane->setText(text);
+}
+
+void TFormGSM::showHint(const QString &text)
+{
+    const bool comingUp = !text.isEmpty() && m_hintPane->isHidden();
+    m_hintPane->setText(text);
+    m_hintPane->setAccessibleName(text);
+    m_hintPane->setVisible(!text.isEmpty());
+    if (comingUp)
+        m_utilities->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormGSM::showPort(const QString &caption, bool blinking)

@@ -41,6 +41,9 @@ public:
 
     // What the window shows; the texts are plain text.
     void showStatus(const QString &text);
+    // What the operator should do now, beside the status; empty hides it. When it comes up the
+    // settings button takes the focus, since that is where the hint leads.
+    void showHint(const QString &text);
     void showPort(const QString &caption, bool blinking);
     // The connect button's caption and the picture for the state it shows.
     void showConnection(const QString &caption, bool connected);
@@ -101,6 +104,7 @@ private:
     GridView *m_problemsGrid;
     SearchFooter *m_problemsSearch;
     QLabel *m_statusPane;
+    QLabel *m_hintPane;
     BlinkingLabel *m_comPane;
     QLabel *m_clockPane;
     QLabel *m_rssiPane;

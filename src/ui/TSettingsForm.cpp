@@ -233,6 +233,8 @@ void TSettingsForm::openWindow()
 {
     if (prepare())
         open();
+    else
+        done(QDialog::Rejected);
 }
 
 bool TSettingsForm::execute()

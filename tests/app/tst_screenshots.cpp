@@ -119,12 +119,14 @@ struct ConsoleRun
         console.waitForFinished(10000);
     }
 
-    void start()
+    // Without the controller it is a first start: no settings file, so no port.
+    void start(bool withController = true)
     {
         const QString bin = qEnvironmentVariable("VARNEL_BIN_DIR");
         for (const QString &name : {u"varnel"_s, u"English.lng"_s})
             QVERIFY(QFile::copy(bin + u'/' + name, dir.filePath(name)));
-        writeFile(dir.filePath(u"varnel.ini"_s), "[Port]\r\nCOM=1\r\n");
+        if (withController)
+            writeFile(dir.filePath(u"varnel.ini"_s), "[Port]\r\nCOM=1\r\n");
         Table devices(5);
         devices.setRows(3);
         devices.setCell(0, 1, u"1"_s);
@@ -136,7 +138,8 @@ struct ConsoleRun
         devices.setCell(3, 2, u"1710237600"_s);
         GridTableFile::save(devices, dir.filePath(u"Devices.bin"_s));
 
-        QVERIFY(simulator.start(dir.path(), {}));
+        if (withController)
+            QVERIFY(simulator.start(dir.path(), {}));
 
         console.setWorkingDirectory(dir.path());
         console.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -157,6 +160,7 @@ class TestScreenshots : public QObject
 
 private slots:
     void mainWindowInBothLanguages();
+    void firstStartSaysWhereToChooseThePort();
     void exitEndsTheProgramWithOtherWindowsOpen_data();
     void exitEndsTheProgramWithOtherWindowsOpen();
 };
@@ -201,6 +205,38 @@ void TestScreenshots::mainWindowInBothLanguages()
     QVERIFY(screen.find(u"Bulgarian"_s, u"push button"_s).has_value());
     QVERIFY(!screen.shows(u"Готовност"_s));
     QVERIFY(screen.saveMainWindow(shots + u"/main-en.png"_s));
+}
+
+void TestScreenshots::firstStartSaysWhereToChooseThePort()
+{
+    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+             "this test runs on an X display, e.g. under xvfb-run");
+    AccessibilityBus bus;
+    QVERIFY2(bus.isConnected(), qPrintable(bus.lastError()));
+    ConsoleRun run;
+    run.start(false);
+    if (QTest::currentTestFailed())
+        return;
+    ConsoleOnScreen screen(bus, run.console);
+    const auto showsInTime = [&screen](const QString &text) {
+        return waitFor([&] { return screen.shows(text); }, kTextTimeoutMs);
+    };
+    QVERIFY2(waitFor([&] { return screen.mainWindow().has_value(); }, kStartTimeoutMs),
+             "the main window never appeared");
+    // Spelled as the settings button is.
+    QVERIFY(showsInTime(u"Изберете порт от Натсройки"_s));
+    QVERIFY(screen.find(u"Натсройки"_s).has_value());
+    const QString shots =
+        QDir(qEnvironmentVariable("VARNEL_BIN_DIR")).absoluteFilePath(u"../screenshots"_s);
+    QVERIFY(QDir().mkpath(shots));
+    QVERIFY(screen.saveMainWindow(shots + u"/first-start-bg.png"_s));
+
+    const std::optional<AccessibleNode> language = screen.find(u"English"_s, u"push button"_s);
+    QVERIFY(language.has_value());
+    QVERIFY2(bus.doAction(language->ref), qPrintable(bus.lastError()));
+    QVERIFY(showsInTime(u"Choose a port in Settings"_s));
+    QVERIFY(!screen.shows(u"Изберете порт от Натсройки"_s));
+    QVERIFY(screen.saveMainWindow(shots + u"/first-start-en.png"_s));
 }
 
 void TestScreenshots::exitEndsTheProgramWithOtherWindowsOpen_data()

@@ -3,6 +3,7 @@
 #include "config/SettingsCommand.h"
 #include "config/SettingsFile.h"
 #include "config/SettingsPanel.h"
+#include "i18n/MessageCatalogue.h"
 #include "modem/PortCatalogue.h"
 #include "modem/PortSwitch.h"
 #include "support/ManualClock.h"
@@ -62,6 +63,8 @@ private slots:
     void settingsCommand_data();
     void settingsCommand();
     void failedSaveLeavesPortClosed();
+    void cancelReopensAsBefore_data();
+    void cancelReopensAsBefore();
 };
 
 void TestSettingsPanel::portNumberFromText_data()
@@ -174,10 +177,16 @@ void TestSettingsPanel::listsPortsOfTheCatalogue()
 
     Settings settings;
     settings.comNumber = 200;
-    SettingsPanel panel(settings, SettingsPanel::presentPortsOf(catalogue));
+    MessageCatalogue messages;
+    SettingsPanel panel(settings, SettingsPanel::presentPortsOf(catalogue, messages));
     panel.fillPortList();
     QVERIFY(settings.comIndex() >= 0);
     QVERIFY2(settings.portText().endsWith(u"(COM200)"_s), qPrintable(settings.portText()));
+    // Named with what it is, in the language in force.
+    QCOMPARE(settings.portText(), u"/dev/null — връзка (COM200)"_s);
+    messages.setText(u"AdminForm", 93, u"link"_s);
+    panel.fillPortList();
+    QCOMPARE(settings.portText(), u"/dev/null — link (COM200)"_s);
     panel.apply();
     QCOMPARE(settings.comNumber, quint16(200));
 }
@@ -247,6 +256,56 @@ void TestSettingsPanel::failedSaveLeavesPortClosed()
     QVERIFY_THROWS_EXCEPTION(VarnelError, command.settingsAccepted());
     QCOMPARE(host.calls, (QStringList{u"disconnect"_s, u"dialog"_s}));
     QVERIFY(!host.open);
+}
+
+void TestSettingsPanel::cancelReopensAsBefore_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("connected, cancelled: reopened on the port it had")
+        << true << QStringList{u"cancel"_s}
+        << QStringList{u"disconnect"_s, u"dialog"_s, u"connect COM3"_s};
+    QTest::newRow("closed, cancelled: stays closed")
+        << false << QStringList{u"cancel"_s} << QStringList{u"dialog"_s};
+    // The window's rejected comes once per showing; a second one has nothing to reopen.
+    QTest::newRow("connected, cancelled twice: reopened once")
+        << true << QStringList{u"cancel"_s, u"cancel"_s}
+        << QStringList{u"disconnect"_s, u"dialog"_s, u"connect COM3"_s};
+    QTest::newRow("connected, confirmed, then a stray cancel: nothing more")
+        << true << QStringList{u"ok"_s, u"cancel"_s}
+        << QStringList{u"disconnect"_s, u"dialog"_s, u"PortPresent 3"_s, u"connect COM3"_s};
+}
+
+void TestSettingsPanel::cancelReopensAsBefore()
+{
+    QFETCH(bool, connected);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, calls);
+
+    QTemporaryDir dir;
+    ManualClock clock(1700000000);
+    SettingsFile file(dir.filePath(u"varnel.ini"_s), clock);
+    Settings settings;
+    settings.comNumber = 3;
+    RecordingPort host;
+    host.open = connected;
+    host.comNumber = 3;
+    host.presentPorts = {3};
+
+    SettingsCommand command(host, file, settings, host.showWindow());
+    command.openSettings();
+    // Values changed in the window and abandoned do not move the port.
+    settings.setPortText(u"Serial (COM5)"_s);
+    for (const QString &answer : answers) {
+        if (answer == u"ok")
+            command.settingsAccepted();
+        else
+            command.settingsCancelled();
+    }
+    QCOMPARE(host.calls, calls);
+    QCOMPARE(host.open, connected);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsPanel)

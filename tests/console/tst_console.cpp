@@ -9,12 +9,14 @@
 #include "modem/SteadyClock.h"
 #include "storage/GridTableFile.h"
 #include "supervision/LogRecordMessagesType.h"
+#include "supervision/TestProgress.h"
 #include "support/ManualClock.h"
 #include "ui/MainWindowPresenter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,7 +117,6 @@ struct ConsoleFixture
         intervals.systemTickMs = 3600000;
         intervals.firstBackupMs = 3600000;
         intervals.logSaveDelayMs = 50;
-        intervals.testPollMs = 50;
         intervals.callWaitMs = 1500;
         return intervals;
     }
@@ -149,6 +150,10 @@ private slots:
     void clockThatWasAheadCannotPushTheTestAway();
     void closeBeforeStartUpWritesNothing();
     void settingsConfirmedReachTheirOwners();
+    void removedClientIsRecorded();
+    void lookingAtTheSettingsKeepsSupervising();
+    void operatorStopsTheTest();
+    void firstStartSaysWhereToChooseThePort();
 };
 
 void TestConsole::countdownText_data()
@@ -524,6 +529,139 @@ void TestConsole::settingsConfirmedReachTheirOwners()
     f.console->commands().backUpNow();
     QVERIFY(!QDir(f.programFile(u"Archive"_s)).exists() ||
             QDir(f.programFile(u"Archive"_s)).isEmpty());
+}
+
+void TestConsole::removedClientIsRecorded()
+{
+    ConsoleFixture f;
+    f.writeClients(
+        {{u"Офис „Лозенец“ - стълбище Б"_s, u"0888000001"_s}, {u"Втори"_s, u"0888000002"_s}});
+    f.create();
+    f.console->start();
+    f.console->clientTables().clientTable().setCurrentRow(1);
+    f.console->commands().removeCurrentClient();
+    f.console->clientTables().clientTable().setCurrentRow(1);
+    f.console->commands().removeCurrentClient();
+    // The blank only row left: nothing leaves supervision, nothing is recorded.
+    f.console->commands().removeCurrentClient();
+
+    const Table &log = f.console->eventLog().table();
+    QStringList removed;
+    for (int row = 1; row < log.rows(); ++row) {
+        if (log.cell(2, row) == eventText(u"029"))
+            removed << log.cell(1, row);
+    }
+    QCOMPARE(removed, QStringList({u"Офис „Лозенец“ - стълбище Б"_s, u"Втори"_s}));
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u';')));
+}
+
+void TestConsole::lookingAtTheSettingsKeepsSupervising()
+{
+    ConsoleFixture f;
+    f.writeSettings("[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\n");
+    QVERIFY(f.startSimulator({}));
+    f.create();
+    f.console->start();
+    QVERIFY2(f.console->link().isOpen(), qPrintable(f.errors.join(u';')));
+
+    f.console->commands().openSettings();
+    QVERIFY(!f.console->link().isOpen());
+    // While the window is open the status bar does not claim readiness.
+    f.console->systemTick().SystemTimerTimer();
+    QCOMPARE(f.presenter->view().statusPane, u"Няма връзка с модема!"_s);
+
+    // Cancel, with a port chosen in the window but not confirmed: the port it had comes back.
+    f.console->settings().setPortText(u"Serial (COM7)"_s);
+    f.console->commands().settingsCancelled();
+    QVERIFY(f.console->link().isOpen());
+    f.console->systemTick().SystemTimerTimer();
+    QCOMPARE(f.presenter->view().statusPane, u"Готовност"_s);
+    QCOMPARE(f.presenter->view().comPane, u"COM1|Baud:115200"_s);
+
+    // Closed by the operator first, the port stays closed after a look at the settings.
+    f.console->commands().toggleConnection();
+    QVERIFY(!f.console->link().isOpen());
+    f.console->commands().openSettings();
+    f.console->commands().settingsCancelled();
+    QVERIFY(!f.console->link().isOpen());
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u';')));
+
+    const Table &log = f.console->eventLog().table();
+    QStringList links;
+    for (int row = 1; row < log.rows(); ++row)
+        links << log.cell(2, row);
+    QCOMPARE(links, QStringList({eventText(u"104"), eventText(u"105"), eventText(u"104"),
+                                 eventText(u"105")}));
+}
+
+void TestConsole::operatorStopsTheTest()
+{
+    ConsoleFixture f;
+    f.writeSettings("[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm=" +
+                    QByteArray::number(kNow - 200000) +
+                    "\r\nNextAlarm=" + QByteArray::number(kNow + 3600) + "\r\n");
+    f.writeClients({{u"Първи"_s, u"0888000001"_s}, {u"Втори"_s, u"0888000002"_s}});
+    QVERIFY(f.startSimulator({u"0888000001=silent"_s, u"0888000002=ok"_s}));
+    Console::Intervals intervals = ConsoleFixture::fastIntervals();
+    intervals.callWaitMs = 60000;
+    f.create(intervals);
+    f.console->start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
+    QSignalSpy progressed(&f.console->periodicTest(), &PeriodicTest::progressed);
+    QVERIFY(f.console->commands().startTest());
+    QCOMPARE(progressed.count(), 1);
+    QCOMPARE(progressed.at(0).at(0).value<TestProgress>().callWaitMs, 60000);
+
+    f.clock.advance(30);
+    f.console->commands().stopTest();
+    QVERIFY(!f.console->periodicTest().PeriodicTestStarted());
+    QCOMPARE(f.console->settings().lastAlarm, kNow);
+    QCOMPARE(f.console->settings().nextAlarm, kNow + 259200);
+    const Table &log = f.console->eventLog().table();
+    QStringList events;
+    for (int row = 1; row < log.rows(); ++row)
+        events << log.cell(2, row);
+    QCOMPARE(events.mid(1), QStringList({eventText(u"100"), eventText(u"110"), eventText(u"101")}));
+
+    // After the exit steps there is nothing left to stop.
+    f.console->shutDown();
+    f.console->commands().stopTest();
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u';')));
+}
+
+void TestConsole::firstStartSaysWhereToChooseThePort()
+{
+    ConsoleFixture f;
+    QVERIFY(QFile::copy(qEnvironmentVariable("VARNEL_BIN_DIR") + u"/English.lng"_s,
+                        f.programFile(u"English.lng"_s)));
+    f.create();
+    f.console->start();
+    QCOMPARE(f.presenter->view().hint, u"Изберете порт от Натсройки"_s);
+    // Dates and numbers the windows format follow the language too, not the machine.
+    QCOMPARE(QLocale().language(), QLocale::Bulgarian);
+    f.console->commands().switchLanguage();
+    QCOMPARE(f.presenter->view().hint, u"Choose a port in Settings"_s);
+    QCOMPARE(QLocale().language(), QLocale::English);
+    f.console->commands().switchLanguage();
+    QCOMPARE(QLocale().language(), QLocale::Bulgarian);
+
+    // The port chosen is there: no hint.
+    QVERIFY(f.startSimulator({}));
+    f.console->commands().openSettings();
+    f.console->settings().setPortText(u"Simulator (COM1)"_s);
+    f.console->settingsPanel().apply();
+    f.console->commands().settingsAccepted();
+    f.presenter->showPortChosen();
+    QVERIFY(f.console->link().isOpen());
+    QCOMPARE(f.presenter->view().hint, QString());
+
+    // A port chosen that is not there says so again.
+    f.console->commands().openSettings();
+    f.console->settings().setPortText(u"Serial (COM250)"_s);
+    f.console->settingsPanel().apply();
+    f.console->commands().settingsAccepted();
+    f.presenter->showPortChosen();
+    QCOMPARE(f.presenter->view().hint, u"Изберете порт от Натсройки"_s);
 }
 
 QTEST_GUILESS_MAIN(TestConsole)

@@ -184,6 +184,18 @@ void TestModemLink::failedConnect()
     QCOMPARE(m_state->StatusMsg(), u"Грешен или зает комуникационен канал!"_s);
     QCOMPARE(m_state->GSMStatus(), 0);
     QVERIFY(!m_state->portOpen());
+
+    // Why it failed is not lost: the port's log of the next connect starts with it.
+    other.close();
+    QFile::remove(comLink(1));
+    QVERIFY(QFile::link(m_pty->slavePath(), comLink(1)));
+    m_link->PortOpenClose();
+    QVERIFY(m_link->isOpen());
+    m_link->PortOpenClose();
+    QFile log(m_dir->filePath(u"APRO.LOG"_s));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray events = log.readAll();
+    QVERIFY2(events.contains("connect failed: "), events.constData());
 }
 
 void TestModemLink::portMissing_data()

@@ -30,6 +30,7 @@ private slots:
     void endOfInputEndsSimulator();
     void statusFieldsTakeTwoHexDigits_data();
     void statusFieldsTakeTwoHexDigits();
+    void helpListsTheCommands();
 
 private:
     void startSimulator(const QStringList &extra = {});
@@ -282,6 +283,26 @@ void TestModemSim::statusFieldsTakeTwoHexDigits()
     QByteArray complaints;
     QTRY_VERIFY2((complaints += m_sim->readAllStandardError()).contains("not understood"),
                  complaints.constData());
+    m_sim->write("status 21\n");
+    QTRY_COMPARE(m_state->GSMStatus(), 0x21);
+}
+
+void TestModemSim::helpListsTheCommands()
+{
+    startSimulator();
+    if (QTest::currentTestFailed())
+        return;
+    m_sim->write("help\n");
+    QTRY_VERIFY(simulatorLines().size() >= 8);
+    QStringList commands;
+    for (const QString &line : simulatorLines())
+        commands << line.section(u' ', 0, 0);
+    QCOMPARE(commands, QStringList({u"sms"_s, u"status"_s, u"signal"_s, u"trace"_s, u"switch"_s,
+                                    u"raw"_s, u"answer"_s, u"help"_s}));
+    QCOMPARE(m_sim->readAllStandardError().contains("not understood"), false);
+    // Each command it lists is one it takes.
+    m_link->PortOpenClose();
+    QTRY_COMPARE(m_state->GSMStatus(), 1);
     m_sim->write("status 21\n");
     QTRY_COMPARE(m_state->GSMStatus(), 0x21);
 }

@@ -1,6 +1,7 @@
 #include "modem/PortCatalogue.h"
 #include "varnel-modem-sim/PseudoTerminal.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -125,6 +126,15 @@ void TestPortCatalogue::listing()
     QCOMPARE(ours,
              (QStringList{m_pty.slavePath() + u" (COM7)"_s, second.slavePath() + u" (COM200)"_s}));
     QVERIFY(names.filter(u"(COM8)"_s).isEmpty());
+
+    // A link to a pseudo-terminal is a simulator; one to any other device is the operator's own.
+    link(u"/dev/null"_s, 9);
+    QHash<int, PortCatalogue::Kind> kinds;
+    for (const PortCatalogue::Entry &entry : ports.presentPorts())
+        kinds.insert(entry.number, entry.kind);
+    QCOMPARE(kinds.value(7), PortCatalogue::Kind::Simulator);
+    QCOMPARE(kinds.value(200), PortCatalogue::Kind::Simulator);
+    QCOMPARE(kinds.value(9), PortCatalogue::Kind::Link);
 }
 
 QTEST_GUILESS_MAIN(TestPortCatalogue)

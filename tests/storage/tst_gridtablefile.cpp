@@ -4,6 +4,7 @@
 #include "storage/GridTableFile.h"
 #include "storage/GridValueReader.h"
 #include "storage/GridValueWriter.h"
+#include "storage/NumberText.h"
 
 #include <QFile>
 #include <QLocale>
@@ -124,7 +125,7 @@ QString loadError(Table &table, QByteArrayView bytes)
 
 void TestGridTableFile::cleanup()
 {
-    QLocale::setDefault(QLocale::c());
+    NumberText::setFileLocale(QLocale::c());
 }
 
 void TestGridTableFile::exampleCellRecordIs57Bytes()
@@ -452,12 +453,12 @@ void TestGridTableFile::numbersFollowTheLocale()
     QFETCH(QString, loaded);
     Table table(1);
     table.setCell(0, 1, text);
-    QLocale::setDefault(saveLocale);
+    NumberText::setFileLocale(saveLocale);
     const QByteArray bytes = GridTableFile::toBytes(table);
     QVERIFY(bytes.contains(QByteArray("\x04"
                                       "Cell\x06") +
                            char(stored.size()) + stored));
-    QLocale::setDefault(loadLocale);
+    NumberText::setFileLocale(loadLocale);
     Table back(1);
     GridTableFile::fromBytes(back, bytes);
     QCOMPARE(back.cell(0, 1), loaded);

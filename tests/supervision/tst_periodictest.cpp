@@ -10,13 +10,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kPollMs = 5;
 constexpr int kCallWaitMs = 150;
 
 const QString kStart = u"Периодичен тест стартиран"_s;
 const QString kEnd = u"Периодичен тест завършен"_s;
 const QString kPass = u"Устройството в изправност"_s;
 const QString kFail = u"Неизправно устройство"_s;
+const QString kStopped = u"Тест прекъснат"_s;
 
 // The supervision objects, a fake controller and schedule, and the test under way on them.
 struct TestBench : SupervisionFixture
@@ -30,7 +30,6 @@ struct TestBench : SupervisionFixture
                       messages,
                       operatorChannel,
                       {controller, controller, schedule},
-                      kPollMs,
                       kCallWaitMs};
 
     TestBench() { controller.test = &test; }
@@ -71,11 +70,14 @@ private slots:
     void answerBeforeCallDoesNotCount();
     void flagsCheckedBeforeFirstWait();
     void passWinsOverExpiryInSameCheck();
+    void answerTakenUpWithoutWaiting();
     void rebuildDuringTest_data();
     void rebuildDuringTest();
     void failedSaveIsReportedAndTestEnds();
     void scanDiff_data();
     void scanDiff();
+    void publishesEachCallAndAnswer();
+    void operatorStopEndsTheTestAtOnce();
 };
 
 void TestPeriodicTest::threeDevicesPassFailAndSilent()
@@ -254,6 +256,20 @@ void TestPeriodicTest::flagsCheckedBeforeFirstWait()
              QStringList({u'|' + kStart, u"A|"_s + kPass, u"B|"_s + kPass, u'|' + kEnd}));
 }
 
+void TestPeriodicTest::answerTakenUpWithoutWaiting()
+{
+    TestBench b;
+    b.setDevices({{u"A"_s, u"0888000001"_s, {}, {}}, {u"B"_s, u"0888000002"_s, {}, {}}});
+    b.controller.answers = {{u"0888000001"_s, u"F1"_s}, {u"0888000002"_s, u"F0"_s}};
+    QSignalSpy finished(&b.test, &PeriodicTest::finished);
+    QVERIFY(b.test.startTest());
+    // Each answer arrives as an event; the next call follows from the events alone, no timer.
+    for (int i = 0; i < 10 && finished.isEmpty(); ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(b.controller.sent, QStringList({u"D0888000001"_s, u"D0888000002"_s}));
+}
+
 void TestPeriodicTest::passWinsOverExpiryInSameCheck()
 {
     TestBench b;
@@ -359,6 +375,77 @@ void TestPeriodicTest::scanDiff()
     QCOMPARE(b.schedule.last, last);
     QCOMPARE(b.schedule.next, expectedNext);
     QCOMPARE(b.schedule.saves, saves);
+}
+
+void TestPeriodicTest::publishesEachCallAndAnswer()
+{
+    TestBench b;
+    b.setDevices({{u"Първи"_s, u"0888000001"_s, {}, {}},
+                  {u"Без телефон"_s, {}, {}, {}},
+                  {u"Трети"_s, u"0888000003"_s, {}, {}}});
+    b.controller.answers = {{u"0888000001"_s, u"F1"_s}, {u"0888000003"_s, u"F0"_s}};
+    QSignalSpy progressed(&b.test, &PeriodicTest::progressed);
+    QVERIFY(b.run());
+
+    QStringList steps;
+    for (const QList<QVariant> &args : std::as_const(progressed)) {
+        const auto p = args.at(0).value<TestProgress>();
+        steps << u"%1/%2 %3 %4 +%5 -%6 wait %7"_s.arg(p.position)
+                     .arg(p.total)
+                     .arg(p.name, p.phone)
+                     .arg(p.passed)
+                     .arg(p.failed)
+                     .arg(p.callWaitMs);
+    }
+    // A row without a phone is passed over without a call, but counts in N.
+    QCOMPARE(steps, QStringList({u"1/3 Първи 0888000001 +0 -0 wait 150"_s,
+                                 u"1/3 Първи 0888000001 +1 -0 wait 0"_s,
+                                 u"3/3 Трети 0888000003 +1 -0 wait 150"_s,
+                                 u"3/3 Трети 0888000003 +1 -1 wait 0"_s}));
+}
+
+void TestPeriodicTest::operatorStopEndsTheTestAtOnce()
+{
+    TestBench b;
+    const qint64 start = SupervisionFixture::kNow;
+    b.setDevices({{u"Първи"_s, u"0888000001"_s, {}, {}},
+                  {u"Втори"_s, u"0888000002"_s, {}, {}},
+                  {u"Трети"_s, u"0888000003"_s, {}, {}}});
+    // The first fails; the second stays silent, and the operator stops the test meanwhile.
+    b.controller.answers = {{u"0888000001"_s, u"F0"_s}};
+    QSignalSpy concluded(&b.test, &PeriodicTest::concluded);
+    QSignalSpy finished(&b.test, &PeriodicTest::finished);
+
+    b.test.stopTest();
+    QVERIFY(!b.logEntries().contains(u'|' + kStopped));
+
+    QVERIFY(b.test.startTest());
+    QTRY_COMPARE(b.controller.sent.size(), 2);
+    b.test.stopTest();
+
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!b.test.PeriodicTestStarted());
+    QVERIFY(!b.test.callTimerActive());
+    QCOMPARE(b.logEntries(),
+             QStringList({u'|' + kStart, u"Първи|"_s + kFail, u'|' + kStopped, u'|' + kEnd}));
+    const auto summary = concluded.at(0).at(0).value<TestSummary>();
+    QVERIFY(summary.cutShort);
+    QCOMPARE(summary.tested, 1);
+    QCOMPARE(summary.failed(), 1);
+    // As at the end of a whole test: scheduled, saved, the problem list rebuilt.
+    QCOMPARE(b.schedule.last, start);
+    QCOMPARE(b.schedule.next, start + 259200);
+    QCOMPARE(b.schedule.saves, 1);
+    QCOMPARE(b.problems.TroubleDevices(), 1);
+    Table savedDevices(1);
+    GridTableFile::load(savedDevices, b.workingDir.filePath(u"Devices.bin"_s));
+    QCOMPARE(savedDevices.cell(DeviceTables::kDeviceStatus, 1), QString::number(start + 60));
+    QCOMPARE(savedDevices.cell(DeviceTables::kDeviceStatus, 2), QString());
+
+    // Nothing of the stopped test goes on afterwards: no more calls, no late end.
+    QTest::qWait(3 * kCallWaitMs);
+    QCOMPARE(b.controller.sent.size(), 2);
+    QCOMPARE(finished.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPeriodicTest)

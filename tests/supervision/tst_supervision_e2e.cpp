@@ -28,7 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kPollMs = 50;
 constexpr int kCallWaitMs = 1500;
 
 class NoTrace : public TraceSink
@@ -64,8 +63,8 @@ struct EndToEnd : SupervisionFixture
     NoRegistration registrar;
     SmsEvents sms{clock, tables, log, battery, registrar};
     PeriodicTest test{
-        clock,   tables,     log, problems, messages, operatorChannel, {link, state, schedule},
-        kPollMs, kCallWaitMs};
+        clock,      tables, log, problems, messages, operatorChannel, {link, state, schedule},
+        kCallWaitMs};
 
     QStringList errors;
 

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -33,7 +34,7 @@ struct Fixture : RegistrationFixture, ClientWindowCommands
     Fixture()
         : registration(
               tables, sender, modem, messages, operatorChannel, [this] { return ++counter; }, 5)
-        , form(tables, registration, *this, operatorChannel)
+        , form(tables, registration, *this, messages, operatorChannel)
     {
         tables.SetClientHeaders();
         QObject::connect(&operatorChannel, &OperatorChannel::reported, &form,
@@ -74,6 +75,21 @@ void typePhone(PhoneEdit *field, const QString &keys)
     QTest::keyClicks(field, keys);
 }
 
+// Answers the delete question with the button named, after noting its text and default.
+ModalDriver::Step answerQuestion(const QString &button, QStringList *seen)
+{
+    return [button, seen](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            seen->append(u"<not a question>"_s);
+            return;
+        }
+        seen->append(box->text());
+        seen->append(box->defaultButton() ? box->defaultButton()->text() : QString());
+        ModalDriver::clickLater(box->findChild<QPushButton *>(button));
+    };
+}
+
 QPushButton *cancelButtonOf(QWidget *progress)
 {
     for (QPushButton *button : progress->findChildren<QPushButton *>())
@@ -98,6 +114,10 @@ private slots:
     void enterRegistersFromTheEntryFields_data();
     void enterRegistersFromTheEntryFields();
     void deleteButtonAndItsFailure();
+    void deleteAsksNamingTheClient_data();
+    void deleteAsksNamingTheClient();
+    void typingOnOpeningGoesToTheName_data();
+    void typingOnOpeningGoesToTheName();
     void closingSavesAndRebuildKeepsMarks();
     void listCoversTheWindowsProperties();
 };
@@ -304,17 +324,89 @@ void TestClientsForm::deleteButtonAndItsFailure()
     fillRows(f.clients, {u"1|A|0888000001"_s, u"2|B|0888000002"_s, u"3|C|0888000003"_s});
     f.form.show();
     f.clients.setCurrentRow(2);
+    QStringList asked;
+    ModalDriver driver;
+    driver.then(answerQuestion(u"ConfirmYes"_s, &asked));
     f.form.BtnDeleteRecord()->click();
-    QCOMPARE(dataRows(f.clients), (QStringList{u"1|A|0888000001"_s, u"2|C|0888000003"_s}));
+    QTRY_VERIFY(driver.finished());
+    QTRY_COMPARE(dataRows(f.clients), (QStringList{u"1|A|0888000001"_s, u"2|C|0888000003"_s}));
     QCOMPARE(f.saver.savedRows.size(), 2);
+    QVERIFY2(asked.value(0).contains(u"„B“, телефон 0888000002"_s), qPrintable(asked.value(0)));
 
     f.saver.failing = true;
     QStringList texts;
-    ModalDriver driver;
+    driver.then(answerQuestion(u"ConfirmYes"_s, &asked));
     driver.thenErrorBox(&texts);
     f.form.BtnDeleteRecord()->click();
     QTRY_VERIFY(driver.finished());
     QCOMPARE(texts, (QStringList{u"Cannot create file \"Devices.bin\". Access denied"_s, u"1"_s}));
+}
+
+void TestClientsForm::deleteAsksNamingTheClient_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("Yes") << u"ConfirmYes"_s << true;
+    QTest::newRow("No") << u"ConfirmNo"_s << false;
+    QTest::newRow("Enter takes the default") << u"enter"_s << false;
+    QTest::newRow("Escape") << u"escape"_s << false;
+}
+
+void TestClientsForm::deleteAsksNamingTheClient()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, deleted);
+    Fixture f;
+    // A name that looks like markup is shown as written.
+    const QStringList rows{u"1|A|0888000001"_s, u"2|<b>Офис</b> ст. 2|0888000002"_s};
+    fillRows(f.clients, rows);
+    f.form.show();
+    f.clients.setCurrentRow(2);
+
+    QStringList seen;
+    ModalDriver driver;
+    driver.then([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        seen << box->text() << box->defaultButton()->text();
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        if (answer == u"enter")
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (answer == u"escape")
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            ModalDriver::clickLater(box->findChild<QPushButton *>(answer));
+    });
+    f.form.BtnDeleteRecord()->click();
+    QTRY_VERIFY(driver.finished());
+    QTRY_VERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == &f.form);
+    QCOMPARE(seen, (QStringList{u"Изтриване на клиента „<b>Офис</b> ст. 2“, телефон 0888000002? "
+                                u"Лампата му излиза от наблюдение."_s,
+                                u"&Не"_s}));
+    QCOMPARE(dataRows(f.clients), deleted ? QStringList{u"1|A|0888000001"_s} : rows);
+}
+
+void TestClientsForm::typingOnOpeningGoesToTheName_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("a name") << u"Ivan"_s;
+    QTest::newRow("a space") << u" "_s;
+}
+
+void TestClientsForm::typingOnOpeningGoesToTheName()
+{
+    QFETCH(QString, keys);
+    Fixture f;
+    const QStringList rows{u"1|A|0888000001"_s, u"2|B|0888000002"_s};
+    fillRows(f.clients, rows);
+    f.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    QCOMPARE(QApplication::focusWidget(), f.form.edName());
+    QTest::keyClicks(QApplication::focusWidget(), keys);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(f.form.edName()->text(), keys + u' ');
+    QCOMPARE(dataRows(f.clients), rows);
+    QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == &f.form);
 }
 
 void TestClientsForm::closingSavesAndRebuildKeepsMarks()

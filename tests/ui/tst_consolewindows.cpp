@@ -8,15 +8,18 @@
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
 #include "supervision/PeriodicTest.h"
+#include "supervision/TestProgress.h"
 #include "support/ManualClock.h"
 #include "support/NamedChild.h"
 #include "support/SimulatedController.h"
 #include "ui/ConsoleWindows.h"
 #include "ui/ErrorBox.h"
 #include "ui/TAdminForm.h"
+#include "ui/TClientsForm.h"
 #include "ui/TFormGSM.h"
 #include "ui/TLogForm.h"
 #include "ui/TestProgressDialog.h"
+#include "ui/TestSummaryDialog.h"
 #include "ui/widgets/BlinkingLabel.h"
 #include "ui/widgets/GridView.h"
 
@@ -25,6 +28,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -113,6 +117,9 @@ private slots:
     void periodicTestWindowStaysUpUntilTheEnd();
     void connectFitsTheLogsDateColumn();
     void qtOwnTextsFollowTheLanguageButton();
+    void summaryStaysUntilClosedAndHoldsNothing();
+    void firstStartPointsAtTheSettings();
+    void picturesOfTheTestAndTheDeleteQuestion();
 };
 
 void TestConsoleWindows::firstShowComesBeforeStartUp()
@@ -259,7 +266,6 @@ void TestConsoleWindows::testOverALostLinkEndsWithNobodyThere()
         devices.setCell(DeviceTables::kDevicePhone, row, u"088800000%1"_s.arg(row));
     }
     Console::Intervals intervals = WindowsFixture::quietIntervals();
-    intervals.testPollMs = 50;
     intervals.callWaitMs = 800;
     WindowsFixture f(false, &devices,
                      "[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm=" +
@@ -382,6 +388,113 @@ void TestConsoleWindows::qtOwnTextsFollowTheLanguageButton()
     QCOMPARE(cancel(), u"Cancel"_s);
     f.console->commands().switchLanguage();
     QCOMPARE(cancel(), u"Отказ"_s);
+}
+
+void TestConsoleWindows::summaryStaysUntilClosedAndHoldsNothing()
+{
+    WindowsFixture f(true);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    PeriodicTest &test = f.console->periodicTest();
+    emit test.started(u"Тест...."_s);
+    TestSummary summary;
+    summary.tested = 3;
+    summary.passed = 1;
+    summary.cutShort = true;
+    summary.failures = {{u"<i>Офис</i> 1"_s, u"0888000001"_s}, {u"Склад"_s, u"0888000002"_s}};
+    emit test.concluded(summary);
+    emit test.finished();
+    QVERIFY(!f.windows->testProgress());
+
+    QPointer<TestSummaryDialog> window = f.windows->testSummary();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isModal());
+    QVERIFY(QApplication::activeModalWidget() != window.data());
+    QCOMPARE(window->outcomeLabel()->text(), u"Тестът е прекъснат."_s);
+    QCOMPARE(window->countsLabel()->text(), u"Тествани: 3   Успешни: 1   Неуспешни: 2"_s);
+    QCOMPARE(window->failedList()->count(), 2);
+    QCOMPARE(window->failedList()->item(0)->text(), u"<i>Офис</i> 1   0888000001"_s);
+
+    // The console goes on meanwhile, the language button included.
+    f.console->commands().switchLanguage();
+    QCOMPARE(window->countsLabel()->text(), u"Tested: 3   Passed: 1   Failed: 2"_s);
+    QCOMPARE(window->closeButton()->text(), u"&Close"_s);
+    window->closeButton()->click();
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(!f.windows->testSummary());
+}
+
+void TestConsoleWindows::firstStartPointsAtTheSettings()
+{
+    WindowsFixture f(false);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.main()));
+    QTRY_COMPARE(f.main().windowTitle(), u"Varnel"_s);
+    auto *hint = namedChild<QLabel>(f.main(), u"HintPane"_s);
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), u"Изберете порт от Натсройки"_s);
+    QCOMPARE(QApplication::focusWidget(), namedChild<QWidget>(f.main(), u"BtnUtilities"_s));
+}
+
+void TestConsoleWindows::picturesOfTheTestAndTheDeleteQuestion()
+{
+    // The windows as the operator meets them, in both languages, under build/screenshots/.
+    const QString shots =
+        QDir(qEnvironmentVariable("VARNEL_BIN_DIR")).absoluteFilePath(u"../screenshots"_s);
+    QVERIFY(QDir().mkpath(shots));
+    Table devices(5);
+    devices.setRows(2);
+    devices.setCell(DeviceTables::kDeviceName, 1, u"Офис „Лозенец“ - стълбище Б"_s);
+    devices.setCell(DeviceTables::kDevicePhone, 1, u"0888000001"_s);
+    WindowsFixture f(true, &devices);
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    PeriodicTest &test = f.console->periodicTest();
+
+    for (const QString &language : {u"bg"_s, u"en"_s}) {
+        if (language == u"en")
+            f.console->commands().switchLanguage();
+        emit test.started(f.console->messages().text(u"lblstrTestGo"));
+        TestProgressDialog *progress = f.windows->testProgress();
+        QVERIFY(progress);
+        QVERIFY(QTest::qWaitForWindowExposed(progress));
+        emit test.progressChanged(
+            f.console->messages().text(u"lblstrTest") + u"Офис „Лозенец“ - стълбище Б"_s, 24);
+        emit test.progressed(
+            {12, 50, u"Офис „Лозенец“ - стълбище Б"_s, u"0888000001"_s, 10, 1, 65000});
+        QVERIFY(progress->grab().save(shots + u"/test-running-"_s + language + u".png"_s));
+
+        TestSummary summary;
+        summary.tested = 50;
+        summary.passed = 48;
+        summary.failures = {{u"Офис „Лозенец“ - стълбище Б"_s, u"0888000001"_s},
+                            {u"Склад 3"_s, u"0888000042"_s}};
+        emit test.concluded(summary);
+        emit test.finished();
+        QPointer<TestSummaryDialog> window = f.windows->testSummary();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->grab().save(shots + u"/test-summary-"_s + language + u".png"_s));
+        window->close();
+        QTRY_VERIFY(window.isNull());
+
+        TClientsForm &clients = f.windows->clientsForm();
+        f.console->clientTables().clientTable().setRows(2);
+        f.console->clientTables().clientTable().setCell(1, 1, u"Офис „Лозенец“ - стълбище Б"_s);
+        f.console->clientTables().clientTable().setCell(2, 1, u"0888000001"_s);
+        f.console->clientTables().clientTable().setCurrentRow(1);
+        clients.show();
+        clients.BtnDeleteRecordClick();
+        auto *question = clients.findChild<QMessageBox *>(u"ConfirmBox"_s);
+        QVERIFY(question);
+        QVERIFY(QTest::qWaitForWindowExposed(question));
+        QVERIFY(question->text().contains(u"0888000001"_s));
+        QVERIFY(question->grab().save(shots + u"/delete-question-"_s + language + u".png"_s));
+        question->findChild<QPushButton *>(u"ConfirmNo"_s)->click();
+        clients.hide();
+        QCOMPARE(f.console->clientTables().clientTable().cell(2, 1), u"0888000001"_s);
+    }
 }
 
 QTEST_MAIN(TestConsoleWindows)

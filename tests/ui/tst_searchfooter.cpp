@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +54,7 @@ private slots:
     void buttonsWalkTheGrid();
     void highlightMarksMatchesAndFollowsTyping();
     void translatedTextsAreShownPlain();
+    void keyboardReachesTheSearchField();
 };
 
 void TestSearchFooter::builtInTexts()
@@ -141,6 +143,31 @@ void TestSearchFooter::translatedTextsAreShownPlain()
     QTest::mouseClick(log.footer.findNextButton(), Qt::LeftButton);
     QCOMPARE(log.footer.resultLabel()->textFormat(), Qt::PlainText);
     QCOMPARE(log.footer.resultLabel()->text(), u"<b>1</b> of 1"_s);
+}
+
+void TestSearchFooter::keyboardReachesTheSearchField()
+{
+    QWidget window;
+    Table table(3);
+    table.setRows(3);
+    auto *grid = new GridView(&table, &window);
+    auto *footer = new SearchFooter(grid, &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(grid);
+    layout->addWidget(footer);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // Tab leaves the grid for the next control rather than walking its cells.
+    grid->setFocus();
+    grid->setCurrentIndex(table.index(1, 0));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QVERIFY(!grid->hasFocus());
+    QCOMPARE(grid->currentIndex(), table.index(1, 0));
+
+    grid->setFocus();
+    QTest::keySequence(&window, QKeySequence::Find);
+    QTRY_VERIFY(footer->searchEdit()->hasFocus());
 }
 
 QTEST_MAIN(TestSearchFooter)

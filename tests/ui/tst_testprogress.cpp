@@ -1,13 +1,30 @@
 #include "support/FakeMonotonicClock.h"
+#include "support/ModalDriver.h"
+
+#include "console/WindowCommands.h"
+#include "i18n/MessageCatalogue.h"
+#include "supervision/TestProgress.h"
 #include "ui/TestProgressDialog.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The window's one command, counted.
+struct StopCounter : TestWindowCommands
+{
+    void stopTest() override { ++stops; }
+    int stops = 0;
+};
+
+} // namespace
 
 // The periodic test's progress window: up until the test ends, whatever the operator presses.
 class TestTestProgress : public QObject
@@ -19,6 +36,13 @@ private slots:
     void staysUpUntilTheTestEnds();
     void showsElapsedTime();
     void longNameIsElidedAtAFixedCentredWidth();
+    void showsWhereTheTestStands();
+    void stopAsksFirst_data();
+    void stopAsksFirst();
+
+private:
+    MessageCatalogue m_messages;
+    StopCounter m_commands;
 };
 
 void TestTestProgress::staysUpUntilTheTestEnds_data()
@@ -35,7 +59,7 @@ void TestTestProgress::staysUpUntilTheTestEnds()
     main.resize(812, 600);
     main.show();
     FakeMonotonicClock clock;
-    QPointer dialog = new TestProgressDialog(u"Тест...."_s, clock, &main);
+    QPointer dialog = new TestProgressDialog(u"Тест...."_s, clock, m_messages, m_commands, &main);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QCOMPARE(QApplication::activeModalWidget(), dialog.data());
@@ -58,7 +82,7 @@ void TestTestProgress::showsElapsedTime()
 {
     QWidget main;
     FakeMonotonicClock clock;
-    TestProgressDialog dialog(u"Тест...."_s, clock, &main);
+    TestProgressDialog dialog(u"Тест...."_s, clock, m_messages, m_commands, &main);
     dialog.show();
     QCOMPARE(dialog.elapsedLabel()->text(), u"0:00:00"_s);
     // Hours do not wrap at a day: thousands of silent devices take that long.
@@ -75,7 +99,7 @@ void TestTestProgress::longNameIsElidedAtAFixedCentredWidth()
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     FakeMonotonicClock clock;
-    TestProgressDialog dialog(u"Тест...."_s, clock, &main);
+    TestProgressDialog dialog(u"Тест...."_s, clock, m_messages, m_commands, &main);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QRect before = dialog.geometry();
@@ -95,6 +119,79 @@ void TestTestProgress::longNameIsElidedAtAFixedCentredWidth()
     dialog.setProgress(u"Тест : Сграда А"_s, 50);
     QCOMPARE(dialog.infoLabel()->text(), u"Тест : Сграда А"_s);
     dialog.finish();
+}
+
+void TestTestProgress::showsWhereTheTestStands()
+{
+    QWidget main;
+    FakeMonotonicClock clock;
+    TestProgressDialog dialog(u"Тест...."_s, clock, m_messages, m_commands, &main);
+    dialog.show();
+    const int height = dialog.height();
+
+    dialog.setProgress(u"Тест : Офис 2"_s, 12);
+    dialog.setStep({3, 25, u"Офис 2"_s, u"0888000003"_s, 1, 1, 65000});
+    QCOMPARE(dialog.positionLabel()->text(), u"3 / 25   0888000003"_s);
+    QCOMPARE(dialog.countsLabel()->text(), u"Успешни: 1   Неуспешни: 1"_s);
+    QCOMPARE(dialog.waitLabel()->text(), u"Чакане на отговор: 65 с"_s);
+    // The seconds left count down with the window's refresh; the last one shows as 1.
+    clock.now += 63500;
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.waitLabel()->text(), u"Чакане на отговор: 2 с"_s, 30000);
+    clock.now += 1000;
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.waitLabel()->text(), u"Чакане на отговор: 1 с"_s, 30000);
+    clock.now += 5000;
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.waitLabel()->text(), u"Чакане на отговор: 0 с"_s, 30000);
+
+    // The answer counted: no wait is shown until the next call.
+    dialog.setStep({3, 25, u"Офис 2"_s, u"0888000003"_s, 2, 1, 0});
+    QCOMPARE(dialog.countsLabel()->text(), u"Успешни: 2   Неуспешни: 1"_s);
+    QCOMPARE(dialog.waitLabel()->text().trimmed(), QString());
+    QCOMPARE(dialog.height(), height);
+    dialog.finish();
+}
+
+void TestTestProgress::stopAsksFirst_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("stops");
+    QTest::newRow("Yes") << u"ConfirmYes"_s << 1;
+    QTest::newRow("No") << u"ConfirmNo"_s << 0;
+    QTest::newRow("Enter takes the default, No") << u"enter"_s << 0;
+}
+
+void TestTestProgress::stopAsksFirst()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, stops);
+    QWidget main;
+    main.show();
+    FakeMonotonicClock clock;
+    StopCounter commands;
+    QPointer dialog = new TestProgressDialog(u"Тест...."_s, clock, m_messages, commands, &main);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QCOMPARE(dialog->stopButton()->text(), u"&Прекъсни"_s);
+
+    QString question;
+    ModalDriver driver;
+    driver.then([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        question = box->text();
+        if (answer == u"enter")
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            ModalDriver::clickLater(box->findChild<QPushButton *>(answer));
+    });
+    dialog->stopButton()->click();
+    QTRY_VERIFY(driver.finished());
+    QTRY_COMPARE(QApplication::activeModalWidget(), dialog.data());
+    QVERIFY(question.startsWith(u"Прекъсване на теста?"_s));
+    QCOMPARE(commands.stops, stops);
+    // The window itself goes only when the test has ended.
+    QVERIFY(dialog->isVisible());
+    dialog->finish();
+    QTRY_VERIFY(dialog.isNull());
 }
 
 QTEST_MAIN(TestTestProgress)

@@ -21,6 +21,17 @@ void onSignal(int)
     [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
 }
 
+// What may be typed while it runs, as `help` lists it.
+constexpr char kCommands[] =
+    "sms SENDER TEXT      an SMS from a device, e.g. sms +359888123456 020\n"
+    "status HH            a new GSM status byte (two hex digits), reported at once\n"
+    "signal HH            a new signal strength (two hex digits), reported at once\n"
+    "trace TEXT           a controller trace line, stamped with the current time\n"
+    "switch               the \"S\" supervision switch\n"
+    "raw CONTENT          any packet content; \\xNN stands for any byte\n"
+    "answer PHONE=RULE    one phone's test-call answer: ok, fail or silent\n"
+    "help                 this list\n";
+
 void fail(const QString &message)
 {
     std::fprintf(stderr, "varnel-modem-sim: %s\n", qPrintable(message));
@@ -35,9 +46,8 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        u"Simulated GSM modem controller on a pseudo-terminal.\n"
-        "Commands on standard input: sms SENDER TEXT | status HH | signal HH | trace TEXT |"
-        " switch | raw CONTENT (\\xNN for any byte) | answer PHONE=ok|fail|silent"_s);
+        u"Simulated GSM modem controller on a pseudo-terminal.\nCommands on standard input:\n"_s +
+        QString::fromUtf8(kCommands));
     parser.addHelpOption();
     const QCommandLineOption linkOption(u"link"_s, u"Symbolic link to create to the line."_s,
                                         u"path"_s);
@@ -122,8 +132,12 @@ int main(int argc, char *argv[])
         pending.append(buffer, n);
         for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
             const QString command = QString::fromUtf8(pending.left(end));
-            if (!command.trimmed().isEmpty() && !simulator.command(command))
-                fail(u"not understood: "_s + command);
+            if (command.trimmed() == u"help") {
+                std::fputs(kCommands, stdout);
+                std::fflush(stdout);
+            } else if (!command.trimmed().isEmpty() && !simulator.command(command)) {
+                fail(u"not understood: "_s + command + u" (help lists the commands)"_s);
+            }
         }
     });
     input.setEnabled(!parser.isSet(noInputOption));

@@ -21,6 +21,8 @@ GridForm::GridForm(const Layout &layout, Table *table, QWidget *parent)
     m_grid->setObjectName(layout.gridName);
     m_grid->setColumnWidths(layout.widths);
     m_grid->setStretchColumn(layout.stretchColumn);
+    // A name cut short by its column shows whole when pointed at.
+    m_grid->setHintClipped(true);
     int width = 0;
     for (const int w : layout.widths)
         width += w;

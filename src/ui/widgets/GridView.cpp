@@ -20,6 +20,8 @@ GridView::GridView(Table *table, QWidget *parent)
     setSelectionMode(SingleSelection);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setWordWrap(false);
+    // Tab leaves the grid for the next control; the arrows move inside it.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     // Fixed sections: the view never measures rows, which keeps huge tables instant.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

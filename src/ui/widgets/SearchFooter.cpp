@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -45,6 +46,14 @@ SearchFooter::SearchFooter(GridView *grid, QWidget *parent)
     connect(m_edit, &QLineEdit::returnPressed, this, [this] { find(true); });
     connect(m_edit, &QLineEdit::textChanged, this, &SearchFooter::textEdited);
     connect(m_highlight, &QToolButton::toggled, this, &SearchFooter::setHighlighting);
+
+    // Ctrl+F anywhere in the window goes to its search field.
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, m_edit, [this] {
+        m_edit->setFocus(Qt::ShortcutFocusReason);
+        m_edit->selectAll();
+    });
 }
 
 QString SearchFooter::findNextCaption() const
