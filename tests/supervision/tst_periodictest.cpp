@@ -437,6 +437,7 @@ void TestPeriodicTest::operatorStopEndsTheTestAtOnce()
     QCOMPARE(b.schedule.next, start + 259200);
     QCOMPARE(b.schedule.saves, 1);
     QCOMPARE(b.problems.TroubleDevices(), 1);
+    b.tables.waitForSaves();
     Table savedDevices(1);
     GridTableFile::load(savedDevices, b.workingDir.filePath(u"Devices.bin"_s));
     QCOMPARE(savedDevices.cell(DeviceTables::kDeviceStatus, 1), QString::number(start + 60));
