@@ -32,7 +32,7 @@ struct Site
     ManualClock clock{kNow};
     MessageCatalogue messages;
     OperatorChannel channel;
-    DeviceTables tables{clock, dir.path(), dir.path()};
+    DeviceTables tables{clock, dir.path(), dir.path(), channel};
     AlertCenter center;
 
     explicit Site(AlertCenter::Timing timing = {})

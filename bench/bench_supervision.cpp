@@ -28,8 +28,8 @@ struct Supervision
     QTemporaryDir dir;
     ManualClock clock{kNow};
     MessageCatalogue messages;
-    DeviceTables tables{clock, dir.path(), dir.path()};
     OperatorChannel reports;
+    DeviceTables tables{clock, dir.path(), dir.path(), reports};
     EventLog log{clock, dir.path(), reports};
     CommProblems problems{tables, messages};
     BattProblems battery{tables, messages};

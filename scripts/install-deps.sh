@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev qt6-serialport-dev qt6-translations-l10n
-    libzip-dev zlib1g-dev libsqlite3-dev libsystemd-dev libmosquitto-dev
+    libzip-dev zlib1g-dev libsqlite3-dev libssl-dev libsystemd-dev libmosquitto-dev
     libbenchmark-dev clang libclang-rt-14-dev clang-format-14
     fonts-dejavu-core poppler-utils
     xvfb xauth dbus-daemon at-spi2-core

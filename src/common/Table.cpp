@@ -318,6 +318,47 @@ void Table::RemoveRows(int first, int count)
     endRebuild();
 }
 
+void Table::insertRow(int at)
+{
+    if (at < 1 || at > m_rowCount)
+        return;
+    ++m_revision;
+    const bool notify = m_rebuildDepth == 0;
+    if (notify)
+        beginInsertRows(QModelIndex(), at - 1, at - 1);
+    // Rows cut off by a shrink move down with the rest and stay cut off.
+    if (m_stride > 0 && qsizetype(at) * m_stride < m_cells.size())
+        m_cells.insert(qsizetype(at) * m_stride, m_stride, QString());
+    if (at < m_attributes.size())
+        m_attributes.insert(at, QList<AttributeRef>());
+    if (at < m_rowHeights.size())
+        m_rowHeights.insert(at, kDefaultRowHeight);
+    ++m_rowCount;
+    if (notify)
+        endInsertRows();
+}
+
+void Table::removeRow(int at)
+{
+    if (at < 1 || at >= m_rowCount || m_rowCount <= 2)
+        return;
+    ++m_revision;
+    const bool notify = m_rebuildDepth == 0;
+    if (notify)
+        beginRemoveRows(QModelIndex(), at - 1, at - 1);
+    if (m_stride > 0 && qsizetype(at) * m_stride < m_cells.size())
+        m_cells.remove(qsizetype(at) * m_stride, m_stride);
+    if (at < m_attributes.size())
+        m_attributes.remove(at);
+    if (at < m_rowHeights.size())
+        m_rowHeights.remove(at);
+    --m_rowCount;
+    if (notify)
+        endRemoveRows();
+    if (m_currentRow >= m_rowCount)
+        setCurrentRow(m_rowCount - 1);
+}
+
 void Table::clearCells()
 {
     ++m_revision;

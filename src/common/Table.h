@@ -59,6 +59,12 @@ public:
 
     // Removes count rows from first on; the rows below move up and the removed cells are gone.
     void RemoveRows(int first, int count);
+    // One empty data row before row at (1 to rows()), the rows from at on moving down; views
+    // are told of that one row, not reset.
+    void insertRow(int at);
+    // Removes data row at, the rows below moving up, while more than one data row is left;
+    // views are told of that one row, not reset.
+    void removeRow(int at);
     // Empties every cell, including those kept from cut-off rows and columns.
     void clearCells();
 

@@ -24,7 +24,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_supervision(m_settings, m_link, m_operator)
     , m_link(m_modemState, ModemRoles{m_log, m_sms, m_test, m_supervision}, m_messages, m_operator,
              m_trace, m_ports, clock, monotonic, QDir(paths.workingDir), intervals.link)
-    , m_devices(clock, paths.programDir, paths.workingDir)
+    , m_devices(clock, paths.programDir, paths.workingDir, m_operator)
     , m_log(clock, paths.programDir, m_operator)
     , m_commProblems(m_devices, m_messages)
     , m_battProblems(m_devices, m_messages)
@@ -68,6 +68,7 @@ void Console::start()
     if (std::exchange(m_shown, true))
         return;
     m_log.startFlushing(m_intervals.logSaveDelayMs);
+    m_devices.startFlushing(m_intervals.logSaveDelayMs);
     m_operator.guarded([this] { m_trace.open(); });
     m_operator.guarded([this] { m_settingsFile.ReadParams(m_settings); });
     m_alerts.start();
@@ -140,6 +141,7 @@ void Console::shutDown()
     m_log.stopFlushing();
     // A test cut short stays due; the results so far reach the Device table file.
     m_test.endForShutdown();
+    m_devices.finishSaving();
     m_operator.guarded([this] { m_link.closeForShutdown(); });
     m_mqtt.stop();
     m_operator.guarded([this] { m_log.SaveLog(); });

@@ -123,6 +123,8 @@ void ConsoleCommands::reloadRestored(const QStringList &restored)
     m_console.clientTables().SetClientHeaders();
     channel.guarded([this] { m_console.eventLog().LoadLog(); });
     channel.guarded([this] { m_console.clientTables().LoadClient(); });
+    // The restore is done only once the Device table built from it is on the disk.
+    m_console.deviceTables().waitForSaves();
 }
 
 AlertSettings ConsoleCommands::alertSettings() const

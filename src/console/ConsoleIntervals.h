@@ -12,7 +12,8 @@ struct ConsoleIntervals
     int firstSupervisionMs = 60000;
     int firstBackupMs = 1000;
     int backupMs = 86400000;
-    // A burst of log entries reaches the disk once, this long after the first of them.
+    // A burst of log entries, or of battery marks, reaches the disk once, this long after the
+    // first of them.
     int logSaveDelayMs = 2000;
     int callWaitMs = PeriodicTest::kCallWaitMs;
     int registrationPollMs = ClientRegistration::kPollInterval;

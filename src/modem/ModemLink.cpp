@@ -227,25 +227,24 @@ void ModemLink::closeForShutdown()
 
 void ModemLink::onReadyRead()
 {
-    // Read on until the buffer is empty, so that every packet already received is handled now,
-    // in order, and none waits for the next bytes to arrive.
-    bool first = true;
-    while (m_port.isOpen()) {
-        const QByteArray bytes = m_port.readAll();
-        if (bytes.isEmpty()) {
+    // What this one read brought, and back to the event loop: bytes that arrive meanwhile
+    // come with the next notification, so a flood of packets never holds the window longer
+    // than one read's worth.
+    if (!m_port.isOpen())
+        return;
+    const QByteArray bytes = m_port.readAll();
+    if (bytes.isEmpty()) {
 #ifndef Q_OS_WIN
-            // Readable with nothing to read: the device hung up.
-            pollfd pfd{static_cast<int>(m_port.handle()), POLLIN, 0};
-            if (first && ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
-                onErrorOccurred(QSerialPort::ResourceError);
+        // Readable with nothing to read: the device hung up.
+        pollfd pfd{static_cast<int>(m_port.handle()), POLLIN, 0};
+        if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            onErrorOccurred(QSerialPort::ResourceError);
 #endif
-            break;
-        }
-        first = false;
-        m_diagnostics.received(bytes);
-        m_diagnostics.event(u"received "_s + QString::number(bytes.size()) + u" bytes"_s);
-        m_detector.feed(bytes);
+        return;
     }
+    m_diagnostics.received(bytes);
+    m_diagnostics.event(u"received "_s + QString::number(bytes.size()) + u" bytes"_s);
+    m_detector.feed(bytes);
 }
 
 void ModemLink::onPacket(QByteArrayView content)

@@ -6,6 +6,8 @@
 #include "storage/EventJournal.h"
 #include "storage/FileContent.h"
 #include "storage/GridTableFile.h"
+#include "supervision/DeviceMarks.h"
+#include "supervision/DeviceTableFile.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
 
@@ -18,8 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A console saving its whole log while the report reads it replaces "Log.dbt" and then empties
-// the journal; reading both again once sees them agree.
+// A console saving a whole table file while the report reads it replaces the file and then
+// empties its journal; reading both again once sees them agree.
 constexpr int kLogReads = 3;
 
 void loadIfPresent(Table &table, const QString &path)
@@ -60,12 +62,39 @@ bool readLog(Table &log, const QString &programDir)
         if (extends)
             break;
     }
-    if (file)
+    if (file) {
         GridTableFile::fromBytes(log, file->bytes());
+        EventLog::trimOversized(log);
+    }
     if (!extends)
         return true;
     replay(log, entries.entries);
     return false;
+}
+
+// Loads the Device table with the battery marks journaled since "Devices.bin" was written, as
+// the console holds it; marks of a journal that does not follow the file are left out.
+void readDevices(Table &devices, const QString &workingDir)
+{
+    const QString path = QDir(workingDir).filePath(DeviceTables::kDevicesFileName.toString());
+    const EventJournal journal(QDir(workingDir).filePath(DeviceTableFile::kJournalName.toString()));
+    std::optional<FileContent> file;
+    EventJournal::Contents marks;
+    bool follows = true;
+    for (int attempt = 0; attempt < kLogReads; ++attempt) {
+        file.reset();
+        if (QFile::exists(path))
+            file.emplace(path);
+        marks = journal.read();
+        follows = marks.entries.isEmpty() ||
+                  marks.base == EventJournal::digestOf(file ? file->bytes() : QByteArray());
+        if (follows)
+            break;
+    }
+    if (file)
+        GridTableFile::fromBytes(devices, file->bytes());
+    if (follows)
+        DeviceMarks::replay(devices, marks.entries);
 }
 
 } // namespace
@@ -78,7 +107,7 @@ ReportSource read(const QString &programDir, const QString &workingDir)
     Table devices(5);
     Table clients(3);
     loadIfPresent(clients, QDir(programDir).filePath(DeviceTables::kClientsFileName.toString()));
-    loadIfPresent(devices, QDir(workingDir).filePath(DeviceTables::kDevicesFileName.toString()));
+    readDevices(devices, workingDir);
     const bool journalIgnored = readLog(log, programDir);
     ReportSource source = ReportSource::fromTables(log, devices, clients);
     source.journalIgnored = journalIgnored;

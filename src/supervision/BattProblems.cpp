@@ -1,8 +1,11 @@
 #include "supervision/BattProblems.h"
 
+#include "common/UnixTime.h"
 #include "i18n/MessageCatalogue.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/ProblemRows.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -26,10 +29,55 @@ void BattProblems::CheckBattProblems()
     m_table.setRows(2);
     for (int col = 0; col < ProblemRows::kColumns; ++col)
         m_table.setCell(col, 1, QString());
-    m_count = ProblemRows::fill(m_table, m_devices.devices(), DeviceTables::kDeviceBattery,
-                                [](qint32 reportedAt) { return reportedAt != 0; });
+    m_count = ProblemRows::fill(
+        m_table, m_devices.devices(), DeviceTables::kDeviceBattery,
+        [](qint32 reportedAt) { return reportedAt != 0; }, &m_deviceRows);
     m_table.endRebuild();
+    m_seenRevision = m_devices.devices().revision();
     retranslateStatus();
+}
+
+void BattProblems::batteryMarked(int deviceRow, quint64 revisionBefore)
+{
+    const Table &devices = m_devices.devices();
+    if (m_seenRevision != revisionBefore) {
+        CheckBattProblems();
+        return;
+    }
+    m_seenRevision = devices.revision();
+    const qint32 time = devices.intAt(DeviceTables::kDeviceBattery, deviceRow);
+    const auto found = std::lower_bound(m_deviceRows.cbegin(), m_deviceRows.cend(), deviceRow);
+    const int index = int(found - m_deviceRows.cbegin());
+    const bool listed = found != m_deviceRows.cend() && *found == deviceRow;
+    const int t = index + 1;
+    const bool hadProblems = m_count > 0;
+    if (listed && time != 0) {
+        m_table.setCell(3, t, UnixTime::tableFormat(time));
+    } else if (time != 0) {
+        m_deviceRows.insert(index, deviceRow);
+        // The empty row of an empty list takes the first problem.
+        if (m_count++ > 0)
+            m_table.insertRow(t);
+        ProblemRows::setRow(m_table, t, devices, deviceRow, time);
+        renumberFrom(t + 1);
+    } else if (listed) {
+        m_deviceRows.remove(index);
+        if (--m_count == 0) {
+            for (int col = 0; col < ProblemRows::kColumns; ++col)
+                m_table.setCell(col, 1, QString());
+        } else {
+            m_table.removeRow(t);
+            renumberFrom(t);
+        }
+    }
+    if (hadProblems != (m_count > 0))
+        retranslateStatus();
+}
+
+void BattProblems::renumberFrom(int t)
+{
+    for (; t <= m_count; ++t)
+        m_table.setInt(0, t, t);
 }
 
 void BattProblems::retranslateStatus()

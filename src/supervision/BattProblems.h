@@ -2,8 +2,11 @@
 
 #include "common/Table.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 class DeviceTables;
 class MessageCatalogue;
@@ -27,6 +30,11 @@ public:
 
     // Rebuilds the list, the count and the status from the Device table.
     void CheckBattProblems();
+    // Brings the list up to date after the Battery cell of deviceRow was written: one row in,
+    // out or changed, at the cost of that row. revisionBefore is the Device table's revision
+    // before the write; when the table had changed in other ways since the list was last
+    // brought up to date, the list is rebuilt instead.
+    void batteryMarked(int deviceRow, quint64 revisionBefore);
     // Words the status again in the current language, the list untouched.
     void retranslateStatus();
     // "Изтриване": clears the battery problem of the list's current row, rebuilds the list and
@@ -37,9 +45,16 @@ signals:
     void statusChanged(const QString &text, bool blinking);
 
 private:
+    // Column 0 of the list rows from t on.
+    void renumberFrom(int t);
+
     DeviceTables &m_devices;
     const MessageCatalogue &m_messages;
     Table m_table;
     int m_count = 0;
     QString m_statusText;
+    // The Device table row of each list row, ascending, and the Device table's revision they
+    // reflect.
+    QList<int> m_deviceRows;
+    std::optional<quint64> m_seenRevision;
 };

@@ -6,6 +6,6 @@ class DeviceTableSaver
 public:
     virtual ~DeviceTableSaver() = default;
 
-    // Throws VarnelError with the file layer's message when the file cannot be written.
+    // A file that cannot be written is reported to the operator, not thrown.
     virtual void SaveStatusTable() = 0;
 };

@@ -16,13 +16,14 @@ const QStringView kInitialHeaders[] = {u"Ном.", u"Име", u"Телефон",
 } // namespace
 
 DeviceTables::DeviceTables(const Clock &clock, const QString &programDir, const QString &workingDir,
-                           QObject *parent)
+                           OperatorChannel &operatorChannel, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_programDir(programDir)
     , m_workingDir(workingDir)
     , m_clients(3)
     , m_devices(5)
+    , m_file(m_devices, devicesPath(), clock, operatorChannel)
 {
     resetDevices();
 }
@@ -79,9 +80,13 @@ QString DeviceTables::devicesPath() const
 
 void DeviceTables::SaveStatusTable()
 {
-    if (DamagedFile::isHeld(devicesPath()))
-        return;
-    GridTableFile::save(m_devices, devicesPath());
+    m_file.save();
+}
+
+void DeviceTables::markBattery(int row, const QString &value)
+{
+    m_devices.setCell(kDeviceBattery, row, value);
+    m_file.mark(row);
 }
 
 bool DeviceTables::loadClients()
@@ -109,8 +114,9 @@ bool DeviceTables::loadDevices()
     const QString path = devicesPath();
     if (!QFile::exists(path))
         return false;
+    QByteArray digest;
     try {
-        GridTableFile::load(m_devices, path);
+        digest = m_file.read();
     } catch (const VarnelError &error) {
         const DamagedFile::Kept kept = DamagedFile::setAside(path, m_clock.now());
         resetDevices();
@@ -122,5 +128,6 @@ bool DeviceTables::loadDevices()
         m_devices.setCols(col + 1);
         m_devices.setCell(col, 0, kInitialHeaders[col].toString());
     }
+    m_file.openJournal(digest);
     return true;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "common/Table.h"
+#include "supervision/DeviceTableFile.h"
 #include "supervision/DeviceTableSaver.h"
 
 #include <QObject>
 #include <QString>
 
 class Clock;
+class OperatorChannel;
 
 // The Client table (the master list registration edits, "clients.dbt" in the program's
 // directory) and the Device table derived from it (the working table of supervision,
@@ -14,6 +16,7 @@ class Clock;
 class DeviceTables final : public QObject, public DeviceTableSaver
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DeviceTables)
 
 public:
     enum ClientColumn { kClientNumber = 0, kClientName = 1, kClientPhone = 2 };
@@ -27,8 +30,9 @@ public:
     static constexpr QStringView kClientsFileName = u"clients.dbt";
     static constexpr QStringView kDevicesFileName = u"Devices.bin";
 
+    // Failures to write "Devices.bin" are reported to the operator through operatorChannel.
     DeviceTables(const Clock &clock, const QString &programDir, const QString &workingDir,
-                 QObject *parent = nullptr);
+                 OperatorChannel &operatorChannel, QObject *parent = nullptr);
 
     Table &clients() { return m_clients; }
     const Table &clients() const { return m_clients; }
@@ -41,9 +45,18 @@ public:
     QString GetDevice(const QString &phone) const;
     // Whether any Device table row holds a phone.
     bool AcitvePhones() const;
-    // Writes the whole Device table to "Devices.bin"; throws when it cannot be written. A
-    // damaged file that could not be kept aside is left alone.
+    // Has the whole Device table written to "Devices.bin" from a snapshot taken now, on the
+    // file's worker. A damaged file that could not be kept aside is left alone.
     void SaveStatusTable() override;
+    // A battery mark: sets the Battery cell of row and journals it; "Devices.bin" follows
+    // within the flush delay.
+    void markBattery(int row, const QString &value);
+    // From now on, marks reach "Devices.bin" delayMs after the first of each burst.
+    void startFlushing(int delayMs) { m_file.startFlushing(delayMs); }
+    // At exit: writes what "Devices.bin" lacks and waits until it is written.
+    void finishSaving() { m_file.finish(); }
+    // Waits until every write of "Devices.bin" asked for so far is done.
+    void waitForSaves() { m_file.waitForWrites(); }
 
     // Start-up loads, each only when its file exists; true when the table came from its file.
     // The Client table is then set to its three columns; its headers are written by the
@@ -54,6 +67,7 @@ public:
 
     QString clientsPath() const;
     QString devicesPath() const;
+    QString devicesJournalPath() const { return m_file.journalPath(); }
 
 private:
     void resetDevices();
@@ -63,4 +77,5 @@ private:
     QString m_workingDir;
     Table m_clients;
     Table m_devices;
+    DeviceTableFile m_file;
 };

@@ -142,6 +142,16 @@ int EventLog::appendRow(const QStringList &cells)
     return row;
 }
 
+bool EventLog::trimOversized(Table &log)
+{
+    const int excess = log.rows() - kMaxRows;
+    if (excess <= 0)
+        return false;
+    const int trims = (excess + kTrimRows - 1) / kTrimRows;
+    log.RemoveRows(1, trims * kTrimRows);
+    return true;
+}
+
 QString EventLog::filePath() const
 {
     return QDir(m_programDir).filePath(kFileName.toString());
@@ -182,6 +192,7 @@ void EventLog::LoadLog()
     std::future<QByteArray> digest;
     QStringList problems;
     bool tableLoaded = true;
+    bool trimmed = false;
     m_pending.clear();
     if (QFile::exists(path)) {
         try {
@@ -189,6 +200,7 @@ void EventLog::LoadLog()
             digest =
                 std::async(std::launch::async, [bytes] { return EventJournal::digestOf(bytes); });
             GridTableFile::fromBytes(m_table, bytes);
+            trimmed = trimOversized(m_table);
             m_logCount = m_table.rows();
         } catch (const VarnelError &error) {
             const DamagedFile::Kept kept = DamagedFile::setAside(path, m_clock.now());
@@ -200,6 +212,8 @@ void EventLog::LoadLog()
     }
     const QByteArray base = digest.valid() ? digest.get() : EventJournal::digestOf(bytes);
     openJournal(tableLoaded, base, problems);
+    // The trimmed log reaches its file with the first flush, once.
+    m_saveDue = m_saveDue || trimmed;
     if (!problems.isEmpty())
         throw VarnelError(problems.join(u'\n'));
 }

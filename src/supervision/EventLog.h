@@ -71,6 +71,11 @@ public:
     QString filePath() const;
     QString journalPath() const;
 
+    // A log loaded with more rows than the cap loses its oldest entries at once, in as many
+    // whole trims as bring it within the cap, rather than one trim per new entry. True when
+    // it did.
+    static bool trimOversized(Table &log);
+
 signals:
     // An entry has just been added (not yet necessarily durable).
     void entryRecorded(const RecordedEvent &entry);

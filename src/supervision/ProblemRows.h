@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 
 class Table;
@@ -12,7 +13,11 @@ constexpr int kColumns = 4;
 
 void setHeaders(Table &list);
 // Writes rows 1, 2, ... with number, name, phone and the problem's time for every device whose
-// time cell passes hasProblem, growing the list to fit; returns how many.
-int fill(Table &list, const Table &devices, int timeColumn, bool (*hasProblem)(qint32 time));
+// time cell passes hasProblem, growing the list to fit; returns how many. deviceRows, when
+// given, receives the Device table row of each list row in order.
+int fill(Table &list, const Table &devices, int timeColumn, bool (*hasProblem)(qint32 time),
+         QList<int> *deviceRows = nullptr);
+// Writes list row t for Device table row: number t, name, phone and time.
+void setRow(Table &list, int t, const Table &devices, int row, qint32 time);
 
 } // namespace ProblemRows

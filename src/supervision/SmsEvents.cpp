@@ -63,7 +63,9 @@ void SmsEvents::setBattery(const QString &code, int row, const QString &value)
 {
     Table &devices = m_devices.devices();
     m_log.AddToLog(code, devices.cell(DeviceTables::kDeviceName, row));
-    devices.setCell(DeviceTables::kDeviceBattery, row, value);
-    m_battery.CheckBattProblems();
-    m_devices.SaveStatusTable();
+    // The list and the file follow by what this one mark changed, not by a pass over every
+    // device: a burst of reports costs what its marks cost.
+    const quint64 before = devices.revision();
+    m_devices.markBattery(row, value);
+    m_battery.batteryMarked(row, before);
 }

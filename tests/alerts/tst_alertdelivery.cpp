@@ -38,7 +38,7 @@ struct Site
     ManualClock clock{kNow};
     MessageCatalogue messages;
     OperatorChannel channel;
-    DeviceTables tables{clock, program.path(), working.path()};
+    DeviceTables tables{clock, program.path(), working.path(), channel};
     QStringList reports;
 
     Site()

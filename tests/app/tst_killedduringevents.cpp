@@ -1,11 +1,13 @@
 // The real console killed outright (SIGKILL) while a stream of SMS events comes in at 100 a
-// second: every Event log entry older than about two seconds is back at the next start, in
-// order and once, and "Log.dbt" is still a whole table file. An entry's age counts from the
+// second: every Event log entry and every battery mark older than about two seconds is back at
+// the next start, the entries in order and once, and "Log.dbt" and "Devices.bin" are still
+// whole table files. An entry's age counts from the
 // console's acknowledgement of its SMS, which it sends as it records the entry: a slow build
 // may fall behind the stream, and what it has not yet received it cannot keep.
 #include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "storage/GridTableFile.h"
+#include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
 #include "support/ManualClock.h"
 #include "support/SiteTables.h"
@@ -23,7 +25,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kDevices = 50;
+// More devices than a stream reaches: each SMS marks a device of its own.
+constexpr int kDevices = 2000;
 constexpr int kEventsPerSecond = 100;
 // Entries younger than this at the kill may be lost; older ones never.
 constexpr qint64 kMayLoseMs = 2500;
@@ -143,6 +146,18 @@ void TestKilledDuringEvents::olderEntriesSurviveKill()
     QVERIFY(names.size() <= sentAt.size());
     for (int j = 0; j < names.size(); ++j)
         QCOMPARE(names[j], kSite.name(j));
+
+    // The Device table as the next start reads it: "Devices.bin" and the marks journaled since.
+    DeviceTables tables(clockForLoad, dir.path(), dir.path(), reports);
+    QVERIFY(tables.loadDevices());
+    const Table &devices = tables.devices();
+    for (int j = 0; j < kDevices; ++j) {
+        const bool marked = !devices.cell(DeviceTables::kDeviceBattery, j + 1).isEmpty();
+        if (j < mustHave)
+            QVERIFY2(marked, qPrintable(u"no battery mark for %1"_s.arg(kSite.name(j))));
+        if (j >= sentAt.size())
+            QVERIFY(!marked);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKilledDuringEvents)

@@ -376,6 +376,8 @@ void TestConsole::damagedDeviceTableIsRebuiltFromClients()
     // Supervision goes on: the table is the clients' again, on disk too, with no marks.
     QCOMPARE(column(f.console->deviceTables().devices(), 2),
              QStringList({u"0888000001"_s, u"0888000002"_s}));
+    // The rebuilt table is written on the file's worker.
+    f.console->deviceTables().waitForSaves();
     QCOMPARE(column(*f.readBack(devicesFile), 1), QStringList({u"Първи"_s, u"Втори"_s}));
     QCOMPARE(column(*f.readBack(devicesFile), 4), QStringList({QString(), QString()}));
     QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);

@@ -31,8 +31,8 @@ struct Console
     QTemporaryDir programDir;
     QTemporaryDir workingDir;
     ManualClock clock{1700000000};
-    DeviceTables deviceTables{clock, programDir.path(), workingDir.path()};
     OperatorChannel reports;
+    DeviceTables deviceTables{clock, programDir.path(), workingDir.path(), reports};
     EventLog log{clock, programDir.path(), reports};
     MessageCatalogue messages;
     BattProblems battery{deviceTables, messages};
@@ -47,8 +47,10 @@ struct Console
     SmsEvents sms{clock, deviceTables, log, battery, registration};
 };
 
-QStringList savedDevices(const DeviceTables &tables)
+// The file as it stands once the saves asked for so far are written.
+QStringList savedDevices(DeviceTables &tables)
 {
+    tables.waitForSaves();
     Table saved(5);
     GridTableFile::load(saved, tables.devicesPath());
     return dataRows(saved);

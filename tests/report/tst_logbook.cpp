@@ -12,6 +12,7 @@
 #include "report/ReportFiles.h"
 #include "storage/CsvText.h"
 #include "storage/GridTableFile.h"
+#include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
 #include "supervision/LogRecordMessagesType.h"
 #include "support/ManualClock.h"
@@ -90,6 +91,8 @@ private slots:
     void filesAreReadWithoutChange();
     void journalEntriesThatExtendTheLogAreRead_data();
     void journalEntriesThatExtendTheLogAreRead();
+    void journaledBatteryMarksAreRead_data();
+    void journaledBatteryMarksAreRead();
     void siteComesFromTheSettings_data();
     void siteComesFromTheSettings();
     void damagedFileGivesTheLoaderMessage_data();
@@ -352,6 +355,51 @@ void TestLogbook::filesAreReadWithoutChange()
 
     QCOMPARE(digestOf(programDir.path()), programBefore);
     QCOMPARE(digestOf(workingDir.path()), workingBefore);
+}
+
+void TestLogbook::journaledBatteryMarksAreRead_data()
+{
+    QTest::addColumn<bool>("fileReplaced");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("marks follow Devices.bin") << false << true;
+    QTest::newRow("marks of another Devices.bin") << true << false;
+}
+
+void TestLogbook::journaledBatteryMarksAreRead()
+{
+    QFETCH(bool, fileReplaced);
+    QFETCH(bool, marked);
+    QTemporaryDir dir;
+    LogbookFixture::writeFiles(dir.path(), dir.path());
+    const QString path = dir.filePath(u"Devices.bin"_s);
+    // A console running over the files: the mark goes to the journal only.
+    ManualClock clock(UnixTime::fromCivil(2026, 3, 20, 11, 0));
+    OperatorChannel reports;
+    DeviceTables tables(clock, dir.path(), dir.path(), reports);
+    QVERIFY(tables.loadDevices());
+    const auto bytesOnDisk = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray fileBefore = bytesOnDisk();
+    const QString mark = u"1773999000"_s;
+    tables.markBattery(1, mark);
+    tables.waitForSaves();
+    QVERIFY(QFileInfo(tables.devicesJournalPath()).size() > 0);
+    if (fileReplaced) {
+        Table other(5);
+        other.setRows(3);
+        for (int col = 0; col < 5; ++col)
+            other.setCell(col, 1, tables.devices().cell(col, 1));
+        other.setCell(DeviceTables::kDeviceBattery, 1, QString());
+        GridTableFile::save(other, path);
+    } else {
+        QCOMPARE(bytesOnDisk(), fileBefore);
+    }
+
+    const ReportSource source = ReportFiles::read(dir.path(), dir.path());
+    QVERIFY(!source.devices.isEmpty());
+    QCOMPARE(source.devices.first().battery == mark, marked);
 }
 
 void TestLogbook::journalEntriesThatExtendTheLogAreRead_data()

@@ -1,5 +1,6 @@
 #include "storage/EventJournal.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,8 @@ private slots:
     void overlongCellIsCutAtCharacterBoundary();
     void resumeContinuesAndResetStartsOver();
     void resumeRewritesAroundDamage();
+    void digestIsSha256OfTheFile_data();
+    void digestIsSha256OfTheFile();
 };
 
 namespace {
@@ -154,6 +157,26 @@ void TestEventJournal::resumeRewritesAroundDamage()
     QCOMPARE(after.entries, QList<QStringList>({kFirst, kSecond}));
     QCOMPARE(after.damaged, 0);
     QCOMPARE(after.base, kBase);
+}
+
+void TestEventJournal::digestIsSha256OfTheFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("no file") << QByteArray();
+    QTest::newRow("a few bytes") << QByteArray("Log.dbt bytes");
+    QByteArray large(3 * 1024 * 1024 + 17, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 131 % 251);
+    QTest::newRow("a large log") << large;
+}
+
+// Journals written by earlier builds name their file by its SHA-256: they must still be taken
+// as following it.
+void TestEventJournal::digestIsSha256OfTheFile()
+{
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(EventJournal::digestOf(bytes),
+             QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
 }
 
 QTEST_GUILESS_MAIN(TestEventJournal)

@@ -75,8 +75,8 @@ void TestUnwritableFiles::damagedTableWithoutCopyIsNeverWritten()
         QCOMPARE(file.write(damaged), damaged.size());
     }
     ManualClock clock(kNow);
-    DeviceTables tables(clock, dir.path(), dir.path());
     OperatorChannel reports;
+    DeviceTables tables(clock, dir.path(), dir.path(), reports);
     EventLog log(clock, dir.path(), reports);
     Table problems(4);
     MessageCatalogue messages;

@@ -1,9 +1,12 @@
 #include "support/SupervisionFixture.h"
 
 #include "common/VarnelError.h"
+#include "storage/EventJournal.h"
 #include "storage/GridTableFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +28,10 @@ private slots:
     void clientsTakeThreeColumnsAfterLoad();
     void damagedFileIsSetAside_data();
     void damagedFileIsSetAside();
+    void marksComeBackFromTheJournal();
+    void flushWritesTheFileAndEmptiesTheJournal();
+    void journalOfAnotherFile_data();
+    void journalOfAnotherFile();
 };
 
 void TestDeviceTables::newDeviceTableHasInitialHeaders()
@@ -107,6 +114,7 @@ void TestDeviceTables::saveStatusTableWritesWorkingDirOnly()
     f.setDevices({{u"A"_s, u"0888111111"_s, u"1710000000"_s, {}},
                   {u"B"_s, u"0888222222"_s, {}, u"1710200000"_s}});
     f.tables.SaveStatusTable();
+    f.tables.waitForSaves();
 
     QVERIFY(!QFile::exists(f.programDir.filePath(u"Devices.bin"_s)));
     Table read(1);
@@ -216,6 +224,122 @@ void TestDeviceTables::damagedFileIsSetAside()
     QCOMPARE(table.cell(2, 3), QString());
     if (devicesFile)
         QCOMPARE(table.cell(3, 0), u"Състояние"_s);
+}
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A fixture whose "Devices.bin" holds three devices, loaded as at start-up.
+void loadThreeDevices(SupervisionFixture &f)
+{
+    f.setDevices({{u"A"_s, u"0888000001"_s, {}, {}},
+                  {u"B"_s, u"0888000002"_s, {}, u"1710000000"_s},
+                  {u"C"_s, u"0888000003"_s, {}, {}}});
+    f.tables.SaveStatusTable();
+    f.tables.waitForSaves();
+    QVERIFY(f.tables.loadDevices());
+}
+
+} // namespace
+
+void TestDeviceTables::marksComeBackFromTheJournal()
+{
+    SupervisionFixture f;
+    loadThreeDevices(f);
+    const QString path = f.workingDir.filePath(u"Devices.bin"_s);
+    const QByteArray file = contentOf(path);
+    f.tables.markBattery(1, u"1710237600"_s);
+    f.tables.markBattery(2, QString());
+    // Device C has moved to another row since its mark was made: found by its phone.
+    f.tables.markBattery(3, u"1710237700"_s);
+    f.tables.waitForSaves();
+    QCOMPARE(contentOf(path), file); // no rewrite before the flush
+
+    Table &moved = f.tables.devices();
+    moved.setRows(5);
+    for (int col = 0; col < 5; ++col)
+        moved.setCell(col, 4, moved.cell(col, 3));
+    moved.setCell(DeviceTables::kDeviceBattery, 4, QString());
+    moved.setCell(DeviceTables::kDevicePhone, 3, QString());
+    moved.setCell(DeviceTables::kDeviceBattery, 3, QString());
+    // Written as the file the journal follows, the way a killed console left it.
+    GridTableFile::save(moved, path);
+    const EventJournal::Contents kept = EventJournal(f.tables.devicesJournalPath()).read();
+    {
+        EventJournal rebased(f.tables.devicesJournalPath());
+        rebased.reset(EventJournal::digestOf(contentOf(path)));
+        for (const QStringList &mark : kept.entries)
+            rebased.append(mark);
+    }
+
+    OperatorChannel reports;
+    QSignalSpy reported(&reports, &OperatorChannel::reported);
+    DeviceTables again(f.clock, f.programDir.path(), f.workingDir.path(), reports);
+    QVERIFY(again.loadDevices());
+    QCOMPARE(again.devices().cell(DeviceTables::kDeviceBattery, 1), u"1710237600"_s);
+    QCOMPARE(again.devices().cell(DeviceTables::kDeviceBattery, 2), QString());
+    QCOMPARE(again.devices().cell(DeviceTables::kDeviceBattery, 3), QString());
+    QCOMPARE(again.devices().cell(DeviceTables::kDeviceBattery, 4), u"1710237700"_s);
+    QCOMPARE(reported.count(), 0);
+}
+
+void TestDeviceTables::flushWritesTheFileAndEmptiesTheJournal()
+{
+    SupervisionFixture f;
+    loadThreeDevices(f);
+    const QString path = f.workingDir.filePath(u"Devices.bin"_s);
+    f.tables.startFlushing(50);
+    f.tables.markBattery(3, u"1710237600"_s);
+    f.tables.markBattery(1, u"1710237601"_s);
+    // The whole table, byte for byte as a direct save writes it, within the flush delay.
+    const QByteArray expected = GridTableFile::toBytes(f.tables.devices());
+    QTRY_COMPARE_WITH_TIMEOUT(contentOf(path), expected, 5000);
+    f.tables.waitForSaves();
+    const EventJournal::Contents journal = EventJournal(f.tables.devicesJournalPath()).read();
+    QCOMPARE(journal.entries.size(), 0);
+    QCOMPARE(journal.base, EventJournal::digestOf(expected));
+    f.tables.finishSaving();
+}
+
+void TestDeviceTables::journalOfAnotherFile_data()
+{
+    QTest::addColumn<QString>("markedBattery");
+    QTest::addColumn<bool>("keptAside");
+    // A console killed after writing the file and before emptying the journal.
+    QTest::newRow("marks the file holds") << u"1710000000"_s << false;
+    QTest::newRow("marks the file lacks") << u"1710237600"_s << true;
+}
+
+void TestDeviceTables::journalOfAnotherFile()
+{
+    QFETCH(QString, markedBattery);
+    QFETCH(bool, keptAside);
+    SupervisionFixture f;
+    loadThreeDevices(f);
+    {
+        EventJournal other(f.tables.devicesJournalPath());
+        other.reset(EventJournal::digestOf("another Devices.bin"));
+        other.append({u"0888000002"_s, markedBattery, u"2"_s});
+    }
+
+    OperatorChannel reports;
+    QSignalSpy reported(&reports, &OperatorChannel::reported);
+    DeviceTables again(f.clock, f.programDir.path(), f.workingDir.path(), reports);
+    QVERIFY(again.loadDevices());
+    // Marks of a journal that does not follow the file are never applied to it.
+    QCOMPARE(again.devices().cell(DeviceTables::kDeviceBattery, 2), u"1710000000"_s);
+    QCOMPARE(reported.count(), keptAside ? 1 : 0);
+    const QStringList copies =
+        QDir(f.workingDir.path()).entryList({u"Devices.jnl.damaged-*"_s}, QDir::Files);
+    QCOMPARE(copies.size(), keptAside ? 1 : 0);
+    if (keptAside)
+        QVERIFY(reported.first().first().toString().contains(copies.first()));
+    QCOMPARE(EventJournal(again.devicesJournalPath()).read().entries.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceTables)

@@ -20,6 +20,8 @@ private slots:
     void addToLog();
     void trimKeepsNewestEntries_data();
     void trimKeepsNewestEntries();
+    void oversizedFileIsTrimmedOnceAtLoad_data();
+    void oversizedFileIsTrimmedOnceAtLoad();
     void languageSwitchAffectsOnlyLaterEntries();
     void savedLogLoadsBackAndContinues();
     void missingFileLeavesLogEmpty();
@@ -172,6 +174,48 @@ void TestEventLog::trimKeepsNewestEntries()
     QCOMPARE(f.log.LogCount(), nextRow + 1);
     QCOMPARE(table.cell(1, nextRow), u"next"_s);
     QCOMPARE(table.currentRow(), nextRow);
+}
+
+void TestEventLog::oversizedFileIsTrimmedOnceAtLoad_data()
+{
+    QTest::addColumn<int>("fileRows");
+    QTest::addColumn<int>("rowsAfterLoad");
+    QTest::newRow("at the cap: kept whole") << 30000 << 30000;
+    QTest::newRow("one row over: one trim") << 30001 << 25001;
+    QTest::newRow("two trims' worth over") << 35001 << 25001;
+    QTest::newRow("far over: fourteen trims at once") << 100000 << 30000;
+}
+
+void TestEventLog::oversizedFileIsTrimmedOnceAtLoad()
+{
+    QFETCH(int, fileRows);
+    QFETCH(int, rowsAfterLoad);
+    SupervisionFixture f;
+    {
+        Table file(3);
+        file.setRows(fileRows);
+        for (int row = 1; row < fileRows; ++row)
+            file.setCell(1, row, QString::number(row));
+        GridTableFile::save(file, f.log.filePath());
+    }
+    QCOMPARE(loadMessage(f.log), QString());
+    const Table &table = f.log.table();
+    QCOMPARE(table.rows(), rowsAfterLoad);
+    QCOMPARE(f.log.LogCount(), rowsAfterLoad);
+    // The oldest went; the newest stayed last.
+    QCOMPARE(table.cell(1, 1), QString::number(fileRows - rowsAfterLoad + 1));
+    QCOMPARE(table.cell(1, rowsAfterLoad - 1), QString::number(fileRows - 1));
+
+    // The next entry lands after them, trimming only as any entry at the cap does.
+    f.log.AddToLog(u"020", u"next"_s);
+    const int rows = rowsAfterLoad == EventLog::kMaxRows ? 25001 : rowsAfterLoad + 1;
+    QCOMPARE(table.rows(), rows);
+    QCOMPARE(table.cell(1, rows - 1), u"next"_s);
+    // The file is rewritten trimmed with the first flush.
+    f.log.flushEntries();
+    Table saved(3);
+    GridTableFile::load(saved, f.log.filePath());
+    QCOMPARE(saved.rows(), rows);
 }
 
 void TestEventLog::languageSwitchAffectsOnlyLaterEntries()

@@ -123,6 +123,8 @@ void TestPeriodicTest::threeDevicesPassFailAndSilent()
     QVERIFY(!b.test.PeriodicTestStarted());
     QVERIFY(!b.test.callTimerActive());
 
+    // The save at the end of the test is written on the file's worker.
+    b.tables.waitForSaves();
     Table savedDevices(1);
     GridTableFile::load(savedDevices, b.workingDir.filePath(u"Devices.bin"_s));
     QCOMPARE(SupervisionFixture::dataRows(savedDevices), SupervisionFixture::dataRows(devices));
@@ -342,6 +344,7 @@ void TestPeriodicTest::failedSaveIsReportedAndTestEnds()
     QCOMPARE(errors.first().first().toString(), u"Cannot create file \"Varnel.ini\". Disk full"_s);
     QVERIFY(!b.test.PeriodicTestStarted());
     QCOMPARE(b.logEntries().last(), u'|' + kEnd);
+    b.tables.waitForSaves();
     QVERIFY(QFile::exists(b.workingDir.filePath(u"Devices.bin"_s)));
     QVERIFY(QFile::exists(b.programDir.filePath(u"Log.dbt"_s)));
 }
@@ -434,6 +437,7 @@ void TestPeriodicTest::operatorStopEndsTheTestAtOnce()
     QCOMPARE(b.schedule.next, start + 259200);
     QCOMPARE(b.schedule.saves, 1);
     QCOMPARE(b.problems.TroubleDevices(), 1);
+    b.tables.waitForSaves();
     Table savedDevices(1);
     GridTableFile::load(savedDevices, b.workingDir.filePath(u"Devices.bin"_s));
     QCOMPARE(savedDevices.cell(DeviceTables::kDeviceStatus, 1), QString::number(start + 60));

@@ -28,6 +28,8 @@ private slots:
     void isPhoneInTroubles();
     void battProblemsFollowBatteryColumn_data();
     void battProblemsFollowBatteryColumn();
+    void battMarksMatchRebuild_data();
+    void battMarksMatchRebuild();
     void statusTextsFollowLanguage();
     void deleteBatteryProblem_data();
     void deleteBatteryProblem();
@@ -181,8 +183,8 @@ void TestProblems::battProblemsFollowBatteryColumn()
     }
     f.battery.table().setRows(9);
     f.battery.table().setCell(0, 1, u"7"_s);
-
     QSignalSpy status(&f.battery, &BattProblems::statusChanged);
+
     f.battery.CheckBattProblems();
 
     QCOMPARE(SupervisionFixture::dataRows(f.battery.table()), expected);
@@ -246,6 +248,7 @@ void TestProblems::deleteBatteryProblem()
     f.battery.deleteCurrentProblem();
 
     QCOMPARE(SupervisionFixture::dataRows(f.battery.table()), listAfter);
+    f.tables.waitForSaves();
     const QString path = f.workingDir.filePath(u"Devices.bin"_s);
     QCOMPARE(QFile::exists(path), saved);
     if (saved) {
@@ -254,6 +257,81 @@ void TestProblems::deleteBatteryProblem()
         QCOMPARE(read.cell(DeviceTables::kDeviceBattery, 2), QString());
         QCOMPARE(read.cell(DeviceTables::kDeviceBattery, 1), kMorning);
     }
+}
+
+void TestProblems::battMarksMatchRebuild_data()
+{
+    // Battery cells of devices 1..5 before, then marks "row=value" in order.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("marks");
+    QTest::addColumn<bool>("otherChangeFirst");
+    QTest::addColumn<int>("resets");
+    const QString none;
+    QTest::newRow("first problem into the empty list")
+        << QStringList{none, none, none, none, none} << QStringList{u"3="_s + kMorning} << false
+        << 0;
+    QTest::newRow("in before others, renumbering them")
+        << QStringList{none, none, kEvening, none, kMorning} << QStringList{u"1="_s + kMorning}
+        << false << 0;
+    QTest::newRow("in between and at the end")
+        << QStringList{kEvening, none, none, none, none}
+        << QStringList{u"5="_s + kEvening, u"3="_s + kMorning} << false << 0;
+    QTest::newRow("out of the middle, renumbering the rest")
+        << QStringList{kEvening, kMorning, kEvening, none, kMorning} << QStringList{u"2="_s}
+        << false << 0;
+    QTest::newRow("the last problem out leaves the empty row")
+        << QStringList{none, none, kEvening, none, none} << QStringList{u"3="_s} << false << 0;
+    QTest::newRow("a repeated report moves the time")
+        << QStringList{none, kEvening, none, none, none} << QStringList{u"2="_s + kMorning} << false
+        << 0;
+    QTest::newRow("restored without a problem")
+        << QStringList{none, kEvening, none, none, none} << QStringList{u"4="_s} << false << 0;
+    QTest::newRow("in, out and in again")
+        << QStringList{none, none, none, none, none}
+        << QStringList{u"2="_s + kMorning, u"4="_s + kEvening, u"2="_s, u"1="_s + kEvening} << false
+        << 0;
+    // A rename since the last rebuild shows only after a full rebuild.
+    QTest::newRow("Device table changed otherwise first")
+        << QStringList{none, kEvening, none, none, none} << QStringList{u"4="_s + kMorning} << true
+        << 1;
+}
+
+void TestProblems::battMarksMatchRebuild()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, marks);
+    QFETCH(bool, otherChangeFirst);
+    QFETCH(int, resets);
+    SupervisionFixture f;
+    f.setDevices({{u"A"_s, u"0888000001"_s, {}, before[0]},
+                  {u"B"_s, u"0888000002"_s, {}, before[1]},
+                  {u"C"_s, u"0888000003"_s, {}, before[2]},
+                  {u"D"_s, u"0888000004"_s, {}, before[3]},
+                  {u"E"_s, u"0888000005"_s, {}, before[4]}});
+    f.battery.CheckBattProblems();
+    if (otherChangeFirst)
+        f.tables.devices().setCell(DeviceTables::kDeviceName, 2, u"B renamed"_s);
+    QSignalSpy reset(&f.battery.table(), &QAbstractItemModel::modelReset);
+    QSignalSpy status(&f.battery, &BattProblems::statusChanged);
+
+    for (const QString &mark : marks) {
+        const int row = mark.section(u'=', 0, 0).toInt();
+        const quint64 revision = f.tables.devices().revision();
+        f.tables.markBattery(row, mark.section(u'=', 1));
+        f.battery.batteryMarked(row, revision);
+    }
+
+    const QStringList marked = SupervisionFixture::dataRows(f.battery.table());
+    const int count = f.battery.BatteryProblemsCount();
+    const QString text = f.battery.statusText();
+    const bool blinking = f.battery.blinking();
+    QCOMPARE(reset.count(), resets);
+
+    f.battery.CheckBattProblems();
+    QCOMPARE(marked, SupervisionFixture::dataRows(f.battery.table()));
+    QCOMPARE(count, f.battery.BatteryProblemsCount());
+    QCOMPARE(text, f.battery.statusText());
+    QCOMPARE(blinking, f.battery.blinking());
 }
 
 QTEST_GUILESS_MAIN(TestProblems)

@@ -149,6 +149,8 @@ void TestSmsEvents::parseSMS()
     QCOMPARE(f.battery.blinking(),
              !battery.isEmpty() || f.tables.devices().intAt(DeviceTables::kDeviceBattery, 3) != 0);
 
+    // A mark reaches "Devices.bin" with the next flush, or at exit as here.
+    f.tables.finishSaving();
     const QString path = f.workingDir.filePath(u"Devices.bin"_s);
     QCOMPARE(QFile::exists(path), saved);
     if (saved) {

@@ -157,6 +157,8 @@ void TestSupervisionEndToEnd::periodicTestOfThreeDevices()
     QCOMPARE(reread.lastAlarm, SupervisionFixture::kNow);
     QCOMPARE(reread.nextAlarm, SupervisionFixture::kNow + 259200);
 
+    // The save at the end of the test is written on the file's worker.
+    e.tables.waitForSaves();
     Table savedDevices(1);
     GridTableFile::load(savedDevices, e.workingDir.filePath(u"Devices.bin"_s));
     QCOMPARE(SupervisionFixture::dataRows(savedDevices), SupervisionFixture::dataRows(devices));
@@ -173,20 +175,25 @@ void TestSupervisionEndToEnd::batterySmsRoundTrip()
     e.setDevices({{u"Мария"_s, u"0888000001"_s, {}, {}}, {u"Иван"_s, u"0888123456"_s, {}, {}}});
     QVERIFY(e.connectTo({}));
     const QString devicesPath = e.workingDir.filePath(u"Devices.bin"_s);
+    // A mark is journaled at once and reaches the file with the next flush, as at run time.
+    e.tables.startFlushing(20);
+    const auto savedBattery = [&] {
+        if (!QFile::exists(devicesPath))
+            return u"(no file)"_s;
+        Table saved(1);
+        GridTableFile::load(saved, devicesPath);
+        return saved.cell(DeviceTables::kDeviceBattery, 2);
+    };
 
     e.inject(u"sms +359888123456 020"_s);
     QTRY_VERIFY_WITH_TIMEOUT(e.battery.blinking(), 5000);
-    Table saved(1);
-    GridTableFile::load(saved, devicesPath);
-    QCOMPARE(saved.cell(DeviceTables::kDeviceBattery, 2),
-             QString::number(SupervisionFixture::kNow));
+    QTRY_COMPARE_WITH_TIMEOUT(savedBattery(), QString::number(SupervisionFixture::kNow), 5000);
     QCOMPARE(SupervisionFixture::dataRows(e.battery.table()),
              QStringList({u"1|Иван|0888123456|12.03.2024 10:00"_s}));
 
     e.inject(u"sms +359888123456 021"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!e.battery.blinking(), 5000);
-    GridTableFile::load(saved, devicesPath);
-    QCOMPARE(saved.cell(DeviceTables::kDeviceBattery, 2), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(savedBattery(), QString(), 5000);
     QCOMPARE(e.battery.statusText(), u"Статус батерия - няма проблеми"_s);
     QCOMPARE(e.logEvents().mid(1), QStringList({u"Ниско батерийно захранване"_s,
                                                 u"Възстановяване на  батерийно захранване"_s}));

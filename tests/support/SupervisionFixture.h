@@ -36,7 +36,7 @@ struct SupervisionFixture
     MessageCatalogue messages;
     // Where the parts report to the operator.
     OperatorChannel operatorChannel;
-    DeviceTables tables{clock, programDir.path(), workingDir.path()};
+    DeviceTables tables{clock, programDir.path(), workingDir.path(), operatorChannel};
     EventLog log{clock, programDir.path(), operatorChannel};
     CommProblems problems{tables, messages};
     BattProblems battery{tables, messages};

@@ -56,7 +56,7 @@ void TestLogReport::init()
     m_dir = std::make_unique<QTemporaryDir>();
     LogbookFixture::writeFiles(m_dir->path(), m_dir->path());
     m_log = std::make_unique<EventLog>(m_clock, m_dir->path(), m_operator);
-    m_tables = std::make_unique<DeviceTables>(m_clock, m_dir->path(), m_dir->path());
+    m_tables = std::make_unique<DeviceTables>(m_clock, m_dir->path(), m_dir->path(), m_operator);
     m_log->LoadLog();
     m_tables->loadClients();
     m_tables->loadDevices();

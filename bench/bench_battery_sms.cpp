@@ -1,0 +1,135 @@
+// What a battery SMS costs the window thread at 2000, 10000 and 50000 devices: the SMS path as
+// it is (the Device table, the battery list by one row, a journaled mark; the file follows from
+// a snapshot every flush) beside the path of a full list rebuild and a whole "Devices.bin"
+// rewrite per SMS, measured in the same run. Counters: bytes_per_sms is what one SMS writes
+// (journal records, or the whole file for the rewrite path); snapshot_ms is the window
+// thread's share of one flush (the serialised table the worker writes).
+#include "common/OperatorChannel.h"
+#include "common/Table.h"
+#include "i18n/MessageCatalogue.h"
+#include "storage/GridTableFile.h"
+#include "supervision/BattProblems.h"
+#include "supervision/DeviceTables.h"
+#include "supervision/EventLog.h"
+#include "supervision/Registrar.h"
+#include "supervision/SmsEvents.h"
+#include "support/ManualClock.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kNow = 1710237600;
+
+struct NoRegistration final : Registrar
+{
+    bool AddRegister(const QString &, QString &) override { return false; }
+};
+
+// A site of count devices with "Devices.bin" written and loaded, as after start-up.
+struct Site
+{
+    explicit Site(int count)
+    {
+        Table &table = devices.devices();
+        table.setRows(count + 1);
+        for (int row = 1; row <= count; ++row) {
+            table.setInt(DeviceTables::kDeviceNumber, row, row);
+            table.setCell(DeviceTables::kDeviceName, row, u"Клиент %1"_s.arg(row));
+            table.setCell(DeviceTables::kDevicePhone, row, phone(row));
+            table.setInt(DeviceTables::kDeviceStatus, row, qint32(kNow - row));
+        }
+        devices.SaveStatusTable();
+        devices.waitForSaves();
+        devices.loadDevices();
+        log.LoadLog();
+        battery.CheckBattProblems();
+    }
+
+    static QString phone(int row) { return u"0888%1"_s.arg(row, 6, 10, QLatin1Char('0')); }
+    // The sender of the i-th SMS of a stream, in international form, and its text: each device
+    // in turn reports low battery, then restored on the next pass.
+    QString sender(qint64 i) const { return u"+359"_s + phone(int(i % count()) + 1).mid(1); }
+    QString text(qint64 i) const { return (i / count()) % 2 ? u"021"_s : u"020"_s; }
+    int count() const { return devices.devices().rows() - 1; }
+
+    QTemporaryDir dir;
+    ManualClock clock{kNow};
+    MessageCatalogue messages;
+    OperatorChannel reports;
+    DeviceTables devices{clock, dir.path(), dir.path(), reports};
+    EventLog log{clock, dir.path(), reports};
+    BattProblems battery{devices, messages};
+    NoRegistration registrar;
+    SmsEvents sms{clock, devices, log, battery, registrar};
+};
+
+void BM_BatterySms(benchmark::State &state)
+{
+    Site site(int(state.range(0)));
+    qint64 i = 0;
+    for (auto _ : state) {
+        site.sms.parseSMS(site.sender(i), site.text(i));
+        ++i;
+    }
+    site.devices.waitForSaves();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes_per_sms"] =
+        double(QFileInfo(site.devices.devicesJournalPath()).size() - 36) / double(i);
+    QElapsedTimer snapshot;
+    snapshot.start();
+    benchmark::DoNotOptimize(GridTableFile::toBytes(site.devices.devices()));
+    state.counters["snapshot_ms"] = double(snapshot.nsecsElapsed()) / 1e6;
+}
+BENCHMARK(BM_BatterySms)->Arg(2000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// The path before: the mark, a rebuild of the whole battery list and a synced rewrite of the
+// whole file, for every SMS.
+void BM_BatterySmsWholeRewrite(benchmark::State &state)
+{
+    Site site(int(state.range(0)));
+    const QString path = site.devices.devicesPath();
+    qint64 i = 0;
+    for (auto _ : state) {
+        int row = 0;
+        if (site.devices.FindPhone(SmsEvents::nationalPhone(site.sender(i)), row)) {
+            site.log.AddToLog(site.text(i), site.devices.devices().cell(1, row));
+            site.devices.devices().setCell(DeviceTables::kDeviceBattery, row,
+                                           site.text(i) == u"020" ? QString::number(kNow)
+                                                                  : QString());
+            site.battery.CheckBattProblems();
+            GridTableFile::save(site.devices.devices(), path);
+        }
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes_per_sms"] = double(QFileInfo(path).size());
+}
+BENCHMARK(BM_BatterySmsWholeRewrite)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMicrosecond);
+
+// 200 SMS in one read, handled back to back: the longest the window waits for a burst.
+void BM_Burst200(benchmark::State &state)
+{
+    Site site(int(state.range(0)));
+    qint64 i = 0;
+    for (auto _ : state) {
+        for (int n = 0; n < 200; ++n, ++i)
+            site.sms.parseSMS(site.sender(i), site.text(i));
+    }
+    site.devices.waitForSaves();
+}
+BENCHMARK(BM_Burst200)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,214 @@
+#include "supervision/DeviceTableFile.h"
+
+#include "common/Clock.h"
+#include "common/OperatorChannel.h"
+#include "common/Table.h"
+#include "common/VarnelError.h"
+#include "storage/DamagedFile.h"
+#include "storage/FileContent.h"
+#include "storage/GridTableFile.h"
+#include "supervision/DeviceMarks.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+DeviceTableFile::DeviceTableFile(Table &devices, const QString &filePath, const Clock &clock,
+                                 OperatorChannel &operatorChannel, QObject *parent)
+    : QObject(parent)
+    , m_devices(devices)
+    , m_clock(clock)
+    , m_operator(operatorChannel)
+    , m_path(filePath)
+    , m_journalPath(QFileInfo(filePath).dir().filePath(kJournalName.toString()))
+    , m_journal(m_journalPath)
+{
+    // One write after the other: a later snapshot holds every mark of an earlier one.
+    m_worker.setMaxThreadCount(1);
+    m_flushTimer.setSingleShot(true);
+    connect(&m_flushTimer, &QTimer::timeout, this, &DeviceTableFile::flush);
+}
+
+DeviceTableFile::~DeviceTableFile()
+{
+    m_worker.waitForDone();
+}
+
+QByteArray DeviceTableFile::read()
+{
+    m_worker.waitForDone();
+    const FileContent content(m_path);
+    GridTableFile::fromBytes(m_devices, content.bytes());
+    return EventJournal::digestOf(content.bytes());
+}
+
+void DeviceTableFile::openJournal(const QByteArray &fileDigest)
+{
+    const EventJournal::Contents journal = m_journal.read();
+    const bool follows = !journal.base.isEmpty() && journal.base == fileDigest;
+    if (follows)
+        DeviceMarks::replay(m_devices, journal.entries);
+    QString note;
+    if (!journal.readError.isEmpty())
+        note = VarnelError::format(u"\"%s\" could not be read (%s).",
+                                   {m_journalPath, journal.readError});
+    else if (!follows && !DeviceMarks::heldBy(m_devices, journal.entries))
+        note =
+            VarnelError::format(u"\"%s\" does not follow \"%s\"; its %s battery marks are not "
+                                u"in the Device table.",
+                                {m_journalPath, m_path, QString::number(journal.entries.size())});
+    if (journal.damaged > 0)
+        note = VarnelError::format(u"%s damaged records of \"%s\" were skipped.",
+                                   {QString::number(journal.damaged), m_journalPath}) +
+               (note.isEmpty() ? QString() : u' ' + note);
+    if (!note.isEmpty()) {
+        const DamagedFile::Kept kept = DamagedFile::setAside(m_journalPath, m_clock.now());
+        if (kept.copy.isEmpty()) {
+            // Without a copy the journal is left as it is; marks wait for whole-file writes.
+            m_operator.report(note + VarnelError::format(u" It could not be kept aside (%s) and "
+                                                         u"will not be written until the "
+                                                         u"program starts again.",
+                                                         {kept.reason}));
+            m_journalOpen = false;
+            m_saveDue = true;
+            return;
+        }
+        m_operator.report(note + VarnelError::format(u" It was kept as \"%s\".", {kept.copy}));
+    }
+    try {
+        if (follows)
+            m_journal.resume(journal);
+        else
+            m_journal.reset(fileDigest);
+        m_journalOpen = true;
+    } catch (const VarnelError &) {
+        m_journalOpen = false; // marks wait for whole-file writes instead
+    }
+    // Replayed marks reach the file with the first flush.
+    m_saveDue = !m_journalOpen || (follows && !journal.entries.isEmpty());
+}
+
+void DeviceTableFile::mark(int row)
+{
+    ++m_marks;
+    if (m_journalOpen) {
+        m_worker.start([this, record = DeviceMarks::of(m_devices, row)] {
+            try {
+                m_journal.append(record);
+            } catch (const VarnelError &error) {
+                later([this, message = error.message()] {
+                    m_saveDue = true;
+                    reportOnce(message);
+                });
+            }
+        });
+    }
+    scheduleFlush();
+}
+
+void DeviceTableFile::save()
+{
+    if (DamagedFile::isHeld(m_path))
+        return;
+    m_marks = 0;
+    m_saveDue = false;
+    ++m_writing;
+    // A journal whose damaged content exists nowhere else is not emptied.
+    m_worker.start([this, bytes = GridTableFile::toBytes(m_devices),
+                    reset = !DamagedFile::isHeld(m_journalPath)] { writeOnWorker(bytes, reset); });
+}
+
+void DeviceTableFile::writeOnWorker(const QByteArray &bytes, bool resetJournal)
+{
+    try {
+        GridTableFile::saveBytes(bytes, m_path);
+    } catch (const VarnelError &error) {
+        // The journal needs far less room: its marks at least reach the disk.
+        try {
+            m_journal.sync();
+        } catch (const VarnelError &) {
+            // Reported with the file's failure.
+        }
+        later([this, message = error.message()] {
+            --m_writing;
+            m_saveDue = true;
+            reportOnce(message);
+            scheduleFlush(); // tried again until the disk takes it
+        });
+        return;
+    }
+    if (!resetJournal) {
+        later([this] { --m_writing; });
+        return;
+    }
+    try {
+        m_journal.reset(EventJournal::digestOf(bytes));
+        later([this] {
+            --m_writing;
+            m_journalOpen = true;
+            m_failureReported = false;
+        });
+    } catch (const VarnelError &error) {
+        // The file holds every mark so far; until the journal can be written again each mark
+        // waits for the next whole-file write.
+        later([this, message = error.message()] {
+            --m_writing;
+            m_journalOpen = false;
+            m_saveDue = true;
+            reportOnce(message);
+        });
+    }
+}
+
+void DeviceTableFile::flush()
+{
+    if (m_writing > 0) {
+        // A slow disk: one snapshot at a time waits for it, not one per flush.
+        scheduleFlush();
+        return;
+    }
+    if (m_saveDue || m_marks > 0)
+        save();
+}
+
+void DeviceTableFile::later(std::function<void()> step)
+{
+    QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
+}
+
+void DeviceTableFile::reportOnce(const QString &message)
+{
+    if (!std::exchange(m_failureReported, true))
+        m_operator.report(message);
+}
+
+void DeviceTableFile::scheduleFlush()
+{
+    if (m_flushing && !m_flushTimer.isActive())
+        m_flushTimer.start(m_flushDelayMs);
+}
+
+void DeviceTableFile::startFlushing(int delayMs)
+{
+    m_flushDelayMs = delayMs;
+    m_flushing = true;
+    if (m_saveDue || m_marks > 0)
+        scheduleFlush();
+}
+
+void DeviceTableFile::finish()
+{
+    m_flushing = false;
+    m_flushTimer.stop();
+    if (m_saveDue || m_marks > 0)
+        save();
+    waitForWrites();
+}
+
+void DeviceTableFile::waitForWrites()
+{
+    m_worker.waitForDone();
+}
