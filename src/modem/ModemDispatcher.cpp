@@ -183,9 +183,20 @@ void ModemDispatcher::gsmVersion(QByteArrayView packet)
 
 void ModemDispatcher::sms(QByteArrayView packet)
 {
-    // The acknowledgement goes out first, whatever the packet holds; once it has, the message
-    // is handled whatever happens to its trace line.
+    // The message is recorded before the controller hears that it arrived, so that a stop in
+    // between can only make the controller send it again, never lose it. The acknowledgement
+    // goes out whatever the packet holds and however its handling ends.
+    try {
+        recordSms(packet);
+    } catch (...) {
+        m_sender.SendDataToModem(u"X"_s);
+        throw;
+    }
     m_sender.SendDataToModem(u"X"_s);
+}
+
+void ModemDispatcher::recordSms(QByteArrayView packet)
+{
     m_line.truncate(0);
     m_line.append(u"@@:");
     CodePage::appendDecoded(m_line, packet);

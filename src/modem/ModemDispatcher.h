@@ -31,6 +31,7 @@ private:
     void modemVersion(QByteArrayView packet);
     void gsmVersion(QByteArrayView packet);
     void sms(QByteArrayView packet);
+    void recordSms(QByteArrayView packet);
     void trace(const QString &line);
     void flushTrace();
 

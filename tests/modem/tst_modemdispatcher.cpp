@@ -67,20 +67,20 @@ void TestModemDispatcher::calls_data()
     QTest::addColumn<QByteArray>("packet");
     QTest::addColumn<QStringList>("calls");
     QTest::newRow("sms") << QByteArray("X0123456789#020")
-                         << QStringList{u"send X"_s, u"trace @@:X0123456789#020"_s,
-                                        u"parseSMS 0123456789|020"_s};
+                         << QStringList{u"trace @@:X0123456789#020"_s, u"parseSMS 0123456789|020"_s,
+                                        u"send X"_s};
     QTest::newRow("sms without phone")
-        << QByteArray("X#abc") << QStringList{u"send X"_s, u"trace @@:X#abc"_s, u"parseSMS |abc"_s};
+        << QByteArray("X#abc") << QStringList{u"trace @@:X#abc"_s, u"parseSMS |abc"_s, u"send X"_s};
     QTest::newRow("sms without hash")
-        << QByteArray("X0123456789") << QStringList{u"send X"_s, u"trace @@:X0123456789"_s};
+        << QByteArray("X0123456789") << QStringList{u"trace @@:X0123456789"_s, u"send X"_s};
     QTest::newRow("sms text keeps further hashes")
         << QByteArray("X+359888#a#b")
-        << QStringList{u"send X"_s, u"trace @@:X+359888#a#b"_s, u"parseSMS +359888|a#b"_s};
+        << QStringList{u"trace @@:X+359888#a#b"_s, u"parseSMS +359888|a#b"_s, u"send X"_s};
     QTest::newRow("sms in 8-bit code page")
         << QByteArray("X1#\xD2\xE5\xF1\xF2")
-        << QStringList{u"send X"_s, u"trace @@:X1#Тест"_s, u"parseSMS 1|Тест"_s};
+        << QStringList{u"trace @@:X1#Тест"_s, u"parseSMS 1|Тест"_s, u"send X"_s};
     QTest::newRow("bare X is acknowledged")
-        << QByteArray("X") << QStringList{u"send X"_s, u"trace @@:X"_s};
+        << QByteArray("X") << QStringList{u"trace @@:X"_s, u"send X"_s};
     QTest::newRow("test call passed") << QByteArray("EF1") << QStringList{u"TestOk"_s};
     QTest::newRow("test call failed") << QByteArray("EF0") << QStringList{u"EndTest"_s};
     QTest::newRow("lower-case result fails") << QByteArray("Ef1") << QStringList{u"EndTest"_s};
@@ -125,8 +125,8 @@ void TestModemDispatcher::failingTraceStopsNoPacket_data()
     QTest::addColumn<QByteArray>("packet");
     QTest::addColumn<QStringList>("calls");
     QTest::newRow("sms") << QByteArray("X0123456789#020")
-                         << QStringList{u"send X"_s, u"trace @@:X0123456789#020"_s,
-                                        u"parseSMS 0123456789|020"_s};
+                         << QStringList{u"trace @@:X0123456789#020"_s, u"parseSMS 0123456789|020"_s,
+                                        u"send X"_s};
     QTest::newRow("version still answered")
         << QByteArray("VSIM900 R11") << QStringList{u"trace SIM900 R11"_s, u"send M"_s};
     QTest::newRow("trace line flushed anyway")
@@ -187,7 +187,7 @@ void TestModemDispatcher::fullDiskLosesNoSmsAndIsReportedOnce()
     }
     QCOMPARE(host.calls.count(u"send X"_s), 300);
     QCOMPARE(host.calls.filter(u"parseSMS "_s).size(), 300);
-    QCOMPARE(host.calls.last(), u"parseSMS +359888001299|020"_s);
+    QCOMPARE(host.calls.filter(u"parseSMS "_s).last(), u"parseSMS +359888001299|020"_s);
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports.first().contains(u"trace.txt"_s), qPrintable(reports.first()));
     QVERIFY(QFileInfo(dir.filePath(u"trace.txt"_s)).size() <= qint64(kLimit));

@@ -262,6 +262,8 @@ void TestModemLink::failingPacketDoesNotStopReception()
     QCOMPARE(m_host.calls, (QStringList{u"trace @@:X1#020"_s, u"parseSMS 1|020"_s,
                                         u"error Cannot create file \"Devices.bin\". Disk full"_s,
                                         u"trace @@:X2#021"_s, u"parseSMS 2|021"_s}));
+    // Both are acknowledged, the one whose handling failed too.
+    QTRY_COMPARE(drain().count("\x02X\x03"), 2);
 }
 
 void TestModemLink::lostPortIsClosedOnceAndReconnected()
