@@ -34,6 +34,10 @@ AlertCenter::AlertCenter(const QString &outboxFolder, const MessageCatalogue &me
     m_delivery->moveToThread(&m_deliveryThread);
     connect(m_delivery, &SmtpDelivery::attempted, this, &AlertCenter::onAttempted);
     connect(m_delivery, &SmtpDelivery::overdue, this, &AlertCenter::onOverdue);
+    connect(m_delivery, &SmtpDelivery::answered, this,
+            [this](SmtpTransfer::Outcome outcome, const QString &detail) {
+                emit testAnswered(outcomeText(outcome, detail));
+            });
     connect(&m_link, &LinkLossWatch::lost, this, [this](qint64 since) {
         file(AlertKind::LinkLost, {{{}, {}, {}, since, 0}});
     });
@@ -103,17 +107,28 @@ void AlertCenter::pushSetup()
         Qt::QueuedConnection);
 }
 
-void AlertCenter::file(AlertKind kind, const QList<AlertItem> &items, const AlertTestFacts &facts)
+void AlertCenter::file(AlertKind kind, const QList<AlertItem> &items, const AlertTestFacts &facts,
+                       bool answer)
 {
     if (!m_settings.enabled && kind != AlertKind::Test)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QMetaObject::invokeMethod(
         m_diskContext,
-        [this, kind, items, facts, now] {
+        [this, kind, items, facts, now, answer] {
+            if (answer)
+                m_delivery->expectAnswer();
             const QString reason = m_outbox.add(kind, items, facts, now);
+            // From here, so that the delivery worker hears of the message after it is filed.
             QMetaObject::invokeMethod(
-                m_delivery, [delivery = m_delivery] { delivery->wake(); }, Qt::QueuedConnection);
+                m_delivery,
+                [delivery = m_delivery, answer] {
+                    if (answer)
+                        delivery->retryNow();
+                    else
+                        delivery->wake();
+                },
+                Qt::QueuedConnection);
             if (reason.isEmpty())
                 return;
             QMetaObject::invokeMethod(
@@ -162,10 +177,7 @@ void AlertCenter::onOperatorReported(const QString &message)
 
 void AlertCenter::sendTest()
 {
-    m_testPending = true;
-    file(AlertKind::Test, {{{}, {}, {}, m_clock.now(), 0}});
-    QMetaObject::invokeMethod(
-        m_delivery, [delivery = m_delivery] { delivery->retryNow(); }, Qt::QueuedConnection);
+    file(AlertKind::Test, {{{}, {}, {}, m_clock.now(), 0}}, {}, true);
 }
 
 void AlertCenter::sendDigest()
@@ -243,20 +255,16 @@ QString AlertCenter::outcomeText(SmtpTransfer::Outcome outcome, const QString &d
     return detail.isEmpty() ? words : words + u": "_s + detail;
 }
 
-void AlertCenter::onAttempted(const QString &id, AlertKind kind, SmtpTransfer::Outcome outcome,
+void AlertCenter::onAttempted(const QString &id, SmtpTransfer::Outcome outcome,
                               const QString &detail)
 {
     const bool accepted = outcome == SmtpTransfer::Outcome::Accepted;
     const QString text = outcomeText(outcome, detail);
     if (accepted) {
-        m_lastFailure.clear();
+        m_lastFailureKind.clear();
         emit delivered(id);
     } else {
         reportOnce(QString::number(int(outcome)), text);
-    }
-    if (m_testPending && (!accepted || kind == AlertKind::Test)) {
-        m_testPending = false;
-        emit testAnswered(text);
     }
 }
 
@@ -270,9 +278,9 @@ void AlertCenter::onOverdue(const AlertEntry &entry)
 
 void AlertCenter::reportOnce(const QString &kind, const QString &text)
 {
-    if (kind == m_lastFailure)
+    if (kind == m_lastFailureKind)
         return;
-    m_lastFailure = kind;
+    m_lastFailureKind = kind;
     report(text);
 }
 

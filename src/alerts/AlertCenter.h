@@ -75,10 +75,11 @@ signals:
     void delivered(const QString &id);
 
 private:
-    // Hands the items to the outbox's worker and returns.
-    void file(AlertKind kind, const QList<AlertItem> &items, const AlertTestFacts &facts = {});
-    void onAttempted(const QString &id, AlertKind kind, SmtpTransfer::Outcome outcome,
-                     const QString &detail);
+    // Hands the items to the outbox's worker and returns. Once they are filed the delivery
+    // worker is woken, or with answer asked to try at once and say how it went.
+    void file(AlertKind kind, const QList<AlertItem> &items, const AlertTestFacts &facts = {},
+              bool answer = false);
+    void onAttempted(const QString &id, SmtpTransfer::Outcome outcome, const QString &detail);
     void onOverdue(const AlertEntry &entry);
     // Says text unless the last failure was of the same kind: a retry that fails the same way
     // (its details, like a time taken, may differ) is not news.
@@ -102,7 +103,6 @@ private:
     SmtpDelivery *m_delivery;
     LinkLossWatch m_link;
     DigestSchedule m_digest;
-    QString m_lastFailure;
+    QString m_lastFailureKind;
     bool m_reporting = false;
-    bool m_testPending = false;
 };

@@ -163,11 +163,11 @@ bool AlertOutbox::mergeOldestLocked()
     return false;
 }
 
-std::optional<AlertEntry> AlertOutbox::claimNext(qint64 nowMs)
+std::optional<AlertEntry> AlertOutbox::claimNext(qint64 nowMs, std::optional<AlertKind> only)
 {
     QMutexLocker lock(&m_mutex);
     for (Held &h : m_held) {
-        if (!h.claimed && h.entry.dueMs <= nowMs) {
+        if (!h.claimed && h.entry.dueMs <= nowMs && (!only || h.entry.kind == *only)) {
             h.claimed = true;
             return h.entry;
         }

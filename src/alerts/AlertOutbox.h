@@ -39,9 +39,9 @@ public:
     QString add(AlertKind kind, const QList<AlertItem> &items, const AlertTestFacts &facts,
                 qint64 nowMs);
 
-    // The oldest message due at nowMs that no attempt holds; it is held until remove or
-    // release.
-    std::optional<AlertEntry> claimNext(qint64 nowMs);
+    // The oldest message due at nowMs that no attempt holds (of kind only, when given); it is
+    // held until remove or release.
+    std::optional<AlertEntry> claimNext(qint64 nowMs, std::optional<AlertKind> only = std::nullopt);
     void release(const QString &id);
     // After the server accepted it. Empty when done, else the system's reason.
     QString remove(const QString &id);

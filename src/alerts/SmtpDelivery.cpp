@@ -46,14 +46,20 @@ void SmtpDelivery::retryNow()
 void SmtpDelivery::run()
 {
     m_timer.stop();
-    if (!m_configured || !m_setup.settings.enabled || m_abort)
+    if (!m_configured || m_abort)
         return;
     const qint64 now = nowMs();
-    for (const AlertEntry &entry : m_outbox.takeOverdue(now, m_timing.overdueMs))
-        emit overdue(entry);
-    const std::optional<AlertEntry> entry = m_outbox.claimNext(now);
+    // While alerts are off only a test message goes, so the settings can be tried first.
+    const bool enabled = m_setup.settings.enabled;
+    if (enabled) {
+        for (const AlertEntry &entry : m_outbox.takeOverdue(now, m_timing.overdueMs))
+            emit overdue(entry);
+    }
+    const std::optional<AlertEntry> entry =
+        m_outbox.claimNext(now, enabled ? std::nullopt : std::optional(AlertKind::Test));
     if (!entry) {
-        scheduleNext();
+        if (enabled)
+            scheduleNext();
         return;
     }
     const AlertSettings &settings = m_setup.settings;
@@ -67,11 +73,14 @@ void SmtpDelivery::run()
         result =
             SmtpTransfer::send(settings, m_setup.password, message, m_timing.timeouts, m_abort);
     }
-    if (result.outcome == SmtpTransfer::Outcome::Accepted) {
+    const bool accepted = result.outcome == SmtpTransfer::Outcome::Accepted;
+    if ((!accepted || entry->kind == AlertKind::Test) && m_answerPending.exchange(false))
+        emit answered(result.outcome, result.detail);
+    if (accepted) {
         m_outbox.remove(entry->id);
         m_retryMs = m_timing.firstRetryMs;
         m_pauseUntilMs = 0;
-        emit attempted(entry->id, entry->kind, result.outcome, result.detail);
+        emit attempted(entry->id, result.outcome, result.detail);
         // The next one goes after the event loop had its turn (an abort, new settings).
         m_timer.start(0);
         return;
@@ -80,7 +89,7 @@ void SmtpDelivery::run()
     m_pauseUntilMs = nowMs() + m_retryMs;
     m_timer.start(m_retryMs);
     m_retryMs = std::min(m_retryMs * 2, m_timing.longestRetryMs);
-    emit attempted(entry->id, entry->kind, result.outcome, result.detail);
+    emit attempted(entry->id, result.outcome, result.detail);
 }
 
 void SmtpDelivery::scheduleNext()

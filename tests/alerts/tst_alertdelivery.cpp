@@ -115,6 +115,7 @@ private slots:
     void transports();
     void hangingServerLeavesTheWindowThreadFree();
     void passwordFromTheStore();
+    void offSendsOnlyTheTestMessage();
     void passwordFileOthersCanRead();
 
 private:
@@ -494,6 +495,35 @@ void TestAlertDelivery::passwordFromTheStore()
                      qPrintable(file.fileName()));
         }
     }
+}
+
+void TestAlertDelivery::offSendsOnlyTheTestMessage()
+{
+    SmtpServer server({});
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    Site site;
+    auto center = site.center();
+    QSignalSpy answered(center.get(), &AlertCenter::testAnswered);
+    // An alert queued while on stays queued once alerts are off.
+    server.stop();
+    center->apply(settingsFor(server.port()), QString(), kSite);
+    center->start();
+    center->onEventRecorded({kNow, u"020"_s, u"Коридор 1"_s, {}});
+    QTRY_COMPARE_WITH_TIMEOUT(site.reports.size(), 1, 20000);
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    AlertSettings off = settingsFor(server.port());
+    off.enabled = false;
+    center->apply(off, QString(), kSite);
+    center->onEventRecorded({kNow, u"021"_s, u"Стълбище"_s, {}}); // not filed while off
+    center->sendTest();
+    QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
+    QVERIFY2(answered.first().first().toString().startsWith(u"Пощенският сървър прие"_s),
+             qPrintable(answered.first().first().toString()));
+    QTest::qWait(1000);
+    QCOMPARE(server.messages().size(), 1);
+    QCOMPARE(server.messages().first().value(u"subject"_s).toString(),
+             u"[Varnel] "_s + kSite + u": Пробно съобщение"_s);
+    QCOMPARE(site.queued(), 1);
 }
 
 void TestAlertDelivery::passwordFileOthersCanRead()
