@@ -2,6 +2,7 @@
 
 #include "alerts/AlertTexts.h"
 #include "alerts/MimeText.h"
+#include "common/PlainText.h"
 #include "common/UnixTime.h"
 
 using namespace Qt::StringLiterals;
@@ -34,16 +35,7 @@ QString headingHolder(AlertKind kind)
 }
 
 // Texts from outside (names, language files, messages) stay on their line of the body.
-QString oneLine(const QString &text)
-{
-    QString line = text;
-    for (QChar &c : line) {
-        if (c.unicode() < 0x20 || c == QChar(0x7f) || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
-            c = u' ';
-    }
-    return line;
-}
+using PlainText::oneLine;
 
 QString device(const AlertItem &item)
 {

@@ -1,5 +1,7 @@
 #include "config/Settings.h"
 
+#include "common/PlainText.h"
+
 #include <QSysInfo>
 
 #include <algorithm>
@@ -32,13 +34,7 @@ void Settings::setComIndex(int index)
 
 void Settings::setSiteName(const QString &name)
 {
-    QString line = name.left(kMaxSiteName);
-    for (QChar &c : line) {
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
-            c = u' ';
-    }
-    m_siteName = line.trimmed();
+    m_siteName = PlainText::oneLine(name.left(kMaxSiteName)).trimmed();
 }
 
 QString Settings::site() const

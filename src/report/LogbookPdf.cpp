@@ -1,5 +1,6 @@
 #include "report/LogbookPdf.h"
 
+#include "common/PlainText.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
 #include "report/Logbook.h"
@@ -90,16 +91,7 @@ private:
 };
 
 // Names and event texts are the operator's and the devices' own: one line, drawn as written.
-QString oneLine(const QString &text)
-{
-    QString line = text;
-    for (QChar &c : line) {
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
-            c = u' ';
-    }
-    return line;
-}
+using PlainText::oneLine;
 
 struct Column
 {

@@ -9,14 +9,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-int boundedMs(qint64 ms)
+int SupervisionTimer::periodMs(qint64 unitMs) const
 {
+    // The setting counts whole units; a fraction is cut off.
+    const qint64 ms = qint64(std::trunc(m_settings.supervisionTime())) * unitMs;
     return int(qBound(qint64(0), ms, qint64(std::numeric_limits<int>::max())));
 }
-
-} // namespace
 
 SupervisionTimer::SupervisionTimer(const Settings &settings, ModemLink &link,
                                    OperatorChannel &operatorChannel, QObject *parent)
@@ -40,7 +38,7 @@ void SupervisionTimer::stop()
 
 void SupervisionTimer::applySettings()
 {
-    m_timer.setInterval(boundedMs(qint64(std::trunc(m_settings.supervisionTime())) * 1000));
+    m_timer.setInterval(periodMs(1000));
     if (m_settings.supervision)
         m_timer.start();
     else
@@ -55,14 +53,14 @@ void SupervisionTimer::pauseForConnect()
 void SupervisionTimer::resumeAfterConnect()
 {
     if (m_settings.supervision)
-        m_timer.start(boundedMs(qint64(m_settings.supervisionTime()) * 1000));
+        m_timer.start(periodMs(1000));
 }
 
 void SupervisionTimer::countInMinutes()
 {
     // Until the next connect or settings confirmation.
     m_timer.stop();
-    m_timer.start(boundedMs(qint64(m_settings.supervisionTime()) * 60000));
+    m_timer.start(periodMs(60000));
 }
 
 void SupervisionTimer::SupervisionTimerTimer()

@@ -38,6 +38,9 @@ public:
     void SupervisionTimerTimer();
 
 private:
+    // The period as set, in units of unitMs.
+    int periodMs(qint64 unitMs) const;
+
     const Settings &m_settings;
     ModemLink &m_link;
     OperatorChannel &m_operator;
