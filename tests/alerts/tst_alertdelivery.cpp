@@ -510,10 +510,12 @@ void TestAlertDelivery::offSendsOnlyTheTestMessage()
     center->start();
     center->onEventRecorded({kNow, u"020"_s, u"Коридор 1"_s, {}});
     QTRY_COMPARE_WITH_TIMEOUT(site.reports.size(), 1, 20000);
-    QVERIFY2(server.start(), qPrintable(server.error()));
+    // Off before the server is back: a retry still due from while it was on
+    // could otherwise deliver the queued alert in between.
     AlertSettings off = settingsFor(server.port());
     off.enabled = false;
     center->apply(off, QString(), kSite);
+    QVERIFY2(server.start(), qPrintable(server.error()));
     center->onEventRecorded({kNow, u"021"_s, u"Стълбище"_s, {}}); // not filed while off
     center->sendTest();
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
