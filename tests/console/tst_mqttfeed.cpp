@@ -201,7 +201,8 @@ void TestMqttFeed::savedPasswordInForceAndKeptApart()
 
 void TestMqttFeed::testConnectionAnswers_data()
 {
-    QTest::addColumn<QString>("port"); // plain, auth or free
+    QTest::addColumn<QString>("port"); // plain, auth, free, tls (the fixture's authority) or
+                                       // tls-other (an authority that did not sign it)
     QTest::addColumn<QString>("host");
     QTest::addColumn<bool>("withUser");
     QTest::addColumn<QString>("typed"); // "-": nothing typed, the stored one is used
@@ -217,6 +218,10 @@ void TestMqttFeed::testConnectionAnswers_data()
         << u"auth"_s << u"127.0.0.1"_s << true << u"wrong"_s << u"lblstrMqttLogin"_s << true;
     QTest::newRow("unreachable") << u"free"_s << u"127.0.0.1"_s << false << u"-"_s
                                  << u"lblstrMqttUnreachable"_s << true;
+    QTest::newRow("tls") << u"tls"_s << u"127.0.0.1"_s << false << u"-"_s << u"lblstrMqttReached"_s
+                         << true;
+    QTest::newRow("tls, other authority")
+        << u"tls-other"_s << u"127.0.0.1"_s << false << u"-"_s << u"lblstrMqttTls"_s << true;
     QTest::newRow("no host") << u"plain"_s << u"  "_s << false << u"-"_s
                              << u"lblstrMqttHostMissing"_s << false;
 }
@@ -238,9 +243,12 @@ void TestMqttFeed::testConnectionAnswers()
 
     MqttSettings tried;
     tried.host = host;
-    tried.port = port == u"plain"_s  ? m_broker.plainPort
-                 : port == u"auth"_s ? m_broker.authPort
-                                     : MosquittoBroker::freePort();
+    tried.port = port == u"plain"_s          ? m_broker.plainPort
+                 : port == u"auth"_s         ? m_broker.authPort
+                 : port.startsWith(u"tls"_s) ? m_broker.tlsPort
+                                             : MosquittoBroker::freePort();
+    tried.tls = port.startsWith(u"tls"_s);
+    tried.caFile = port == u"tls"_s ? m_broker.caFile() : m_broker.otherCaFile();
     tried.user = withUser ? u"site"_s : QString();
     QSignalSpy answered(&s.commands(), &ConsoleCommands::mqttTestAnswered);
     s.commands().testMqttConnection(tried,
