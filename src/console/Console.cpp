@@ -41,8 +41,8 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_alerts(*this, intervals.alerts)
     , m_language({m_switcher, m_settings, m_log, m_modemState, m_messages, m_battProblems,
                   m_commProblems, m_operator})
-    , m_commands(*this)
     , m_mqtt(*this)
+    , m_commands(*this)
     , m_runMarker(paths.programDir)
     , m_backupSchedule(
           m_backup, [this] { return m_settings.backup; }, m_operator)

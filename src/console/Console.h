@@ -105,6 +105,7 @@ public:
     ContactImport &contactImport() { return m_contactImport; }
     BackupSchedule &backupSchedule() { return m_backupSchedule; }
     AlertFeed &alerts() { return m_alerts; }
+    MqttFeed &mqtt() { return m_mqtt; }
 
 signals:
     // Start-up has run to its end.
@@ -153,8 +154,9 @@ private:
     ContactImport m_contactImport;
     AlertFeed m_alerts;
     LanguageInForce m_language;
-    ConsoleCommands m_commands;
+    // Before the commands, which pass its test answers on.
     MqttFeed m_mqtt;
+    ConsoleCommands m_commands;
 
     bool m_shown = false;
     bool m_started = false;

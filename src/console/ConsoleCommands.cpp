@@ -14,6 +14,7 @@ ConsoleCommands::ConsoleCommands(Console &console, QObject *parent)
         [this](const QStringList &restored) { reloadRestored(restored); });
     connect(&console.alerts().center(), &AlertCenter::testAnswered, this,
             &ConsoleCommands::alertTestAnswered);
+    connect(&console.mqtt(), &MqttFeed::testAnswered, this, &ConsoleCommands::mqttTestAnswered);
 }
 
 bool ConsoleCommands::run(const std::function<void()> &step)
@@ -141,4 +142,23 @@ void ConsoleCommands::saveAlertSettings(const AlertSettings &settings,
 void ConsoleCommands::sendTestAlert()
 {
     run([this] { m_console.alerts().sendTest(); });
+}
+
+MqttSettings ConsoleCommands::mqttSettings() const
+{
+    return m_console.mqtt().settings();
+}
+
+bool ConsoleCommands::saveMqttSettings(const MqttSettings &settings,
+                                       const std::optional<QString> &password)
+{
+    bool saved = false;
+    run([&] { saved = m_console.mqtt().save(settings, password); });
+    return saved;
+}
+
+void ConsoleCommands::testMqttConnection(const MqttSettings &settings,
+                                         const std::optional<QString> &password)
+{
+    run([&] { m_console.mqtt().testConnection(settings, password); });
 }

@@ -16,7 +16,8 @@ class ConsoleCommands final : public QObject,
                               public SettingsWindowCommands,
                               public ClientWindowCommands,
                               public TestWindowCommands,
-                              public AlertWindowCommands
+                              public AlertWindowCommands,
+                              public MqttWindowCommands
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ConsoleCommands)
@@ -50,11 +51,19 @@ public:
                            const std::optional<QString> &password) override;
     void sendTestAlert() override;
 
+    MqttSettings mqttSettings() const override;
+    bool saveMqttSettings(const MqttSettings &settings,
+                          const std::optional<QString> &password) override;
+    void testMqttConnection(const MqttSettings &settings,
+                            const std::optional<QString> &password) override;
+
 signals:
     // The settings command wants its window.
     void settingsDialogRequested();
     // The mail server's answer to a test message, or why it failed, in the operator's words.
     void alertTestAnswered(const QString &text);
+    // The broker's answer to "Проверка", or why there was none, in the operator's words.
+    void mqttTestAnswered(const QString &text);
 
 private:
     bool run(const std::function<void()> &step);

@@ -6,17 +6,53 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QString brokerOf(const MqttSettings &settings)
+{
+    return settings.host.trimmed() + u':' + QString::number(settings.port);
+}
+
+} // namespace
+
 MqttFeed::MqttFeed(Console &console, QObject *parent)
     : QObject(parent)
     , m_console(console)
+    , m_file(console.settingsFile().fileName())
+    , m_secrets(u"varnel"_s, console.paths().secretsDir,
+                console.paths().secretService ? SecretStore::Backend::Keychain
+                                              : SecretStore::Backend::File)
+    , m_account(m_file, m_secrets, console.operatorChannel(), console.messages())
 {
+    connect(&m_account, &MqttAccount::changed, this, [this] {
+        restart();
+        tryWaitingTest();
+    });
+    connect(&m_probe, &MqttProbe::answered, this, [this](MqttFault fault) {
+        const MessageCatalogue &messages = m_console.messages();
+        emit testAnswered(fault == MqttFault::None
+                              ? messages.text(u"lblstrMqttReached") + m_probedBroker
+                              : MqttMessages::fault(messages, fault, m_probedBroker));
+    });
 }
 
 MqttFeed::~MqttFeed() = default;
 
 void MqttFeed::start()
 {
-    const MqttSettings mqtt = MqttSettings::read(IniFile(m_console.settingsFile().fileName()));
+    m_running = true;
+    m_account.load();
+}
+
+void MqttFeed::restart()
+{
+    if (!m_running)
+        return;
+    if (m_publisher) {
+        m_publisher->stop();
+        m_publisher.reset();
+    }
+    const MqttSettings &mqtt = m_account.settings();
     if (!mqtt.enabled)
         return;
     if (const MqttSettings::Problem problem = mqtt.problem();
@@ -24,13 +60,53 @@ void MqttFeed::start()
         m_console.operatorChannel().report(MqttMessages::problem(m_console.messages(), problem));
         return;
     }
-    // The broker's password joins the alert password's store once that is built; until then
-    // only brokers without a password (or with TLS client trust) are reached.
+    // Until the store has answered; its answer calls again.
+    if (!m_account.password())
+        return;
     m_publisher = std::make_unique<SitePublisher>(
-        mqtt, m_console.settings().site(), [] { return QString(); }, m_console.eventLog(),
+        mqtt, m_console.settings().site(),
+        [this] { return m_account.password().value_or(QString()); }, m_console.eventLog(),
         m_console.deviceTables(), m_console.messages(), m_console.operatorChannel());
     m_publisher->setState(siteState());
     m_publisher->start();
+}
+
+bool MqttFeed::save(const MqttSettings &settings, const std::optional<QString> &password)
+{
+    if (const MqttSettings::Problem problem = settings.problem();
+        problem != MqttSettings::Problem::None) {
+        m_console.operatorChannel().report(MqttMessages::problem(m_console.messages(), problem));
+        return false;
+    }
+    m_account.save(settings, password);
+    return true;
+}
+
+void MqttFeed::testConnection(const MqttSettings &settings, const std::optional<QString> &password)
+{
+    // A host is wanted for the test even while publishing is off.
+    MqttSettings tried = settings;
+    tried.enabled = true;
+    if (const MqttSettings::Problem problem = tried.problem();
+        problem != MqttSettings::Problem::None) {
+        emit testAnswered(MqttMessages::problem(m_console.messages(), problem));
+        return;
+    }
+    m_probedBroker = brokerOf(settings);
+    m_waitingTest = settings;
+    m_typedForTest = password;
+    tryWaitingTest();
+}
+
+void MqttFeed::tryWaitingTest()
+{
+    // Without a typed password the stored one is tried, once the store has answered.
+    if (!m_waitingTest || (!m_typedForTest && !m_account.password()))
+        return;
+    const QString password = m_typedForTest ? *m_typedForTest : *m_account.password();
+    m_probe.start(m_waitingTest->connection(password));
+    m_waitingTest.reset();
+    m_typedForTest.reset();
 }
 
 void MqttFeed::publishState()
@@ -41,6 +117,7 @@ void MqttFeed::publishState()
 
 void MqttFeed::stop()
 {
+    m_running = false;
     if (m_publisher)
         m_publisher->stop();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alerts/AlertSettings.h"
+#include "mqtt/MqttSettings.h"
 
 #include <QString>
 
@@ -50,4 +51,20 @@ public:
                                    const std::optional<QString> &password) = 0;
     // "Send test message": the server's answer comes back as alertTestAnswered.
     virtual void sendTestAlert() = 0;
+};
+
+class MqttWindowCommands
+{
+public:
+    virtual ~MqttWindowCommands() = default;
+    // The values in force, for the broker's page to show.
+    virtual MqttSettings mqttSettings() const = 0;
+    // The page's OK; password is a new one when the operator typed one. False, with the reason
+    // told to the operator, when the values cannot be kept: the page stays open.
+    virtual bool saveMqttSettings(const MqttSettings &settings,
+                                  const std::optional<QString> &password) = 0;
+    // "Проверка": tries the page's values without keeping them; the answer comes back as
+    // mqttTestAnswered.
+    virtual void testMqttConnection(const MqttSettings &settings,
+                                    const std::optional<QString> &password) = 0;
 };

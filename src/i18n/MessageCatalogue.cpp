@@ -117,6 +117,24 @@ constexpr BuiltInHolder kBuiltIn[] = {
     {u"ClientsForm", 32, u"lblPortNotOpen", u"Няма връзка с модема!"},
     {u"AdminForm", 125, u"lblstrDeleteAsk",
      u"Изтриване на клиента „%1“, телефон %2? Лампата му излиза от наблюдение."},
+    // The broker's page of the settings window.
+    {u"AdminForm", 170, u"lblstrMqttPage", u"MQTT брокер"},
+    {u"AdminForm", 171, u"lblstrMqttEnabled", u"Публикуване към MQTT брокер"},
+    {u"AdminForm", 172, u"lblstrMqttHost", u"Брокер"},
+    {u"AdminForm", 173, u"lblstrMqttPort", u"Порт"},
+    {u"AdminForm", 174, u"lblstrMqttUseTls", u"Защитена връзка (TLS)"},
+    {u"AdminForm", 175, u"lblstrMqttCaFile", u"Файл на удостоверителя (CA)"},
+    {u"AdminForm", 176, u"lblstrMqttUser", u"Потребител"},
+    {u"AdminForm", 177, u"lblstrMqttPassword", u"Парола"},
+    {u"AdminForm", 178, u"lblstrMqttClientId", u"Идентификатор на клиента"},
+    {u"AdminForm", 179, u"lblstrMqttPrefix", u"Префикс на темите"},
+    {u"AdminForm", 180, u"lblstrMqttSite", u"Обект в темите"},
+    {u"AdminForm", 181, u"lblstrMqttHomeAssistant", u"Откриване от Home Assistant"},
+    {u"AdminForm", 182, u"lblstrMqttTest", u"Проверка"},
+    {u"AdminForm", 183, u"lblstrMqttOk", u"Потвърди"},
+    {u"AdminForm", 184, u"lblstrMqttCancel", u"Откажи"},
+    {u"AdminForm", 185, u"lblstrMqttUnchanged", u"(непроменена)"},
+    {u"AdminForm", 186, u"lblstrMqttReached", u"MQTT брокерът прие връзката: "},
 };
 
 } // namespace

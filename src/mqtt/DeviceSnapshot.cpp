@@ -17,13 +17,19 @@ DeviceSnapshot::Changes DeviceSnapshot::update(const Table &devices)
         if (!TopicName::isLevel(phone) || now.contains(phone))
             continue;
         const QString name = devices.cell(DeviceTables::kDeviceName, row);
-        const SitePayloads::Device device{name, phone,
-                                          devices.intAt(DeviceTables::kDeviceStatus, row),
-                                          devices.intAt(DeviceTables::kDeviceBattery, row)};
-        Device entry{name, SitePayloads::device(device)};
+        const qint32 failedTest = devices.intAt(DeviceTables::kDeviceStatus, row);
+        const qint32 lowBattery = devices.intAt(DeviceTables::kDeviceBattery, row);
         const auto before = m_devices.constFind(phone);
-        if (before == m_devices.cend() || before->payload != entry.payload)
-            changes.changed.append(phone);
+        Device entry;
+        if (before != m_devices.cend() && before->name == name &&
+            before->failedTest == failedTest && before->lowBattery == lowBattery) {
+            entry = *before;
+        } else {
+            entry = {name, SitePayloads::device({name, phone, failedTest, lowBattery}), failedTest,
+                     lowBattery};
+            if (before == m_devices.cend() || before->payload != entry.payload)
+                changes.changed.append(phone);
+        }
         // A later row does not take a name an upper row holds.
         if (!name.isEmpty() && !phoneByName.contains(name))
             phoneByName.insert(name, phone);

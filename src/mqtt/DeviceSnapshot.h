@@ -17,6 +17,9 @@ public:
     {
         QString name;
         QByteArray payload;
+        // The cells the payload was made from: a row that still holds them is not made again.
+        qint32 failedTest = 0;
+        qint32 lowBattery = 0;
     };
 
     struct Changes

@@ -66,6 +66,8 @@ struct MqttClient::Shared
     Clock::time_point stopDeadline;
     bool farewellAcked = false;
     bool finished = false;
+    // Only to see whether the broker accepts the connection: it ends once it has.
+    bool tryOnly = false;
 
     // Whom the thread tells; null once the client is gone.
     MqttClient *listener = nullptr;
@@ -233,6 +235,10 @@ MqttFault MqttClient::Shared::connectOnce(bool &accepted)
     while (fault == MqttFault::None) {
         if (connack == 0 && !accepted) {
             accepted = true;
+            if (tryOnly) {
+                mosquitto_disconnect(mosq);
+                break;
+            }
             const quint64 made = session;
             tell([made](MqttClient *client) { emit client->connected(made); });
         }
@@ -299,6 +305,17 @@ void MqttClient::publish(quint64 session, const Message &message)
 {
     std::lock_guard lock(m_shared->mutex);
     m_shared->outbox.emplace_back(session, message);
+}
+
+MqttFault MqttClient::tryConnection(const MqttConnection &connection, int timeoutMs)
+{
+    initLibrary();
+    Shared shared;
+    shared.connection = connection;
+    shared.timing.connectTimeoutMs = timeoutMs;
+    shared.tryOnly = true;
+    bool accepted = false;
+    return shared.connectOnce(accepted);
 }
 
 bool MqttClient::stop(const QList<Message> &farewell, int timeoutMs)

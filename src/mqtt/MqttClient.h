@@ -52,6 +52,11 @@ public:
     // the program only: this one waits. Returns whether the farewell was acknowledged.
     bool stop(const QList<Message> &farewell, int timeoutMs);
 
+    // One connection, made and closed again at once, for the operator's test of the settings:
+    // what kept it from being made, or MqttFault::None. Waits for the broker up to timeoutMs
+    // (a host name is resolved before that starts), so it belongs on a worker thread.
+    static MqttFault tryConnection(const MqttConnection &connection, int timeoutMs);
+
 signals:
     void connected(quint64 session);
     // A connection that had been made ended; it is tried again.

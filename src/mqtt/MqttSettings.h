@@ -3,6 +3,7 @@
 #include "mqtt/MqttConnection.h"
 
 #include <QString>
+#include <QStringView>
 
 class IniFile;
 
@@ -15,6 +16,8 @@ struct MqttSettings
     static constexpr int kMinKeepAlive = 5;
     static constexpr int kMaxKeepAlive = 3600;
     static constexpr qsizetype kMaxText = 255;
+    // The broker's password in the secret store.
+    static constexpr QStringView kPasswordAccount = u"mqtt";
 
     enum class Protocol { V311, V5 };
 
@@ -44,4 +47,6 @@ struct MqttSettings
     // The first value the operator has to correct before the settings can be kept.
     enum class Problem { None, Site, Prefix, Host };
     Problem problem() const;
+
+    bool operator==(const MqttSettings &) const = default;
 };

@@ -136,10 +136,16 @@ void SitePublisher::record(const RecordedEvent &entry)
 {
     if (!m_client)
         return;
-    if (m_snapshotRevision != m_devices.devices().revision())
+    // Changed rows go out with the tick; a look at the whole table here is for a device the
+    // snapshot does not know yet (one just registered), not for every SMS that marks a row.
+    QString phone = m_snapshot.phoneOf(entry.device);
+    if (phone.isEmpty() && !entry.device.isEmpty() &&
+        m_snapshotRevision != m_devices.devices().revision()) {
         publishDevices(false);
+        phone = m_snapshot.phoneOf(entry.device);
+    }
     const SitePayloads::Event event{UnixTime::tableFormat(entry.time), entry.code, entry.text,
-                                    entry.device, m_snapshot.phoneOf(entry.device)};
+                                    entry.device, phone};
     m_outbox.append(m_log.table().rows() - 1, event);
     sendEvents();
 }

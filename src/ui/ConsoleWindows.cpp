@@ -13,6 +13,7 @@
 #include "ui/TFormGSM.h"
 #include "ui/TInfoForm.h"
 #include "ui/TLogForm.h"
+#include "ui/TMqttForm.h"
 #include "ui/TSettingsForm.h"
 #include "ui/TestProgressDialog.h"
 #include "ui/TestSummaryDialog.h"
@@ -43,6 +44,7 @@ ConsoleWindows::ConsoleWindows(Console &console, QObject *parent)
                                                  console.commands(), console.operatorChannel(),
                                                  *m_archive, m_main.get()))
     , m_alerts(std::make_unique<TAlertsForm>(console.commands(), m_settings.get()))
+    , m_mqtt(std::make_unique<TMqttForm>(console.commands(), console.messages(), m_settings.get()))
     , m_admin(std::make_unique<TAdminForm>(console.modemState(), console.messages()))
     , m_info(std::make_unique<TInfoForm>(console.modemState(), m_main.get()))
     , m_devGrid(std::make_unique<TDevGridForm>(&console.deviceTables().devices()))
@@ -118,6 +120,10 @@ void ConsoleWindows::bindMainWindow()
             &TAlertsForm::openWindow);
     connect(&commands, &ConsoleCommands::alertTestAnswered, m_alerts.get(),
             &TAlertsForm::showTestAnswer);
+    m_mqtt->nameOpener(m_settings->btnMqtt());
+    connect(m_settings.get(), &TSettingsForm::mqttRequested, m_mqtt.get(), &TMqttForm::openWindow);
+    connect(&commands, &ConsoleCommands::mqttTestAnswered, m_mqtt.get(),
+            &TMqttForm::showTestAnswer);
     connect(m_settings.get(), &QDialog::accepted, this, [this] {
         m_console.commands().settingsAccepted();
         m_presenter->showPortChosen();

@@ -12,6 +12,7 @@ class MainWindowPresenter;
 class QtOwnTexts;
 class TAdminForm;
 class TAlertsForm;
+class TMqttForm;
 class TArchiveForm;
 class TBattForm;
 class TClientsForm;
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<TClientsForm> m_clients;
     std::unique_ptr<TSettingsForm> m_settings;
     std::unique_ptr<TAlertsForm> m_alerts;
+    std::unique_ptr<TMqttForm> m_mqtt;
     std::unique_ptr<TAdminForm> m_admin;
     std::unique_ptr<TInfoForm> m_info;
     std::unique_ptr<TDevGridForm> m_devGrid;

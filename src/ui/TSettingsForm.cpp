@@ -130,6 +130,7 @@ QWidget *TSettingsForm::buildPanel()
     m_restoreBtn = wideButton(u"RestoreBtn"_s, u"Възстановяване"_s, panel);
     m_importBtn = wideButton(u"bImport"_s, u"Импортиране на база данни"_s, panel);
     m_alertsBtn = wideButton(u"btnAlerts"_s, u"Известия по е-поща"_s, panel);
+    m_mqttBtn = wideButton(u"btnMqtt"_s, QString(), panel);
 
     m_backup = new QCheckBox(u"Атоматично архивиране "_s, panel);
     m_backup->setObjectName(u"cbBackup"_s);
@@ -178,6 +179,7 @@ QWidget *TSettingsForm::buildPanel()
     grid->addWidget(m_siteLabel, 5, 0);
     grid->addWidget(m_site, 5, 1, 1, 3);
     grid->addWidget(m_alertsBtn, 6, 0, 1, 2);
+    grid->addWidget(m_mqttBtn, 6, 2, 1, 2);
     grid->setRowStretch(7, 1);
 
     connect(m_refresh, &QToolButton::clicked, this, &TSettingsForm::RzBitBtn1Click);
@@ -186,6 +188,7 @@ QWidget *TSettingsForm::buildPanel()
     connect(&m_archiveForm, &QDialog::accepted, this, &TSettingsForm::restoreChosenArchive);
     connect(m_importBtn, &QPushButton::clicked, this, &TSettingsForm::bImportClick);
     connect(m_alertsBtn, &QPushButton::clicked, this, &TSettingsForm::alertsRequested);
+    connect(m_mqttBtn, &QPushButton::clicked, this, &TSettingsForm::mqttRequested);
 
     // The controls are where the values live: every change goes straight into the settings.
     connect(m_port, &QComboBox::currentIndexChanged, this, [this](int index) {

@@ -60,6 +60,8 @@ public:
     QPushButton *bImport() const { return m_importBtn; }
     // Opens the alerts page (alertsRequested).
     QPushButton *btnAlerts() const { return m_alertsBtn; }
+    // Opens the broker's page (mqttRequested); the page gives it its text.
+    QPushButton *btnMqtt() const { return m_mqttBtn; }
     QFileDialog *ImportDBDialog() const { return m_importDialog; }
     QString importFilter() const { return m_importFilter; }
 
@@ -74,6 +76,8 @@ public:
 signals:
     // The alerts page is wanted; it opens over this window.
     void alertsRequested();
+    // The broker's page is wanted; it opens over this window.
+    void mqttRequested();
 
 protected:
     // Enter confirms (OK) unless the focus is on another button; Escape cancels.
@@ -99,6 +103,7 @@ private:
     QPushButton *m_backupBtn;
     QPushButton *m_restoreBtn;
     QPushButton *m_alertsBtn = nullptr;
+    QPushButton *m_mqttBtn = nullptr;
     QPushButton *m_importBtn;
     QCheckBox *m_backup;
     QSpinBox *m_backupDays;
