@@ -25,8 +25,8 @@ constexpr BuiltInHolder kBuiltIn[] = {
     {u"AdminForm", 22, u"lblstrReady", u"Готовност"},
     {u"AdminForm", 23, u"lblstrTimeToTest", u"Време до тест : "},
     {u"AdminForm", 24, u"lblstrComTroubleYes", u"Статус комуникация - устройства с проблеми"},
-    {u"AdminForm", 25, u"lblstrDissconnect", u"Прекъсване"},
-    {u"AdminForm", 26, u"lblstrConnect", u"Връзка"},
+    {u"AdminForm", 25, u"lblstrDissconnect", u"Прекъсв&ане"},
+    {u"AdminForm", 26, u"lblstrConnect", u"&Връзка"},
     {u"AdminForm", 27, u"lblstrBattTroubleYes", u"Статус батерия - проблеми"},
     {u"AdminForm", 28, u"lblstrBattTroubleNo", u"Статус батерия - няма проблеми"},
     {u"AdminForm", 29, u"lblstrPhone1", u"Телефон"},
@@ -117,6 +117,15 @@ constexpr BuiltInHolder kBuiltIn[] = {
     {u"ClientsForm", 32, u"lblPortNotOpen", u"Няма връзка с модема!"},
     {u"AdminForm", 125, u"lblstrDeleteAsk",
      u"Изтриване на клиента „%1“, телефон %2? Лампата му излиза от наблюдение."},
+    // What assistive tools call the controls without a caption of their own.
+    {u"AdminForm", 130, u"lblstrSearchName", u"Търсене"},
+    {u"AdminForm", 131, u"lblstrSearchInfo",
+     u"Текст за търсене в таблицата; Enter намира следващия"},
+    {u"AdminForm", 132, u"lblstrGridInfo", u"Стрелките местят реда; Tab излиза от таблицата"},
+    {u"AdminForm", 133, u"lblstrProblemsGrid", u"Устройства с проблем в комуникацията"},
+    {u"AdminForm", 134, u"lblstrBackupDays", u"Дни между архивите"},
+    {u"AdminForm", 135, u"lblstrSupervisionTime", u"Период на супервизиране в секунди"},
+    {u"AdminForm", 136, u"lblstrPortRefresh", u"Обнови списъка с портове"},
 };
 
 } // namespace

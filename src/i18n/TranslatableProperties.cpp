@@ -140,6 +140,13 @@ constexpr Listed kProperties[] = {
     {u"AdminForm", 123, u"lblstrPortLink.Caption"},
     {u"AdminForm", 124, u"lblstrPortSimulator.Caption"},
     {u"AdminForm", 125, u"lblstrDeleteAsk.Caption"},
+    {u"AdminForm", 130, u"lblstrSearchName.Caption"},
+    {u"AdminForm", 131, u"lblstrSearchInfo.Caption"},
+    {u"AdminForm", 132, u"lblstrGridInfo.Caption"},
+    {u"AdminForm", 133, u"lblstrProblemsGrid.Caption"},
+    {u"AdminForm", 134, u"lblstrBackupDays.Caption"},
+    {u"AdminForm", 135, u"lblstrSupervisionTime.Caption"},
+    {u"AdminForm", 136, u"lblstrPortRefresh.Caption"},
 
     {u"SettingsForm", 1, u"Caption"},
     {u"SettingsForm", 2, u"lBackupDay.Caption"},

@@ -444,9 +444,9 @@ void TestClientsForm::listCoversTheWindowsProperties()
     QCOMPARE(f.form.bRegister()->text(), u"Activate"_s);
     QCOMPARE(f.clients.cell(2, 0), u"Phone"_s);
     registry.apply(nullptr);
-    QCOMPARE(f.form.bRegister()->text(), u"Активиране"_s);
+    QCOMPARE(f.form.bRegister()->text(), u"&Активиране"_s);
     QCOMPARE(f.clients.cell(2, 0), u"Телефон"_s);
-    QCOMPARE(f.form.searchFooter()->findNextCaption(), u"Следващ"_s);
+    QCOMPARE(f.form.searchFooter()->findNextCaption(), u"&Следващ"_s);
 }
 
 QTEST_MAIN(TestClientsForm)
