@@ -141,6 +141,11 @@ void TFormGSM::buildToolbar()
     m_exit = add(u"BtnExit"_s, u"Из&ход"_s, u"Изход от програмата"_s, 7, nullptr);
     // Closing the window is the exit; the shutdown steps follow from FormClose.
     connect(m_exit, &QToolButton::clicked, this, &QWidget::close);
+    // The toolbar's own button, which shows the commands a narrow window has no room for.
+    for (QToolButton *more : bar->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+        if (!qobject_cast<CommandButton *>(more))
+            ControlNames::mark(more, u"lblstrMoreCommands");
+    }
 }
 
 QWidget *TFormGSM::buildStatusRows()

@@ -129,6 +129,8 @@ QWidget *TSettingsForm::buildPanel()
     m_refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     ControlNames::mark(m_refresh, u"lblstrPortRefresh");
     m_portLabel->setBuddy(m_port);
+    // The list's own text field, where a port may be typed.
+    ControlNames::mark(m_port->lineEdit(), u"lblstrPort");
 
     m_backupBtn = wideButton(u"BackupBtn"_s, u"&Архивиране"_s, panel);
     m_restoreBtn = wideButton(u"RestoreBtn"_s, u"&Възстановяване"_s, panel);
