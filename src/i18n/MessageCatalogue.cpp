@@ -127,6 +127,7 @@ constexpr BuiltInHolder kBuiltIn[] = {
     {u"AdminForm", 135, u"lblstrSupervisionTime", u"Период на супервизиране в секунди"},
     {u"AdminForm", 136, u"lblstrPortRefresh", u"Обнови списъка с портове"},
     {u"AdminForm", 137, u"lblstrMoreCommands", u"Още команди"},
+    {u"AdminForm", 138, u"lblstrCancel", u"&Отказ"},
 };
 
 } // namespace

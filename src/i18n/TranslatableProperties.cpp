@@ -148,6 +148,7 @@ constexpr Listed kProperties[] = {
     {u"AdminForm", 135, u"lblstrSupervisionTime.Caption"},
     {u"AdminForm", 136, u"lblstrPortRefresh.Caption"},
     {u"AdminForm", 137, u"lblstrMoreCommands.Caption"},
+    {u"AdminForm", 138, u"lblstrCancel.Caption"},
 
     {u"SettingsForm", 1, u"Caption"},
     {u"SettingsForm", 2, u"lBackupDay.Caption"},

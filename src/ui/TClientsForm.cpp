@@ -175,6 +175,8 @@ void TClientsForm::showProgress(const QString &text)
     QProgressDialog progress(this);
     progress.setObjectName(u"ActProgress"_s);
     progress.setWindowTitle(m_progressCaption);
+    // Qt's own Cancel has no mnemonic.
+    progress.setCancelButtonText(m_messages.text(u"lblstrCancel"));
     auto *label = new QLabel(&progress);
     label->setTextFormat(Qt::PlainText);
     progress.setLabel(label);
