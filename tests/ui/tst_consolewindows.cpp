@@ -18,6 +18,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/TAdminForm.h"
 #include "ui/TClientsForm.h"
+#include "ui/TDevGridForm.h"
 #include "ui/TFormGSM.h"
 #include "ui/TLogForm.h"
 #include "ui/TestProgressDialog.h"
@@ -36,6 +37,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -159,6 +161,7 @@ private slots:
     void summaryStaysUntilClosedAndHoldsNothing();
     void firstStartPointsAtTheSettings();
     void picturesOfTheTestAndTheDeleteQuestion();
+    void deviceDatesFollowALanguageSwitch();
     void everyButtonHasAMnemonicOfItsOwn_data();
     void everyButtonHasAMnemonicOfItsOwn();
 };
@@ -536,6 +539,34 @@ void TestConsoleWindows::picturesOfTheTestAndTheDeleteQuestion()
         clients.hide();
         QCOMPARE(f.console->clientTables().clientTable().cell(2, 1), u"0888000001"_s);
     }
+}
+
+void TestConsoleWindows::deviceDatesFollowALanguageSwitch()
+{
+    Table devices(5);
+    devices.setRows(2);
+    devices.setCell(DeviceTables::kDeviceName, 1, u"Склад 3"_s);
+    devices.setCell(DeviceTables::kDevicePhone, 1, u"0888000042"_s);
+    devices.setCell(DeviceTables::kDeviceStatus, 1, u"1798491480"_s); // 28.12.2026 20:58
+    // English at start-up, whose dates are shorter than Bulgarian ones.
+    WindowsFixture f(true, &devices, "[Lang]\r\nLang=1\r\n");
+    f.main().show();
+    QTRY_COMPARE(f.main().windowTitle(), u"Varnel"_s);
+    GridView *grid = f.windows->devGridForm().grid();
+    const auto shown = [grid] {
+        return grid->model()->index(0, DeviceTables::kDeviceStatus).data().toString();
+    };
+    QCOMPARE(shown(), u"28/12/2026 20:58"_s);
+
+    f.console->commands().switchLanguage();
+    const QLocale bulgarian(QLocale::Bulgarian, QLocale::Bulgaria);
+    const QString inBulgarian = bulgarian.toString(QDate(2026, 12, 28), QLocale::ShortFormat) +
+                                u' ' + bulgarian.toString(QTime(20, 58), QLocale::ShortFormat);
+    QCOMPARE(shown(), inBulgarian);
+    // The column widens for the longer date once the switch is through.
+    QTRY_VERIFY2(grid->columnWidth(DeviceTables::kDeviceStatus) >
+                     grid->fontMetrics().horizontalAdvance(inBulgarian),
+                 qPrintable(inBulgarian));
 }
 
 void TestConsoleWindows::everyButtonHasAMnemonicOfItsOwn_data()
