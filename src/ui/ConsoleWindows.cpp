@@ -19,6 +19,7 @@
 #include "ui/TestSummaryDialog.h"
 #include "ui/WindowFit.h"
 #include "ui/widgets/BlinkingLabel.h"
+#include "ui/widgets/ControlNames.h"
 #include "ui/widgets/GridView.h"
 
 #include <QApplication>
@@ -57,6 +58,12 @@ ConsoleWindows::ConsoleWindows(Console &console, QObject *parent)
     m_qtTexts->follow(m_console.languageSwitcher().currentId());
     connect(&m_console.languageSwitcher(), &LanguageSwitcher::languageApplied, m_qtTexts.get(),
             &QtOwnTexts::follow);
+    nameControls();
+    connect(&m_console.languageSwitcher(), &LanguageSwitcher::languageApplied, this,
+            &ConsoleWindows::nameControls);
+    // Queued: the locale follows the language once its texts are applied.
+    connect(&m_console.languageSwitcher(), &LanguageSwitcher::languageApplied, m_devGrid->grid(),
+            &GridView::followLocale, Qt::QueuedConnection);
     bindMainWindow();
     bindServiceWindows();
     bindPeriodicTest();
@@ -87,6 +94,14 @@ void ConsoleWindows::registerTranslations()
     m_devGrid->registerTranslations(registry.list(u"DevGridForm"_s));
     m_log->registerTranslations(registry.list(u"LogForm"_s));
     m_batt->registerTranslations(registry.list(u"BattForm"_s));
+}
+
+void ConsoleWindows::nameControls()
+{
+    for (QWidget *window : std::initializer_list<QWidget *>{
+             m_main.get(), m_archive.get(), m_clients.get(), m_settings.get(), m_alerts.get(),
+             m_admin.get(), m_info.get(), m_devGrid.get(), m_log.get(), m_batt.get()})
+        ControlNames::apply(window, m_console.messages());
 }
 
 void ConsoleWindows::bindMainWindow()

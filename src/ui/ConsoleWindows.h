@@ -54,6 +54,8 @@ private:
     void bindServiceWindows();
     void bindPeriodicTest();
     void registerTranslations();
+    // Names for assistive tools in the language in force.
+    void nameControls();
     void showView();
     // The one place where a message for the operator becomes an error box.
     void showError(const QString &message);

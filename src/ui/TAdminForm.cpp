@@ -55,7 +55,7 @@ TAdminForm::TAdminForm(const ModemState &state, const MessageCatalogue &messages
 
     m_dialEdit = new QLineEdit(this);
     m_dialEdit->setObjectName(u"RzEdit1"_s);
-    m_dialButton = new QPushButton(u"Набиране"_s, this);
+    m_dialButton = new QPushButton(u"&Набиране"_s, this);
     m_dialButton->setObjectName(u"RzBitBtn1"_s);
     connect(m_dialButton, &QPushButton::clicked, this,
             [this] { emit RzBitBtn1Click(m_dialEdit->text()); });

@@ -45,7 +45,7 @@ TAlertsForm::TAlertsForm(AlertWindowCommands &commands, QWidget *parent)
     setWindowTitle(u"Известия по е-поща"_s);
     setModal(true);
 
-    m_enabled = new QCheckBox(u"Изпращане на известия"_s, this);
+    m_enabled = new QCheckBox(u"&Изпращане на известия"_s, this);
     m_enabled->setObjectName(u"cbEnabled"_s);
     m_host = lineEdit(u"edHost"_s, 253, this);
     m_port = spinBox(u"edPort"_s, 1, 65535, this);
@@ -62,7 +62,7 @@ TAlertsForm::TAlertsForm(AlertWindowCommands &commands, QWidget *parent)
     m_to = lineEdit(u"edTo"_s, 20 * 256, this);
     m_linkLost = spinBox(u"edLinkLost"_s, AlertSettings::kMinLinkLostMinutes,
                          AlertSettings::kMaxLinkLostMinutes, this);
-    m_digest = new QCheckBox(u"Дневен отчет"_s, this);
+    m_digest = new QCheckBox(u"&Дневен отчет"_s, this);
     m_digest->setObjectName(u"cbDigest"_s);
     m_digestHour = spinBox(u"edDigestHour"_s, 0, 23, this);
 
@@ -88,7 +88,7 @@ TAlertsForm::TAlertsForm(AlertWindowCommands &commands, QWidget *parent)
     form->addRow(m_digest);
     row(u"lDigestHour"_s, u"Час на дневния отчет"_s, m_digestHour);
 
-    m_test = new QPushButton(u"Изпрати проба"_s, this);
+    m_test = new QPushButton(u"Изпрати п&роба"_s, this);
     m_test->setObjectName(u"btnTest"_s);
     m_test->setAutoDefault(false);
     // The server's words are outside text.
@@ -97,9 +97,9 @@ TAlertsForm::TAlertsForm(AlertWindowCommands &commands, QWidget *parent)
     m_answer->setTextFormat(Qt::PlainText);
     m_answer->setWordWrap(true);
     m_answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_ok = new QPushButton(u"Потвърди"_s, this);
+    m_ok = new QPushButton(u"&Потвърди"_s, this);
     m_ok->setObjectName(u"BtnOK"_s);
-    m_cancel = new QPushButton(u"Откажи"_s, this);
+    m_cancel = new QPushButton(u"&Откажи"_s, this);
     m_cancel->setObjectName(u"BtnCancel"_s);
     m_cancel->setAutoDefault(false);
 

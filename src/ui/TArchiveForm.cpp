@@ -39,7 +39,7 @@ TArchiveForm::TArchiveForm(const QString &archiveFolder, QWidget *parent)
     connect(&m_table, &QAbstractItemModel::modelReset, this,
             [this] { m_grid->setColumnHidden(ArchiveCatalogue::kFileColumn, true); });
 
-    m_cancel = new QPushButton(u"Отказ"_s, this);
+    m_cancel = new QPushButton(u"Отка&з"_s, this);
     m_cancel->setObjectName(u"JvBitBtn1"_s);
     // Not a default button: Enter in the search field searches, it does not cancel.
     m_cancel->setAutoDefault(false);

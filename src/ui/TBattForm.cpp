@@ -13,7 +13,8 @@ TBattForm::TBattForm(Table *battProblems, QWidget *parent)
                 u"Ниско ниво на батерия"_s,
                 u"BattProblemsGrid"_s,
                 {50, 206, 175, 145},
-                1},
+                {1},
+                {}},
                battProblems, parent)
     , m_delete(new QAction(u"Изтриване"_s, this))
 {

@@ -55,8 +55,9 @@ TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registratio
 
     m_delete = new QToolButton(this);
     m_delete->setObjectName(u"BtnDeleteRecord"_s);
-    m_delete->setText(u"Изтриване"_s);
+    m_delete->setText(u"&Изтриване"_s);
     m_delete->setToolTip(plainToolTip(m_deleteHint));
+    m_delete->setAccessibleDescription(m_deleteHint);
     m_delete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     m_delete->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(m_delete, &QToolButton::clicked, this, &TClientsForm::BtnDeleteRecordClick);
@@ -73,11 +74,11 @@ TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registratio
     m_name->setObjectName(u"edName"_s);
     m_phone = new PhoneEdit(this);
     m_phone->setObjectName(u"edPhone"_s);
-    m_register = new QPushButton(u"Активиране"_s, this);
+    m_register = new QPushButton(u"&Активиране"_s, this);
     m_register->setObjectName(u"bRegister"_s);
     // Enter in the name or phone field registers; elsewhere (the search field) it does not.
     m_register->setDefault(true);
-    m_close = new QPushButton(u"Затвори"_s, this);
+    m_close = new QPushButton(u"&Затвори"_s, this);
     m_close->setObjectName(u"RzBitBtn1"_s);
     m_close->setAutoDefault(false);
     connect(m_register, &QPushButton::clicked, this, &TClientsForm::bRegisterClick);
@@ -92,6 +93,9 @@ TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registratio
     connect(&m_registration, &ClientRegistration::finished, this,
             &TClientsForm::registrationFinished);
 
+    // The labels name their fields for assistive tools.
+    m_nameLabel->setBuddy(m_name);
+    m_phoneLabel->setBuddy(m_phone);
     auto *fields = new QVBoxLayout;
     fields->addWidget(m_nameLabel);
     fields->addWidget(m_name);
@@ -171,6 +175,8 @@ void TClientsForm::showProgress(const QString &text)
     QProgressDialog progress(this);
     progress.setObjectName(u"ActProgress"_s);
     progress.setWindowTitle(m_progressCaption);
+    // Qt's own Cancel has no mnemonic.
+    progress.setCancelButtonText(m_messages.text(u"lblstrCancel"));
     auto *label = new QLabel(&progress);
     label->setTextFormat(Qt::PlainText);
     progress.setLabel(label);
@@ -217,6 +223,7 @@ void TClientsForm::registerTranslations(TranslationList &list)
         [this](const QString &t) {
             m_deleteHint = t;
             m_delete->setToolTip(plainToolTip(t));
+            m_delete->setAccessibleDescription(t);
         },
         this);
     text(21, u"BtnDeleteRecord.Caption"_s, m_delete);

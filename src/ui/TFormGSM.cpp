@@ -5,6 +5,7 @@
 #include "ui/widgets/BlinkingLabel.h"
 #include "ui/widgets/ClickablePanel.h"
 #include "ui/widgets/CommandButton.h"
+#include "ui/widgets/ControlNames.h"
 #include "ui/widgets/GridTranslation.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PlainLabel.h"
@@ -83,6 +84,7 @@ TFormGSM::TFormGSM(Table *problems, QWidget *parent)
     m_problemsGrid->setColumnWidths({50, 415, 175, 145});
     m_problemsGrid->setStretchColumn(1);
     m_problemsGrid->setHintClipped(true);
+    ControlNames::mark(m_problemsGrid, u"lblstrProblemsGrid", u"lblstrGridInfo");
     m_problemsSearch = new SearchFooter(m_problemsGrid, central);
     layout->addWidget(m_problemsGrid, 1);
     layout->addWidget(m_problemsSearch);
@@ -124,21 +126,26 @@ void TFormGSM::buildToolbar()
             connect(button, &QToolButton::clicked, this, signal);
         return button;
     };
-    m_play = add(u"BtnPlay"_s, u"Връзка"_s, u"Свързване с модем"_s, kImageConnect,
+    m_play = add(u"BtnPlay"_s, u"&Връзка"_s, u"Свързване с модем"_s, kImageConnect,
                  &TFormGSM::BtnPlayClick);
-    m_post = add(u"BtnPost"_s, u"Тест"_s, u"Ръчен тест"_s, 1, &TFormGSM::BtnPostClick);
+    m_post = add(u"BtnPost"_s, u"&Тест"_s, u"Ръчен тест"_s, 1, &TFormGSM::BtnPostClick);
     bar->addSeparator();
-    m_changeOptions = add(u"BtnChangeOptions"_s, u"Клиенти"_s, u"Нови клиенти"_s, 3,
+    m_changeOptions = add(u"BtnChangeOptions"_s, u"&Клиенти"_s, u"Нови клиенти"_s, 3,
                           &TFormGSM::BtnChangeOptionsClick);
-    m_utilities = add(u"BtnUtilities"_s, u"Натсройки"_s, u"Настройки на параметри"_s, 4,
+    m_utilities = add(u"BtnUtilities"_s, u"&Натсройки"_s, u"Настройки на параметри"_s, 4,
                       &TFormGSM::BtnUtilitiesClick);
-    m_logView = add(u"BtnLogView"_s, u"Лог"_s, u"Преглед на лог"_s, 5, &TFormGSM::BtnLogViewClick);
+    m_logView = add(u"BtnLogView"_s, u"&Лог"_s, u"Преглед на лог"_s, 5, &TFormGSM::BtnLogViewClick);
     m_information =
-        add(u"BtnInformation"_s, u"Информация"_s, u"Информация"_s, 6, &TFormGSM::JvBitBtn1Click);
+        add(u"BtnInformation"_s, u"&Информация"_s, u"Информация"_s, 6, &TFormGSM::JvBitBtn1Click);
     bar->addSeparator();
-    m_exit = add(u"BtnExit"_s, u"Изход"_s, u"Изход от програмата"_s, 7, nullptr);
+    m_exit = add(u"BtnExit"_s, u"Из&ход"_s, u"Изход от програмата"_s, 7, nullptr);
     // Closing the window is the exit; the shutdown steps follow from FormClose.
     connect(m_exit, &QToolButton::clicked, this, &QWidget::close);
+    // The toolbar's own button, which shows the commands a narrow window has no room for.
+    for (QToolButton *more : bar->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+        if (!qobject_cast<CommandButton *>(more))
+            ControlNames::mark(more, u"lblstrMoreCommands");
+    }
 }
 
 QWidget *TFormGSM::buildStatusRows()
@@ -153,7 +160,7 @@ QWidget *TFormGSM::buildStatusRows()
     m_gsmStatus = new BlinkingLabel(u"Състояние"_s, gsmRow);
     m_gsmStatus->setObjectName(u"lblGSMStatus"_s);
     m_gsmStatus->setFont(pixelFont(font(), 21, false));
-    m_language = new QPushButton(u"English"_s, gsmRow);
+    m_language = new QPushButton(u"&English"_s, gsmRow);
     m_language->setObjectName(u"btnLanguage"_s);
     connect(m_language, &QPushButton::clicked, this, &TFormGSM::btnLanguageClick);
     gsmLayout->addWidget(m_gsmStatus, 1);
@@ -346,7 +353,8 @@ void TFormGSM::showRssi(const QString &text)
 
 void TFormGSM::showLanguageButton(const QString &caption)
 {
-    m_language->setText(caption);
+    // The language's own name comes without a mnemonic: its first letter is the button's.
+    m_language->setText(caption.contains(u'&') ? caption : u'&' + caption);
 }
 
 void TFormGSM::setVersionFieldLabel(const QString &label)

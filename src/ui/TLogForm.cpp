@@ -19,12 +19,13 @@
 using namespace Qt::StringLiterals;
 
 TLogForm::TLogForm(Table *eventLog, QWidget *parent)
-    : GridForm({u"LogForm"_s, u"Лог"_s, u"LogGrid"_s, {140, 153, 241}, 2}, eventLog, parent)
-    , m_btnReport(new QPushButton(u"Отчет…"_s, this))
+    : GridForm({u"LogForm"_s, u"Лог"_s, u"LogGrid"_s, {140, 153, 241}, {1, 2}, {}}, eventLog,
+               parent)
+    , m_btnReport(new QPushButton(u"О&тчет…"_s, this))
     , m_progress(new QProgressBar(this))
     , m_lblReport(new QLabel(this))
     , m_job(new ReportJob(this))
-    , m_dialogTexts{u"Отчет за период"_s, u"От:"_s, u"До:"_s, u"Файл:"_s, u"Избор…"_s}
+    , m_dialogTexts{u"Отчет за период"_s, u"От:"_s, u"До:"_s, u"Файл:"_s, u"&Избор…"_s}
     , m_writtenText(u"Отчетът е записан:"_s)
 {
     m_btnReport->setObjectName(u"BtnReport"_s);

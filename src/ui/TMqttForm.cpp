@@ -121,7 +121,8 @@ TMqttForm::TMqttForm(MqttWindowCommands &commands, const MessageCatalogue &messa
 void TMqttForm::showTexts()
 {
     const auto text = [this](const char16_t *holder) { return m_messages.text(holder); };
-    setWindowTitle(text(u"lblstrMqttPage"));
+    // The page's name is also its opener's caption, mnemonic and all; a title shows no mnemonic.
+    setWindowTitle(text(u"lblstrMqttPage").remove(u'&'));
     for (QAbstractButton *opener : std::as_const(m_openers))
         opener->setText(text(u"lblstrMqttPage"));
     m_enabled->setText(text(u"lblstrMqttEnabled"));

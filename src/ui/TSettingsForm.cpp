@@ -8,6 +8,7 @@
 #include "storage/OpenDialogFilter.h"
 #include "ui/EnterKey.h"
 #include "ui/TArchiveForm.h"
+#include "ui/widgets/ControlNames.h"
 #include "ui/widgets/PlainToolTip.h"
 #include "ui/widgets/TextTranslation.h"
 
@@ -41,6 +42,7 @@ void setHint(QWidget *w, const QString &hint)
 {
     w->setProperty("hint", hint);
     w->setToolTip(plainToolTip(hint));
+    w->setAccessibleDescription(hint);
 }
 
 QToolButton *toolButton(const QString &name, const QString &caption, const QString &hint,
@@ -98,9 +100,9 @@ TSettingsForm::TSettingsForm(Settings &settings, SettingsPanel &panel,
 QWidget *TSettingsForm::buildToolbar()
 {
     auto *bar = new QWidget(this);
-    m_ok = toolButton(u"BtnOK1"_s, u"Потвърди"_s, u"OK"_s, QStyle::SP_DialogOkButton, this);
+    m_ok = toolButton(u"BtnOK1"_s, u"&Потвърди"_s, u"OK"_s, QStyle::SP_DialogOkButton, this);
     m_cancel =
-        toolButton(u"BtnCancel1"_s, u"Откажи"_s, u"Cancel"_s, QStyle::SP_DialogCancelButton, this);
+        toolButton(u"BtnCancel1"_s, u"&Откажи"_s, u"Cancel"_s, QStyle::SP_DialogCancelButton, this);
     connect(m_ok, &QToolButton::clicked, this, &TSettingsForm::btnOkClick);
     connect(m_cancel, &QToolButton::clicked, this, &TSettingsForm::btnCancelClick);
 
@@ -125,32 +127,38 @@ QWidget *TSettingsForm::buildPanel()
     m_refresh = new QToolButton(panel);
     m_refresh->setObjectName(u"RzBitBtn1"_s);
     m_refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    ControlNames::mark(m_refresh, u"lblstrPortRefresh");
+    m_portLabel->setBuddy(m_port);
+    // The list's own text field, where a port may be typed.
+    ControlNames::mark(m_port->lineEdit(), u"lblstrPort");
 
-    m_backupBtn = wideButton(u"BackupBtn"_s, u"Архивиране"_s, panel);
-    m_restoreBtn = wideButton(u"RestoreBtn"_s, u"Възстановяване"_s, panel);
-    m_importBtn = wideButton(u"bImport"_s, u"Импортиране на база данни"_s, panel);
-    m_alertsBtn = wideButton(u"btnAlerts"_s, u"Известия по е-поща"_s, panel);
+    m_backupBtn = wideButton(u"BackupBtn"_s, u"&Архивиране"_s, panel);
+    m_restoreBtn = wideButton(u"RestoreBtn"_s, u"&Възстановяване"_s, panel);
+    m_importBtn = wideButton(u"bImport"_s, u"&Импортиране на база данни"_s, panel);
+    m_alertsBtn = wideButton(u"btnAlerts"_s, u"Известия по &е-поща"_s, panel);
     m_mqttBtn = wideButton(u"btnMqtt"_s, QString(), panel);
 
-    m_backup = new QCheckBox(u"Атоматично архивиране "_s, panel);
+    m_backup = new QCheckBox(u"Ато&матично архивиране "_s, panel);
     m_backup->setObjectName(u"cbBackup"_s);
     m_backupDays = new QSpinBox(panel);
     m_backupDays->setObjectName(u"edBackup"_s);
     m_backupDays->setRange(static_cast<int>(Settings::kMinBackupDays),
                            static_cast<int>(Settings::kMaxBackupDays));
+    ControlNames::mark(m_backupDays, u"lblstrBackupDays");
     m_backupDayLabel = new QLabel(u"дни (1-10)"_s, panel);
     m_backupDayLabel->setObjectName(u"lBackupDay"_s);
     m_backupDayLabel->setTextFormat(Qt::PlainText);
     // Shown by the main window's system tick.
     m_backupDayLabel->setVisible(false);
 
-    m_supervision = new QCheckBox(u"Супервизиране на модем"_s, panel);
+    m_supervision = new QCheckBox(u"&Супервизиране на модем"_s, panel);
     m_supervision->setObjectName(u"cbSupervision"_s);
     m_supervisionTime = new QSpinBox(panel);
     m_supervisionTime->setObjectName(u"edSupervision"_s);
     m_supervisionTime->setRange(static_cast<int>(Settings::kMinSupervisionTime),
                                 static_cast<int>(Settings::kMaxSupervisionTime));
     setHint(m_supervisionTime, u"секунди от 10 до 300"_s);
+    ControlNames::mark(m_supervisionTime, u"lblstrSupervisionTime");
     m_supervisionLabel = new QLabel(u"секунди"_s, panel);
     m_supervisionLabel->setObjectName(u"lSupervision"_s);
     m_supervisionLabel->setTextFormat(Qt::PlainText);

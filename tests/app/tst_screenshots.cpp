@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -52,6 +53,44 @@ public:
                 return node;
         }
         return std::nullopt;
+    }
+
+    // A window of the console by its title, a dialog over the main window included.
+    std::optional<AccessibleNode> window(const QString &title)
+    {
+        const std::optional<AccessibleRef> application = m_bus.applicationOf(m_process.processId());
+        if (!application)
+            return std::nullopt;
+        for (const AccessibleRef &ref : m_bus.children(*application)) {
+            if (m_bus.name(ref) == title)
+                return AccessibleNode{ref, m_bus.roleName(ref), title};
+        }
+        return std::nullopt;
+    }
+
+    // The controls of a window that a screen reader would announce without a name, as
+    // "role" lines; and whether a control of the given role and name is there.
+    QStringList unnamedControls(const AccessibleNode &window)
+    {
+        // Buttons, fields and grids; labels and panes only show text.
+        static const QStringList kControls = {
+            u"push button"_s,   u"toggle button"_s, u"check box"_s,
+            u"radio button"_s,  u"combo box"_s,     u"text"_s,
+            u"password text"_s, u"spin button"_s,   u"table"_s};
+        QStringList unnamed;
+        for (const AccessibleNode &node : m_bus.nodesUnder(window.ref)) {
+            if (kControls.contains(node.role) && node.name.trimmed().isEmpty())
+                unnamed << node.role + u' ' + node.ref.path.path();
+        }
+        return unnamed;
+    }
+
+    bool hasControl(const AccessibleNode &window, const QString &role, const QString &name)
+    {
+        const QList<AccessibleNode> nodes = m_bus.nodesUnder(window.ref);
+        return std::any_of(nodes.begin(), nodes.end(), [&](const AccessibleNode &node) {
+            return node.role == role && node.name == name;
+        });
     }
 
     std::optional<AccessibleNode> mainWindow()
@@ -161,6 +200,7 @@ class TestScreenshots : public QObject
 private slots:
     void mainWindowInBothLanguages();
     void firstStartSaysWhereToChooseThePort();
+    void everyControlIsNamedInBothLanguages();
     void exitEndsTheProgramWithOtherWindowsOpen_data();
     void exitEndsTheProgramWithOtherWindowsOpen();
 };
@@ -237,6 +277,69 @@ void TestScreenshots::firstStartSaysWhereToChooseThePort()
     QVERIFY(showsInTime(u"Choose a port in Settings"_s));
     QVERIFY(!screen.shows(u"Изберете порт от Натсройки"_s));
     QVERIFY(screen.saveMainWindow(shots + u"/first-start-en.png"_s));
+}
+
+void TestScreenshots::everyControlIsNamedInBothLanguages()
+{
+    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+             "this test runs on an X display, e.g. under xvfb-run");
+    AccessibilityBus bus;
+    QVERIFY2(bus.isConnected(), qPrintable(bus.lastError()));
+    ConsoleRun run;
+    run.start();
+    if (QTest::currentTestFailed())
+        return;
+    ConsoleOnScreen screen(bus, run.console);
+    QVERIFY2(waitFor([&] { return screen.shows(u"Готовност"_s); }, kStartTimeoutMs),
+             "the console never connected");
+
+    struct Language
+    {
+        QString ready, settingsButton, settingsTitle, cancel, search, problems, nextLanguage;
+    };
+    const Language languages[] = {
+        {u"Готовност"_s, u"Натсройки"_s, u"Настройки"_s, u"Откажи"_s, u"Търсене"_s,
+         u"Устройства с проблем в комуникацията"_s, u"English"_s},
+        {u"Ready"_s, u"Settings"_s, u"Settings"_s, u"Cancel"_s, u"Search"_s,
+         u"Devices with a communication problem"_s, u"Bulgarian"_s}};
+    for (const Language &language : languages) {
+        QVERIFY2(waitFor([&] { return screen.shows(language.ready); }, kTextTimeoutMs),
+                 qPrintable(language.ready));
+        const std::optional<AccessibleNode> main = screen.mainWindow();
+        QVERIFY(main);
+        const QStringList unnamedInMain = screen.unnamedControls(*main);
+        QVERIFY2(unnamedInMain.isEmpty(), qPrintable(unnamedInMain.join(u", "_s)));
+        // The names of controls without a caption follow the language too.
+        QVERIFY2(screen.hasControl(*main, u"text"_s, language.search), qPrintable(language.search));
+        QVERIFY2(screen.hasControl(*main, u"table"_s, language.problems),
+                 qPrintable(language.problems));
+
+        const std::optional<AccessibleNode> open = screen.find(language.settingsButton);
+        QVERIFY2(open, qPrintable(language.settingsButton));
+        QVERIFY2(bus.doAction(open->ref), qPrintable(bus.lastError()));
+        std::optional<AccessibleNode> settings;
+        QVERIFY2(waitFor(
+                     [&] {
+                         settings = screen.window(language.settingsTitle);
+                         return settings.has_value();
+                     },
+                     kTextTimeoutMs),
+                 qPrintable(language.settingsTitle));
+        const QStringList unnamedInSettings = screen.unnamedControls(*settings);
+        QVERIFY2(unnamedInSettings.isEmpty(), qPrintable(unnamedInSettings.join(u", "_s)));
+        const QList<AccessibleNode> nodes = bus.nodesUnder(settings->ref);
+        const auto cancel = std::find_if(nodes.begin(), nodes.end(), [&](const AccessibleNode &n) {
+            return n.name == language.cancel;
+        });
+        QVERIFY2(cancel != nodes.end(), qPrintable(language.cancel));
+        QVERIFY2(bus.doAction(cancel->ref), qPrintable(bus.lastError()));
+        // Cancel opens the port again.
+        QVERIFY(waitFor([&] { return screen.shows(language.ready); }, kTextTimeoutMs));
+
+        const std::optional<AccessibleNode> next = screen.find(language.nextLanguage);
+        QVERIFY2(next, qPrintable(language.nextLanguage));
+        QVERIFY2(bus.doAction(next->ref), qPrintable(bus.lastError()));
+    }
 }
 
 void TestScreenshots::exitEndsTheProgramWithOtherWindowsOpen_data()

@@ -29,7 +29,7 @@ void TestMessageCatalogue::builtInText_data()
     QTest::newRow("test progress") << u"lblstrTest"_s << u"Тест : "_s;
     QTest::newRow("four dots") << u"lblstrTestGo"_s << u"Тест...."_s;
     QTest::newRow("capital S") << u"lblStrYes"_s << u"да"_s;
-    QTest::newRow("misspelt name") << u"lblstrDissconnect"_s << u"Прекъсване"_s;
+    QTest::newRow("misspelt name") << u"lblstrDissconnect"_s << u"Прекъсв&ане"_s;
     QTest::newRow("port") << u"lblstrPort"_s << u"Порт COM"_s;
     QTest::newRow("no trailing blank")
         << u"lblstrComTroubleNo"_s << u"Статус комуникация - няма проблеми"_s;

@@ -244,6 +244,7 @@ void TestClientsForm::registrationWait()
 
     QString caption;
     QString label;
+    QString cancel;
     int lastValue = -1;
     QStringList texts;
     ModalDriver driver;
@@ -252,6 +253,7 @@ void TestClientsForm::registrationWait()
         QVERIFY(progress);
         caption = progress->windowTitle();
         label = progress->labelText();
+        cancel = cancelButtonOf(progress)->text();
         connect(&f.registration, &ClientRegistration::progressChanged, progress,
                 [&](int value) { lastValue = value; });
         if (operatorAction == u"answer") {
@@ -270,6 +272,7 @@ void TestClientsForm::registrationWait()
     QCOMPARE(f.sender.sent, QStringList{u"SR#0888123456"_s});
     QCOMPARE(caption, u"Активиране"_s);
     QCOMPARE(label, u"Иван <i>"_s);
+    QCOMPARE(cancel, u"&Отказ"_s);
     QCOMPARE(texts, messages);
     QCOMPARE(dataRows(f.clients), clientRows);
     QVERIFY(!f.registration.isWaiting());
@@ -444,9 +447,9 @@ void TestClientsForm::listCoversTheWindowsProperties()
     QCOMPARE(f.form.bRegister()->text(), u"Activate"_s);
     QCOMPARE(f.clients.cell(2, 0), u"Phone"_s);
     registry.apply(nullptr);
-    QCOMPARE(f.form.bRegister()->text(), u"Активиране"_s);
+    QCOMPARE(f.form.bRegister()->text(), u"&Активиране"_s);
     QCOMPARE(f.clients.cell(2, 0), u"Телефон"_s);
-    QCOMPARE(f.form.searchFooter()->findNextCaption(), u"Следващ"_s);
+    QCOMPARE(f.form.searchFooter()->findNextCaption(), u"&Следващ"_s);
 }
 
 QTEST_MAIN(TestClientsForm)

@@ -2,6 +2,7 @@
 // rows it fills, and a language switch there and back.
 #include "common/Table.h"
 #include "console/Console.h"
+#include "i18n/MessageCatalogue.h"
 #include "i18n/TranslatableProperties.h"
 #include "modem/SteadyClock.h"
 #include "storage/GridTableFile.h"
@@ -12,10 +13,12 @@
 #include "support/ManualClock.h"
 #include "support/NamedChild.h"
 #include "support/SimulatedController.h"
+#include "ui/Confirm.h"
 #include "ui/ConsoleWindows.h"
 #include "ui/ErrorBox.h"
 #include "ui/TAdminForm.h"
 #include "ui/TClientsForm.h"
+#include "ui/TDevGridForm.h"
 #include "ui/TFormGSM.h"
 #include "ui/TLogForm.h"
 #include "ui/TestProgressDialog.h"
@@ -23,12 +26,18 @@
 #include "ui/widgets/BlinkingLabel.h"
 #include "ui/widgets/GridView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QHash>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -37,6 +46,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <utility>
 #include <vector>
@@ -91,6 +101,37 @@ struct WindowsFixture
     TFormGSM &main() { return windows->mainWindow(); }
 };
 
+// Each button with a caption in every window open or created: one line per button without a
+// mnemonic, and per mnemonic that two buttons of one window share (Alt and the letter would
+// reach only one of them). Popups and Qt's own file dialog are not the console's windows, and
+// Qt's standard buttons (OK, Cancel) keep Qt's texts: Enter and Escape press them.
+QStringList mnemonicFaults()
+{
+    QStringList faults;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip ||
+            qobject_cast<QFileDialog *>(window))
+            continue;
+        QHash<QKeySequence, QString> taken;
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+            const auto *box = qobject_cast<QDialogButtonBox *>(button->parentWidget());
+            if (button->window() != window || button->text().isEmpty() ||
+                (box && box->standardButton(button) != QDialogButtonBox::NoButton))
+                continue;
+            const QString where = window->objectName() + u'/' + button->objectName() + u" \""_s +
+                                  button->text() + u'"';
+            const QKeySequence key = QKeySequence::mnemonic(button->text());
+            if (key.isEmpty())
+                faults << where + u": no mnemonic"_s;
+            else if (taken.contains(key))
+                faults << where + u": "_s + key.toString() + u" as "_s + taken.value(key);
+            else
+                taken.insert(key, where);
+        }
+    }
+    return faults;
+}
+
 QStringList headerRow(const Table &table)
 {
     QStringList cells;
@@ -120,6 +161,9 @@ private slots:
     void summaryStaysUntilClosedAndHoldsNothing();
     void firstStartPointsAtTheSettings();
     void picturesOfTheTestAndTheDeleteQuestion();
+    void deviceDatesFollowALanguageSwitch();
+    void everyButtonHasAMnemonicOfItsOwn_data();
+    void everyButtonHasAMnemonicOfItsOwn();
 };
 
 void TestConsoleWindows::firstShowComesBeforeStartUp()
@@ -152,11 +196,11 @@ void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
     WindowsFixture f(true);
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
-    QCOMPARE(namedChild<QPushButton>(f.main(), u"btnLanguage"_s)->text(), u"English"_s);
+    QCOMPARE(namedChild<QPushButton>(f.main(), u"btnLanguage"_s)->text(), u"&English"_s);
 
     f.console->commands().switchLanguage();
     QVERIFY(f.console->settings().language);
-    QCOMPARE(namedChild<QPushButton>(f.main(), u"btnLanguage"_s)->text(), u"Bulgarian"_s);
+    QCOMPARE(namedChild<QPushButton>(f.main(), u"btnLanguage"_s)->text(), u"&Bulgarian"_s);
     QCOMPARE(namedChild<QLabel>(f.main(), u"lblComTrouble"_s)->text(),
              u"Communication status - no problems "_s);
     f.console->systemTick().SystemTimerTimer();
@@ -165,7 +209,7 @@ void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
 
     f.console->commands().switchLanguage();
     QVERIFY(!f.console->settings().language);
-    QCOMPARE(namedChild<QPushButton>(f.main(), u"btnLanguage"_s)->text(), u"English"_s);
+    QCOMPARE(namedChild<QPushButton>(f.main(), u"btnLanguage"_s)->text(), u"&English"_s);
     // The label's design text comes back, trailing blank included.
     QCOMPARE(namedChild<QLabel>(f.main(), u"lblComTrouble"_s)->text(),
              u"Статус комуникация - няма проблеми "_s);
@@ -495,6 +539,79 @@ void TestConsoleWindows::picturesOfTheTestAndTheDeleteQuestion()
         clients.hide();
         QCOMPARE(f.console->clientTables().clientTable().cell(2, 1), u"0888000001"_s);
     }
+}
+
+void TestConsoleWindows::deviceDatesFollowALanguageSwitch()
+{
+    Table devices(5);
+    devices.setRows(2);
+    devices.setCell(DeviceTables::kDeviceName, 1, u"Склад 3"_s);
+    devices.setCell(DeviceTables::kDevicePhone, 1, u"0888000042"_s);
+    devices.setCell(DeviceTables::kDeviceStatus, 1, u"1798491480"_s); // 28.12.2026 20:58
+    // English at start-up, whose dates are shorter than Bulgarian ones.
+    WindowsFixture f(true, &devices, "[Lang]\r\nLang=1\r\n");
+    f.main().show();
+    QTRY_COMPARE(f.main().windowTitle(), u"Varnel"_s);
+    GridView *grid = f.windows->devGridForm().grid();
+    const auto shown = [grid] {
+        return grid->model()->index(0, DeviceTables::kDeviceStatus).data().toString();
+    };
+    QCOMPARE(shown(), u"28/12/2026 20:58"_s);
+
+    f.console->commands().switchLanguage();
+    const QLocale bulgarian(QLocale::Bulgarian, QLocale::Bulgaria);
+    const QString inBulgarian = bulgarian.toString(QDate(2026, 12, 28), QLocale::ShortFormat) +
+                                u' ' + bulgarian.toString(QTime(20, 58), QLocale::ShortFormat);
+    QCOMPARE(shown(), inBulgarian);
+    // The column widens for the longer date once the switch is through.
+    QTRY_VERIFY2(grid->columnWidth(DeviceTables::kDeviceStatus) >
+                     grid->fontMetrics().horizontalAdvance(inBulgarian),
+                 qPrintable(inBulgarian));
+}
+
+void TestConsoleWindows::everyButtonHasAMnemonicOfItsOwn_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Bulgarian") << false;
+    QTest::newRow("English") << true;
+}
+
+void TestConsoleWindows::everyButtonHasAMnemonicOfItsOwn()
+{
+    QFETCH(bool, english);
+    WindowsFixture f(true);
+    f.main().show();
+    QTRY_COMPARE(f.main().windowTitle(), u"Varnel"_s);
+    if (english)
+        f.console->commands().switchLanguage();
+    QCOMPARE(f.console->settings().language, english);
+
+    // The windows that come and go: the test's progress and summary, the delete question and
+    // the report's period, each as the console opens it.
+    PeriodicTest &test = f.console->periodicTest();
+    emit test.started(f.console->messages().text(u"lblstrTestGo"));
+    QVERIFY(f.windows->testProgress());
+    emit test.concluded(TestSummary{});
+    QVERIFY(f.windows->testSummary());
+    const MessageCatalogue &messages = f.console->messages();
+    QPointer<QMessageBox> question = Confirm::ask(
+        &f.windows->clientsForm(),
+        {u"?"_s, messages.text(u"lblstrAskYes"), messages.text(u"lblstrAskNo")}, [] {});
+    QStringList faults;
+    bool reportSeen = false;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *report = QApplication::activeModalWidget();
+        reportSeen = report && report->parentWidget() == &f.windows->logForm();
+        faults = mnemonicFaults();
+        if (report)
+            report->close();
+    });
+    f.windows->logForm().BtnReport()->click();
+    QVERIFY(reportSeen);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+
+    emit test.finished();
+    delete question.data();
 }
 
 QTEST_MAIN(TestConsoleWindows)

@@ -91,17 +91,17 @@ void TestFormGSM::commands_data()
     QTest::addColumn<QString>("hint");
     QTest::addColumn<QByteArray>("handler");
 
-    QTest::newRow("connect") << u"BtnPlay"_s << u"Връзка"_s << u"Свързване с модем"_s
+    QTest::newRow("connect") << u"BtnPlay"_s << u"&Връзка"_s << u"Свързване с модем"_s
                              << QByteArray("BtnPlayClick()");
-    QTest::newRow("test") << u"BtnPost"_s << u"Тест"_s << u"Ръчен тест"_s
+    QTest::newRow("test") << u"BtnPost"_s << u"&Тест"_s << u"Ръчен тест"_s
                           << QByteArray("BtnPostClick()");
-    QTest::newRow("clients") << u"BtnChangeOptions"_s << u"Клиенти"_s << u"Нови клиенти"_s
+    QTest::newRow("clients") << u"BtnChangeOptions"_s << u"&Клиенти"_s << u"Нови клиенти"_s
                              << QByteArray("BtnChangeOptionsClick()");
-    QTest::newRow("settings") << u"BtnUtilities"_s << u"Натсройки"_s << u"Настройки на параметри"_s
+    QTest::newRow("settings") << u"BtnUtilities"_s << u"&Натсройки"_s << u"Настройки на параметри"_s
                               << QByteArray("BtnUtilitiesClick()");
-    QTest::newRow("log") << u"BtnLogView"_s << u"Лог"_s << u"Преглед на лог"_s
+    QTest::newRow("log") << u"BtnLogView"_s << u"&Лог"_s << u"Преглед на лог"_s
                          << QByteArray("BtnLogViewClick()");
-    QTest::newRow("information") << u"BtnInformation"_s << u"Информация"_s << u"Информация"_s
+    QTest::newRow("information") << u"BtnInformation"_s << u"&Информация"_s << u"Информация"_s
                                  << QByteArray("JvBitBtn1Click()");
 }
 
@@ -129,6 +129,19 @@ void TestFormGSM::commands()
     if (button != u"BtnPlay")
         QCOMPARE(others->size(), 0);
     QVERIFY(main.form.isVisible());
+
+    // Alt and the caption's marked letter press it from the keyboard.
+    main.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main.form));
+    const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+    QVERIFY(!mnemonic.isEmpty());
+    // With the letter's text: QTest's own key names are Latin only.
+    const Qt::Key letter = mnemonic[0].key();
+    const QString text = QString(QChar(letter)).toLower();
+    QTest::sendKeyEvent(QTest::Press, &main.form, letter, text, Qt::AltModifier);
+    QTest::sendKeyEvent(QTest::Release, &main.form, letter, text, Qt::AltModifier);
+    // A mnemonic animates the click: the button is released a moment later.
+    QTRY_COMPARE(clicked->size(), 2);
 }
 
 void TestFormGSM::exitClosesTheWindow()
@@ -268,16 +281,16 @@ void TestFormGSM::languageRoundTripRestoresBuiltInTexts()
 
     registry.apply(nullptr);
     QCOMPARE(main.form.windowTitle(), u"GSM Модем"_s);
-    QCOMPARE(namedChild<CommandButton>(main.form, u"BtnPlay"_s)->text(), u"Връзка"_s);
+    QCOMPARE(namedChild<CommandButton>(main.form, u"BtnPlay"_s)->text(), u"&Връзка"_s);
     QCOMPARE(namedChild<QLabel>(main.form, u"lblComTrouble"_s)->text(),
              u"Статус комуникация - няма проблеми "_s);
     QCOMPARE(main.problems.cell(0, 0), u"Ном."_s);
     QCOMPARE(main.problems.cell(3, 0), u"Дата"_s);
-    QCOMPARE(main.form.findChild<SearchFooter *>()->findNextCaption(), u"Следващ"_s);
+    QCOMPARE(main.form.findChild<SearchFooter *>()->findNextCaption(), u"&Следващ"_s);
     QCOMPARE(main.form.findChild<SearchFooter *>()->resultFormat(), u"(%d of %d)"_s);
     QCOMPARE(namedChild<BlinkingLabel>(main.form, u"lblBattStatus"_s)->text(),
              u"Статус батерия - няма проблеми"_s);
-    QCOMPARE(namedChild<QPushButton>(main.form, u"btnLanguage"_s)->text(), u"English"_s);
+    QCOMPARE(namedChild<QPushButton>(main.form, u"btnLanguage"_s)->text(), u"&English"_s);
     QCOMPARE(namedChild<BlinkingLabel>(main.form, u"COMStatusPane"_s)->text(),
              u"COM1|Baud:115200"_s);
 }

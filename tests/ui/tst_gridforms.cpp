@@ -70,14 +70,18 @@ void TestGridForms::layout_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QList<int>>("widths");
-    QTest::addColumn<int>("stretched");
+    QTest::addColumn<QList<int>>("stretched");
+    QTest::addColumn<QList<int>>("dates");
     QTest::addColumn<bool>("bold");
 
-    QTest::newRow("log") << u"LogForm"_s << u"Лог"_s << QList<int>{140, 153, 241} << 2 << false;
+    QTest::newRow("log") << u"LogForm"_s << u"Лог"_s << QList<int>{140, 153, 241}
+                         << QList<int>{1, 2} << QList<int>{} << false;
     QTest::newRow("devices") << u"DevGridForm"_s << u"DevGridForm"_s
-                             << QList<int>{50, 269, 121, 80, 80} << 1 << false;
+                             << QList<int>{50, 269, 121, 80, 80} << QList<int>{1}
+                             << QList<int>{3, 4} << false;
     QTest::newRow("battery") << u"BattForm"_s << u"Ниско ниво на батерия"_s
-                             << QList<int>{50, 206, 175, 145} << 1 << true;
+                             << QList<int>{50, 206, 175, 145} << QList<int>{1} << QList<int>{}
+                             << true;
 }
 
 void TestGridForms::layout()
@@ -85,19 +89,30 @@ void TestGridForms::layout()
     QFETCH(QString, kind);
     QFETCH(QString, caption);
     QFETCH(QList<int>, widths);
-    QFETCH(int, stretched);
+    QFETCH(QList<int>, stretched);
+    QFETCH(QList<int>, dates);
     QFETCH(bool, bold);
     AnyGridForm window(kind);
     window.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
     QCOMPARE(window.form->windowTitle(), caption);
-    QHeaderView *header = window.form->grid()->horizontalHeader();
+    GridView *grid = window.form->grid();
+    QHeaderView *header = grid->horizontalHeader();
     for (int col = 0; col < widths.size(); ++col) {
-        if (col == stretched)
-            QCOMPARE(header->sectionResizeMode(col), QHeaderView::Stretch);
-        else
+        if (dates.contains(col))
+            QVERIFY(header->sectionSize(col) >= widths[col]);
+        else if (!stretched.contains(col))
             QCOMPARE(header->sectionSize(col), widths[col]);
     }
-    QCOMPARE(window.form->grid()->font().bold(), bold);
+    QCOMPARE(grid->font().bold(), bold);
+
+    // A wide window gives its room to the names, so they are not cut short.
+    const int designed = grid->viewport()->width();
+    window.form->resize(1400, 480);
+    QTRY_VERIFY(grid->viewport()->width() > designed);
+    QCOMPARE(header->length(), grid->viewport()->width());
+    for (const int col : stretched)
+        QVERIFY2(header->sectionSize(col) > widths[col], qPrintable(QString::number(col)));
 
     TranslationRegistry registry;
     window.registerTranslations(registry.list(kind));

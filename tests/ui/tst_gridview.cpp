@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -59,6 +60,10 @@ private slots:
     void currentRowIsPaintedYellow();
     void layoutSurvivesRebuild();
     void doubleClickReportsTableCoordinates();
+    void stretchedColumnsShareTheRoom_data();
+    void stretchedColumnsShareTheRoom();
+    void timeColumnsShowDatesInTheLocale_data();
+    void timeColumnsShowDatesInTheLocale();
     void clippedCellHint_data();
     void clippedCellHint();
     void cellAttributesShapeTheCell_data();
@@ -125,8 +130,8 @@ void TestGridView::layoutSurvivesRebuild()
     QCOMPARE(header->sectionSize(0), 50);
     QCOMPARE(header->sectionSize(2), 175);
     QCOMPARE(header->sectionSize(3), 145);
-    QCOMPARE(header->sectionResizeMode(1), QHeaderView::Stretch);
     // The stretched column takes the rest of the width, whatever the view is given.
+    QCOMPARE(header->sectionSize(1), view.viewport()->width() - 50 - 175 - 145);
     QCOMPARE(header->length(), view.viewport()->width());
     QCOMPARE(view.currentIndex().row(), table.currentRow() - 1);
     QVERIFY(view.selectionModel()->isRowSelected(table.currentRow() - 1, {}));
@@ -154,22 +159,127 @@ void TestGridView::doubleClickReportsTableCoordinates()
     QVERIFY(!view.viewport()->findChild<QLineEdit *>());
 }
 
+void TestGridView::stretchedColumnsShareTheRoom_data()
+{
+    // Widths 100, 100 and 300 with columns 1 and 2 stretched; the view as wide as given, and
+    // column 0 then dragged to dragTo.
+    QTest::addColumn<int>("viewWidth");
+    QTest::addColumn<int>("dragTo");
+    QTest::newRow("wide window") << 1400 << 100;
+    QTest::newRow("window as designed") << 540 << 100;
+    QTest::newRow("first column dragged wider") << 1000 << 400;
+    QTest::newRow("first column fitted narrower") << 1000 << 40;
+}
+
+void TestGridView::stretchedColumnsShareTheRoom()
+{
+    QFETCH(int, viewWidth);
+    QFETCH(int, dragTo);
+    Table table(3);
+    fillDevices(table, 3);
+    GridView view(&table);
+    view.setColumnWidths({100, 100, 300});
+    view.setStretchColumns({1, 2});
+    view.resize(viewWidth, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QHeaderView *header = view.horizontalHeader();
+    header->resizeSection(0, dragTo);
+
+    QCOMPARE(header->sectionSize(0), dragTo);
+    // Together the stretched columns reach the view's edge, each taking its set share.
+    const int room = view.viewport()->width() - dragTo;
+    QCOMPARE(header->sectionSize(1) + header->sectionSize(2), room);
+    QVERIFY2(qAbs(header->sectionSize(1) - room / 4) <= 1,
+             qPrintable(u"%1 of %2"_s.arg(header->sectionSize(1)).arg(room)));
+    QCOMPARE(header->length(), view.viewport()->width());
+
+    // A rebuild keeps the share.
+    fillDevices(table, 10);
+    QCOMPARE(header->sectionSize(1) + header->sectionSize(2), view.viewport()->width() - 100);
+}
+
+void TestGridView::timeColumnsShowDatesInTheLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QDateTime>("shown"); // invalid: shown empty
+    const QDateTime march12(QDate(2024, 3, 12), QTime(10, 0));
+    const QDateTime lastSecond(QDate(2038, 1, 19), QTime(3, 14, 7));
+    const QLocale bulgarian(QLocale::Bulgarian, QLocale::Bulgaria);
+    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    QTest::newRow("Bulgarian") << bulgarian << u"1710237600"_s << march12;
+    QTest::newRow("English") << english << u"1710237600"_s << march12;
+    QTest::newRow("last 32-bit second") << english << u"2147483647"_s << lastSecond;
+    QTest::newRow("no failure") << bulgarian << QString() << QDateTime();
+    QTest::newRow("zero") << english << u"0"_s << QDateTime();
+    QTest::newRow("not a number") << english << u"вчера"_s << QDateTime();
+}
+
+void TestGridView::timeColumnsShowDatesInTheLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, cell);
+    QFETCH(QDateTime, shown);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    Table table(5);
+    fillDevices(table, 2);
+    table.setCell(3, 1, cell);
+    table.setCell(4, 2, cell);
+    GridView view(&table);
+    view.setHintClipped(true);
+    view.setColumnWidths({50, 269, 121, 80, 80});
+    view.setStretchColumn(1);
+    view.setTimeColumns({3, 4});
+    view.resize(600, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QString expected = shown.isValid()
+                                 ? locale.toString(shown.date(), QLocale::ShortFormat) + u' ' +
+                                       locale.toString(shown.time(), QLocale::ShortFormat)
+                                 : QString();
+    QCOMPARE(view.model()->index(0, 3).data().toString(), expected);
+    QCOMPARE(view.model()->index(1, 4).data().toString(), expected);
+    // Other columns, and the table itself, keep their text.
+    QCOMPARE(view.model()->index(0, 2).data().toString(), table.cell(2, 1));
+    QCOMPARE(table.cell(3, 1), cell);
+
+    // The column is wide enough for the date: it is not cut, so it needs no hint.
+    QToolTip::hideText();
+    const QPoint at = cellCentre(view, 3, 1);
+    QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view.viewport(), &help);
+    QVERIFY(!QToolTip::isVisible());
+    QLocale::setDefault(before);
+}
+
 void TestGridView::clippedCellHint_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cellPoints"); // the cell's own font size; 0 for the view's font
     QTest::addColumn<bool>("hinted");
-    QTest::newRow("fits") << u"Иван"_s << false;
-    QTest::newRow("too wide") << u"Иван Петров Иванов от село Горно Нановско"_s << true;
+    QTest::newRow("fits") << u"Иван"_s << 0 << false;
+    QTest::newRow("too wide") << u"Иван Петров Иванов от село Горно Нановско"_s << 0 << true;
     QTest::newRow("markup stays text")
-        << u"<b>Иван</b> <img src=x> <a href=y>връзка</a> !!"_s << true;
+        << u"<b>Иван</b> <img src=x> <a href=y>връзка</a> !!"_s << 0 << true;
+    QTest::newRow("too wide in the cell's own font") << u"Иван"_s << 60 << true;
 }
 
 void TestGridView::clippedCellHint()
 {
     QFETCH(QString, text);
+    QFETCH(int, cellPoints);
     QFETCH(bool, hinted);
     Table table(2);
     table.setCell(1, 1, text);
+    if (cellPoints > 0) {
+        CellAttributes big;
+        big.fontName = u"Sans"_s;
+        big.fontSize = cellPoints;
+        table.setAttributes(1, 1, big);
+    }
     GridView view(&table);
     view.setHintClipped(true);
     view.setColumnWidths({40, 120});

@@ -79,7 +79,7 @@ void TestLogReport::commandIsOffWithoutSources()
     QVERIFY(!bare.BtnReport()->isEnabled());
     QVERIFY(!bare.startReport(QDate(2026, 1, 1), QDate(2026, 3, 31), path(u"r.pdf"_s)));
     QVERIFY(m_form->BtnReport()->isEnabled());
-    QCOMPARE(m_form->BtnReport()->text(), u"Отчет…"_s);
+    QCOMPARE(m_form->BtnReport()->text(), u"О&тчет…"_s);
 }
 
 void TestLogReport::reportRunsOnAWorkerAndSaysWhereItWent()

@@ -189,17 +189,18 @@ void TestMqttForm::textsFollowTheLanguage()
     QPushButton opener;
     TMqttForm form(commands, messages);
     form.nameOpener(&opener);
-    QCOMPARE(form.btnTest()->text(), u"Проверка"_s);
-    QCOMPARE(opener.text(), u"MQTT брокер"_s);
+    QCOMPARE(form.btnTest()->text(), u"&Проверка"_s);
+    QCOMPARE(opener.text(), u"MQTT &брокер"_s);
+    QCOMPARE(form.windowTitle(), u"MQTT брокер"_s);
     QCOMPARE(form.edPassword()->placeholderText(), u"(непроменена)"_s);
 
-    QVERIFY(messages.setText(u"AdminForm", 182, u"Test connection"_s));
-    QVERIFY(messages.setText(u"AdminForm", 170, u"MQTT broker"_s));
-    QCOMPARE(form.btnTest()->text(), u"Test connection"_s);
-    QCOMPARE(opener.text(), u"MQTT broker"_s);
+    QVERIFY(messages.setText(u"AdminForm", 182, u"&Test connection"_s));
+    QVERIFY(messages.setText(u"AdminForm", 170, u"M&QTT broker"_s));
+    QCOMPARE(form.btnTest()->text(), u"&Test connection"_s);
+    QCOMPARE(opener.text(), u"M&QTT broker"_s);
     QCOMPARE(form.windowTitle(), u"MQTT broker"_s);
     messages.restoreBuiltIn();
-    QCOMPARE(form.btnTest()->text(), u"Проверка"_s);
+    QCOMPARE(form.btnTest()->text(), u"&Проверка"_s);
 }
 
 QTEST_MAIN(TestMqttForm)

@@ -60,9 +60,9 @@ private slots:
 void TestSearchFooter::builtInTexts()
 {
     LogFixture log;
-    QCOMPARE(log.footer.findNextButton()->text(), u"Следващ"_s);
-    QCOMPARE(log.footer.findPrevButton()->text(), u"Предишен"_s);
-    QCOMPARE(log.footer.highlightButton()->text(), u"Освети"_s);
+    QCOMPARE(log.footer.findNextButton()->text(), u"&Следващ"_s);
+    QCOMPARE(log.footer.findPrevButton()->text(), u"&Предишен"_s);
+    QCOMPARE(log.footer.highlightButton()->text(), u"&Освети"_s);
     QCOMPARE(log.footer.hintFindNext(), u"Намери следващо съвпадение"_s);
     QCOMPARE(log.footer.hintFindPrev(), u"Намери предишно съвпадение"_s);
     QCOMPARE(log.footer.hintHighlight(), u"Освети намерените"_s);

@@ -454,7 +454,7 @@ void TestSettingsForm::listCoversTheWindowsProperties()
     registry.apply(nullptr);
     QCOMPARE(f.form.importFilter(), u"SQL Data base(*.db)|*.db|All files(*.*) |*.*"_s);
     QCOMPARE(f.form.lBackupDay()->text(), u"дни (1-10)"_s);
-    QCOMPARE(f.form.BtnOK1()->text(), u"Потвърди"_s);
+    QCOMPARE(f.form.BtnOK1()->text(), u"&Потвърди"_s);
 }
 
 QTEST_MAIN(TestSettingsForm)

@@ -16,6 +16,7 @@ CommandButton::CommandButton(const QString &caption, const QString &hint, bool s
 void CommandButton::setHint(const QString &hint)
 {
     m_hint = hint;
+    setAccessibleDescription(hint);
     if (m_showHint)
         setToolTip(plainToolTip(hint));
 }

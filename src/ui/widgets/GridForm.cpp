@@ -8,6 +8,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 GridForm::GridForm(const Layout &layout, Table *table, QWidget *parent)
@@ -20,12 +22,16 @@ GridForm::GridForm(const Layout &layout, Table *table, QWidget *parent)
     setWindowTitle(layout.caption);
     m_grid->setObjectName(layout.gridName);
     m_grid->setColumnWidths(layout.widths);
-    m_grid->setStretchColumn(layout.stretchColumn);
+    m_grid->setStretchColumns(layout.stretchColumns);
+    m_grid->setTimeColumns(layout.timeColumns);
     // A name cut short by its column shows whole when pointed at.
     m_grid->setHintClipped(true);
+    // Wide enough for every column at its set width, a date column at its date's.
     int width = 0;
-    for (const int w : layout.widths)
-        width += w;
+    for (int col = 0; col < layout.widths.size(); ++col)
+        width += layout.stretchColumns.contains(col)
+                     ? layout.widths[col]
+                     : std::max(layout.widths[col], m_grid->columnWidth(col));
     resize(width + 40, 480);
 
     auto *box = new QVBoxLayout(this);

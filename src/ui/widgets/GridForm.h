@@ -21,7 +21,9 @@ public:
         QString caption;
         QString gridName;
         QList<int> widths;
-        int stretchColumn = -1;
+        QList<int> stretchColumns;
+        // Columns of Unix times, shown as dates.
+        QList<int> timeColumns;
     };
 
     GridForm(const Layout &layout, Table *table, QWidget *parent = nullptr);

@@ -1,6 +1,9 @@
 #include "ui/widgets/GridView.h"
 
 #include "common/Table.h"
+#include "common/UnixTime.h"
+#include "ui/widgets/ControlNames.h"
+#include "ui/widgets/GridTextModel.h"
 #include "ui/widgets/PlainToolTip.h"
 
 #include <QEvent>
@@ -8,12 +11,15 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
+#include <algorithm>
+
 GridView::GridView(Table *table, QWidget *parent)
     : QTableView(parent)
     , m_table(table)
+    , m_text(new GridTextModel(table, this))
     , m_delegate(new MatchDelegate(table, this))
 {
-    setModel(table);
+    setModel(m_text);
     setItemDelegate(m_delegate);
     setEditTriggers(NoEditTriggers);
     setSelectionBehavior(SelectRows);
@@ -22,6 +28,7 @@ GridView::GridView(Table *table, QWidget *parent)
     setWordWrap(false);
     // Tab leaves the grid for the next control; the arrows move inside it.
     setTabKeyNavigation(false);
+    ControlNames::mark(this, {}, u"lblstrGridInfo");
     verticalHeader()->hide();
     // Fixed sections: the view never measures rows, which keeps huge tables instant.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -49,6 +56,12 @@ GridView::GridView(Table *table, QWidget *parent)
     });
     connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this](int col) { emit dblClickCell(col, 0); });
+    // A column the operator drags, or one fitted to its content, changes what the stretched
+    // columns have left.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col) {
+        if (!m_fitting && !m_stretchColumns.contains(col))
+            fitStretchColumns();
+    });
 
     applyFont();
     selectTableRow();
@@ -60,21 +73,89 @@ void GridView::setColumnWidths(const QList<int> &widths)
     applyLayout();
 }
 
-void GridView::setStretchColumn(int col)
+void GridView::setStretchColumns(const QList<int> &cols)
 {
-    m_stretchColumn = col;
+    m_stretchColumns = cols;
     applyLayout();
+}
+
+void GridView::setTimeColumns(const QList<int> &cols)
+{
+    m_text->setTimeColumns(cols);
+    applyLayout();
+}
+
+void GridView::followLocale()
+{
+    for (const int col : m_text->timeColumns()) {
+        if (!m_stretchColumns.contains(col))
+            horizontalHeader()->resizeSection(col, designedWidth(col));
+    }
+    viewport()->update();
+}
+
+int GridView::designedWidth(int col) const
+{
+    int width = col < m_widths.size() ? m_widths[col] : horizontalHeader()->defaultSectionSize();
+    if (m_text->timeColumns().contains(col)) {
+        // A date of wide digits as the locale writes it, with the cell's margins.
+        const QString sample =
+            GridTextModel::timeText(UnixTime::toInt32(UnixTime::fromCivil(2028, 12, 28, 20, 58)));
+        width = std::max(width, fontMetrics().horizontalAdvance(sample) + 12);
+    }
+    return width;
 }
 
 void GridView::applyLayout()
 {
     QHeaderView *header = horizontalHeader();
     for (int col = 0; col < header->count(); ++col) {
-        header->setSectionResizeMode(col, col == m_stretchColumn ? QHeaderView::Stretch
-                                                                 : QHeaderView::Interactive);
-        if (col < m_widths.size() && col != m_stretchColumn)
-            header->resizeSection(col, m_widths[col]);
+        const bool stretched = m_stretchColumns.contains(col);
+        // Stretched columns are sized to the view, never dragged.
+        header->setSectionResizeMode(col,
+                                     stretched ? QHeaderView::Fixed : QHeaderView::Interactive);
+        if (!stretched && (col < m_widths.size() || m_text->timeColumns().contains(col)))
+            header->resizeSection(col, designedWidth(col));
     }
+    fitStretchColumns();
+}
+
+void GridView::fitStretchColumns()
+{
+    QHeaderView *header = horizontalHeader();
+    QList<int> stretched;
+    int others = 0;
+    int shares = 0;
+    for (int col = 0; col < header->count(); ++col) {
+        if (header->isSectionHidden(col))
+            continue;
+        if (m_stretchColumns.contains(col)) {
+            stretched << col;
+            shares += designedWidth(col);
+        } else {
+            others += header->sectionSize(col);
+        }
+    }
+    if (stretched.isEmpty() || shares <= 0)
+        return;
+    const int room = std::max(0, viewport()->width() - others);
+    m_fitting = true;
+    int left = room;
+    for (qsizetype i = 0; i < stretched.size(); ++i) {
+        const int col = stretched[i];
+        // The last one takes what rounding left over, so the columns end at the view's edge.
+        const int share =
+            i + 1 == stretched.size() ? left : int(qint64(room) * designedWidth(col) / shares);
+        header->resizeSection(col, std::max(share, header->minimumSectionSize()));
+        left -= share;
+    }
+    m_fitting = false;
+}
+
+void GridView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitStretchColumns();
 }
 
 void GridView::applyFont()
@@ -134,16 +215,21 @@ void GridView::followView(const QModelIndex &current)
         m_table->setCurrentRow(current.row() + 1);
 }
 
+bool GridView::isClipped(const QModelIndex &at) const
+{
+    // Measured as the delegate lays the cell out: in the cell's own font, with its margins.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    return itemDelegateForIndex(at)->sizeHint(option, at).width() > visualRect(at).width();
+}
+
 bool GridView::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip && m_hintClipped) {
         const auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex at = indexAt(help->pos());
-        const QString text = at.data().toString();
-        // Some room for the cell's margins, as the delegate draws them.
-        const int needed = fontMetrics().horizontalAdvance(text) + 8;
-        if (at.isValid() && needed > columnWidth(at.column()))
-            QToolTip::showText(help->globalPos(), plainToolTip(text), viewport());
+        if (at.isValid() && isClipped(at))
+            QToolTip::showText(help->globalPos(), plainToolTip(at.data().toString()), viewport());
         else
             QToolTip::hideText();
         return true;

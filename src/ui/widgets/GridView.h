@@ -5,12 +5,14 @@
 #include <QList>
 #include <QTableView>
 
+class GridTextModel;
 class Table;
 
 // The view every window shows a Table in: row 0 as the bold column header, read-only plain
 // text, uniform row heights so that tens of thousands of rows scroll at once, the vertical
 // scroll bar always shown, and the current row in yellow, kept in step with Table::currentRow
-// both ways.
+// both ways. Columns given as stretched share the width the others leave, each in proportion to
+// its set width.
 class GridView final : public QTableView
 {
     Q_OBJECT
@@ -23,9 +25,14 @@ public:
     Table *table() const { return m_table; }
 
     void setColumnWidths(const QList<int> &widths);
-    // The column that takes up whatever width the others leave; -1 for none.
-    void setStretchColumn(int col);
-    int stretchColumn() const { return m_stretchColumn; }
+    // The columns that take up whatever width the others leave; none for an empty list.
+    void setStretchColumns(const QList<int> &cols);
+    void setStretchColumn(int col) { setStretchColumns({col}); }
+    // Columns of Unix times, shown as dates and times in the locale in force, at least as wide
+    // as such a date needs.
+    void setTimeColumns(const QList<int> &cols);
+    // Shows the time columns anew in the locale now in force.
+    void followLocale();
 
     // Shows a cell's whole text as a hint when the cell is too narrow for it.
     void setHintClipped(bool on) { m_hintClipped = on; }
@@ -44,16 +51,22 @@ signals:
 protected:
     void changeEvent(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyLayout();
+    void fitStretchColumns();
+    bool isClipped(const QModelIndex &at) const;
+    int designedWidth(int col) const;
     void applyFont();
     void selectTableRow();
     void followView(const QModelIndex &current);
 
     Table *m_table;
+    GridTextModel *m_text;
     MatchDelegate *m_delegate;
     QList<int> m_widths;
-    int m_stretchColumn = -1;
+    QList<int> m_stretchColumns;
+    bool m_fitting = false;
     bool m_hintClipped = false;
 };

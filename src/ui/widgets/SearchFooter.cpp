@@ -1,5 +1,6 @@
 #include "ui/widgets/SearchFooter.h"
 
+#include "ui/widgets/ControlNames.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PlainToolTip.h"
 
@@ -21,6 +22,7 @@ SearchFooter::SearchFooter(GridView *grid, QWidget *parent)
     , m_highlight(new QToolButton(this))
     , m_result(new QLabel(this))
 {
+    ControlNames::mark(m_edit, u"lblstrSearchName", u"lblstrSearchInfo");
     m_highlight->setCheckable(true);
     m_result->setTextFormat(Qt::PlainText);
     for (QToolButton *button : {m_next, m_prev, m_highlight})
@@ -34,9 +36,9 @@ SearchFooter::SearchFooter(GridView *grid, QWidget *parent)
     layout->addWidget(m_highlight);
     layout->addWidget(m_result, 1);
 
-    setFindNextCaption(u"Следващ"_s);
-    setFindPrevCaption(u"Предишен"_s);
-    setHighLightCaption(u"Освети"_s);
+    setFindNextCaption(u"&Следващ"_s);
+    setFindPrevCaption(u"&Предишен"_s);
+    setHighLightCaption(u"&Освети"_s);
     setHintFindNext(u"Намери следващо съвпадение"_s);
     setHintFindPrev(u"Намери предишно съвпадение"_s);
     setHintHighlight(u"Освети намерените"_s);
@@ -90,18 +92,21 @@ void SearchFooter::setHintFindNext(const QString &text)
 {
     m_hintFindNext = text;
     m_next->setToolTip(plainToolTip(text));
+    m_next->setAccessibleDescription(text);
 }
 
 void SearchFooter::setHintFindPrev(const QString &text)
 {
     m_hintFindPrev = text;
     m_prev->setToolTip(plainToolTip(text));
+    m_prev->setAccessibleDescription(text);
 }
 
 void SearchFooter::setHintHighlight(const QString &text)
 {
     m_hintHighlight = text;
     m_highlight->setToolTip(plainToolTip(text));
+    m_highlight->setAccessibleDescription(text);
 }
 
 void SearchFooter::setResultFormat(const QString &format)
