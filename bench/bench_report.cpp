@@ -6,6 +6,7 @@
 #include "report/LogbookBuilder.h"
 #include "report/LogbookCsv.h"
 #include "report/LogbookPdf.h"
+#include "report/PdfHeap.h"
 #include "report/ReportFiles.h"
 #include "report/ReportFonts.h"
 #include "storage/GridTableFile.h"
@@ -107,6 +108,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As varnel-report starts.
+    PdfHeap::keepPageBuffers();
     QGuiApplication app(argc, argv);
     ReportFonts::family();
     benchmark::Initialize(&argc, argv);

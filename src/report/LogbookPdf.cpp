@@ -3,6 +3,7 @@
 #include "common/PlainText.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
+#include "report/LaidOutText.h"
 #include "report/Logbook.h"
 #include "report/PdfInfo.h"
 #include "report/ReportFonts.h"
@@ -11,6 +12,7 @@
 #include <QDate>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
 #include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +45,7 @@ constexpr qreal kSignatureLine = 30;
 const QRectF kContent(kMargin, kMargin, kPageWidth - 2 * kMargin,
                       kPageHeight - 2 * kMargin - kFooterHeight);
 const qreal kTableTop = kContent.top() + kRunningHeight;
+const QRectF kRunningLine(kContent.left(), kContent.top(), kContent.width(), kRunningHeight - 6);
 
 const QColor kPassedColor(67, 160, 71);
 const QColor kFailedColor(229, 57, 53);
@@ -239,9 +243,27 @@ private:
             m_progress(m_page * 100 / m_pageCount);
         runningHeader();
     }
+    // What every page of a table repeats, laid out once for all of them.
+    struct TableHead
+    {
+        LaidOutText caption;
+        LaidOutText continuedCaption;
+        QList<LaidOutText> headers;
+        qreal height = 0;
+    };
+    struct RunningHeader
+    {
+        LaidOutText title;
+        LaidOutText period;
+        LaidOutText site;
+        QPointF siteAt;
+    };
+
     void runningHeader();
+    RunningHeader laidOutRunningHeader();
     void footer();
-    qreal headerRow(const QList<Column> &columns, qreal y);
+    TableHead tableHead(const TableLayout &layout);
+    qreal headerRow(const QList<Column> &columns, const TableHead &head, qreal y);
     void cellRow(const QList<Column> &columns, const QStringList &cells, qreal y, qreal height);
     void cellText(const QString &text, QPointF origin, qreal left, qreal width);
     void charts(qreal y);
@@ -258,29 +280,41 @@ private:
     int m_page = 1;
     int m_pageCount;
     const LogbookPdf::Progress &m_progress;
+    std::optional<RunningHeader> m_runningHeader;
 };
 
-void PdfPages::runningHeader()
+PdfPages::RunningHeader PdfPages::laidOutRunningHeader()
 {
-    m_painter.setFont(ReportFonts::font(kBodySize, true));
-    m_painter.setPen(Qt::black);
-    const QFontMetricsF metrics(m_painter.font(), m_painter.device());
+    const QFont bold = ReportFonts::font(kBodySize, true);
+    const QFont regular = ReportFonts::font(kBodySize);
+    const QFontMetricsF metrics(bold, m_painter.device());
     const QString title = m_texts.title();
     const QString period = LogbookTexts::periodText(m_book.period);
     const qreal titleWidth = metrics.horizontalAdvance(title) + 16;
     const qreal periodWidth = metrics.horizontalAdvance(period) + 16;
-    const QRectF line(kContent.left(), kContent.top(), kContent.width(), kRunningHeight - 6);
-    m_painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, title);
-    m_painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, period);
-    m_painter.setFont(ReportFonts::font(kBodySize));
-    const QFontMetricsF siteMetrics(m_painter.font(), m_painter.device());
-    const QRectF site = line.adjusted(titleWidth, 0, -periodWidth, 0);
-    m_painter.drawText(site, Qt::AlignHCenter | Qt::AlignVCenter,
-                       siteMetrics.elidedText(oneLine(m_book.site), Qt::ElideRight,
-                                              std::max<qreal>(site.width(), 0)));
+    const QRectF site = kRunningLine.adjusted(titleWidth, 0, -periodWidth, 0);
+    const QString siteText =
+        QFontMetricsF(regular, m_painter.device())
+            .elidedText(oneLine(m_book.site), Qt::ElideRight, std::max<qreal>(site.width(), 0));
+    return {
+        LaidOutText(m_painter, title, bold, kRunningLine.size(), Qt::AlignLeft | Qt::AlignVCenter),
+        LaidOutText(m_painter, period, bold, kRunningLine.size(),
+                    Qt::AlignRight | Qt::AlignVCenter),
+        LaidOutText(m_painter, siteText, regular, site.size(), Qt::AlignHCenter | Qt::AlignVCenter),
+        site.topLeft()};
+}
+
+void PdfPages::runningHeader()
+{
+    if (!m_runningHeader)
+        m_runningHeader = laidOutRunningHeader();
+    m_painter.setPen(Qt::black);
+    m_runningHeader->title.draw(m_painter, kRunningLine.topLeft());
+    m_runningHeader->period.draw(m_painter, kRunningLine.topLeft());
+    m_runningHeader->site.draw(m_painter, m_runningHeader->siteAt);
     m_painter.setPen(QPen(kRule, 0.5));
-    m_painter.drawLine(QPointF(kContent.left(), line.bottom() + 2),
-                       QPointF(kContent.right(), line.bottom() + 2));
+    m_painter.drawLine(QPointF(kContent.left(), kRunningLine.bottom() + 2),
+                       QPointF(kContent.right(), kRunningLine.bottom() + 2));
 }
 
 void PdfPages::footer()
@@ -381,16 +415,33 @@ void PdfPages::charts(qreal y)
     battery.draw(m_painter, QRectF(kContent.left() + chartWidth + 30, y, chartWidth, chartHeight));
 }
 
-qreal PdfPages::headerRow(const QList<Column> &columns, qreal y)
+PdfPages::TableHead PdfPages::tableHead(const TableLayout &layout)
 {
-    const qreal height = headerHeight(m_painter.device(), columns);
-    m_painter.setFont(ReportFonts::font(kBodySize, true));
+    const QFont caption = ReportFonts::font(12, true);
+    const QSizeF captionSize(kContent.width(), kCaptionHeight);
+    const int captionFlags = Qt::AlignLeft | Qt::AlignTop;
+    TableHead head{LaidOutText(m_painter, layout.caption, caption, captionSize, captionFlags),
+                   LaidOutText(m_painter, layout.caption + u' ' + m_texts.continued(), caption,
+                               captionSize, captionFlags),
+                   {},
+                   headerHeight(m_painter.device(), layout.columns)};
+    const QFont bold = ReportFonts::font(kBodySize, true);
+    for (const Column &column : layout.columns) {
+        head.headers.append(LaidOutText(m_painter, column.header, bold,
+                                        QSizeF(column.width - 2 * kCellPadding, head.height - 2),
+                                        Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap));
+    }
+    return head;
+}
+
+qreal PdfPages::headerRow(const QList<Column> &columns, const TableHead &head, qreal y)
+{
+    const qreal height = head.height;
     m_painter.setPen(Qt::black);
     qreal x = kContent.left();
-    for (const Column &column : columns) {
-        m_painter.drawText(QRectF(x + kCellPadding, y, column.width - 2 * kCellPadding, height - 2),
-                           Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, column.header);
-        x += column.width;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        head.headers[i].draw(m_painter, QPointF(x + kCellPadding, y));
+        x += columns[i].width;
     }
     m_painter.setPen(QPen(Qt::black, 0.8));
     m_painter.drawLine(QPointF(kContent.left(), y + height + 1),
@@ -461,16 +512,17 @@ void PdfPages::cellText(const QString &text, QPointF origin, qreal left, qreal w
 
 qreal PdfPages::table(const TableLayout &layout, const QList<Page> &pages)
 {
+    const TableHead head = tableHead(layout);
+    const QFont headingFont = ReportFonts::font(kBodySize, true);
+    const QFont bodyFont = ReportFonts::font(kBodySize);
+    QHash<QString, LaidOutText> headings; // a month's, and the same continued
     qreal y = 0;
     for (qsizetype page = 0; page < pages.size(); ++page) {
         newPage();
-        m_painter.setFont(ReportFonts::font(12, true));
         m_painter.setPen(Qt::black);
-        m_painter.drawText(QRectF(kContent.left(), kTableTop, kContent.width(), kCaptionHeight),
-                           Qt::AlignLeft | Qt::AlignTop,
-                           page == 0 ? layout.caption
-                                     : layout.caption + u' ' + m_texts.continued());
-        const qreal top = headerRow(layout.columns, kTableTop + kCaptionHeight);
+        (page == 0 ? head.caption : head.continuedCaption)
+            .draw(m_painter, QPointF(kContent.left(), kTableTop));
+        const qreal top = headerRow(layout.columns, head, kTableTop + kCaptionHeight);
         if (layout.rows == 0) {
             m_painter.drawText(
                 QRectF(kContent.left() + kCellPadding, top, kContent.width(), kRowHeight),
@@ -481,12 +533,16 @@ qreal PdfPages::table(const TableLayout &layout, const QList<Page> &pages)
         int stripe = 0;
         for (const Line &line : pages[page]) {
             if (line.row < 0) {
-                m_painter.setFont(ReportFonts::font(kBodySize, true));
                 m_painter.setPen(Qt::black);
-                m_painter.drawText(
-                    QRectF(kContent.left() + kCellPadding, y, kContent.width(), layout.rowHeight),
-                    Qt::AlignLeft | Qt::AlignVCenter, line.heading);
-                m_painter.setFont(ReportFonts::font(kBodySize));
+                auto heading = headings.find(line.heading);
+                if (heading == headings.end()) {
+                    heading = headings.insert(
+                        line.heading, LaidOutText(m_painter, line.heading, headingFont,
+                                                  QSizeF(kContent.width(), layout.rowHeight),
+                                                  Qt::AlignLeft | Qt::AlignVCenter));
+                }
+                heading->draw(m_painter, QPointF(kContent.left() + kCellPadding, y));
+                m_painter.setFont(bodyFont);
                 y += layout.rowHeight;
                 stripe = 0;
                 continue;

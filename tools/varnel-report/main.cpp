@@ -4,6 +4,7 @@
 #include "report/LogbookBuilder.h"
 #include "report/LogbookCsv.h"
 #include "report/LogbookPdf.h"
+#include "report/PdfHeap.h"
 #include "report/ReportFiles.h"
 #include "report/ReportPeriod.h"
 
@@ -99,6 +100,7 @@ int main(int argc, char *argv[])
 {
     // The PDF needs fonts and painting but never a screen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    PdfHeap::keepPageBuffers();
     QGuiApplication app(argc, argv);
     const std::optional<Options> options = parse(app.arguments().mid(1));
     if (!options) {
