@@ -40,15 +40,22 @@ void Backup::setSaveFirst(std::function<void()> save)
     m_saveFirst = std::move(save);
 }
 
+void Backup::setTableBytes(std::function<std::optional<QByteArray>(const QString &)> bytes)
+{
+    m_tableBytes = std::move(bytes);
+}
+
 Backup::Snapshot Backup::takeSnapshot() const
 {
-    if (m_saveFirst)
-        m_saveFirst();
     Snapshot snapshot;
     snapshot.archive =
         QDir(archiveFolder()).filePath(UnixTime::archiveStamp(m_clock.now()) + u".zip"_s);
     const QDir programDir(m_programDir);
     for (const QString &name : kEntryNames) {
+        if (std::optional<QByteArray> bytes = m_tableBytes ? m_tableBytes(name) : std::nullopt) {
+            snapshot.files.append({name, std::move(*bytes)});
+            continue;
+        }
         QFile file(programDir.filePath(name));
         if (!file.exists())
             continue;
@@ -110,13 +117,6 @@ void Backup::removeLeftovers() const
 bool Backup::isLeftover(const QString &fileName)
 {
     return fileName.contains(u".zip."_s, Qt::CaseInsensitive);
-}
-
-QString Backup::backUpNow()
-{
-    const Snapshot snapshot = takeSnapshot();
-    write(snapshot);
-    return snapshot.archive;
 }
 
 std::optional<Backup::Snapshot> Backup::BackupTimerTimer(bool automaticBackup) const

@@ -29,9 +29,13 @@ public:
     // Called after a restore replaced files, so the tables in memory are reloaded from them and
     // the next save does not write the old content over the restored files.
     void setAfterRestore(std::function<void(const QStringList &restored)> reload);
-    // Called before a backup reads the data files and before a restore replaces them, so that
-    // what is held outside them (the Event log's newest entries) is in them first.
+    // Called before a restore replaces the data files, so that what is held outside them (the
+    // Event log's newest entries) is in them first.
     void setSaveFirst(std::function<void()> save);
+    // Asked for each data file when a backup begins: the bytes its table would be saved as now,
+    // where its file may lag the table (the Event log's newest entries are in its journal), or
+    // nothing to take the file as it is on disk.
+    void setTableBytes(std::function<std::optional<QByteArray>(const QString &name)> bytes);
 
     // The data files as they are at one moment and the archive they go into, so the archive
     // can be written later on another thread. The files are replaced atomically whenever they
@@ -51,8 +55,6 @@ public:
     // Whether an archive folder's file name is such a leftover, never an archive.
     static bool isLeftover(const QString &fileName);
 
-    // One backup, written at once. Returns the archive's path.
-    QString backUpNow();
     // The start-up and daily backup, which the automatic-backup setting can switch off: the
     // snapshot to write, if any.
     std::optional<Snapshot> BackupTimerTimer(bool automaticBackup) const;
@@ -68,4 +70,5 @@ private:
     const Clock &m_clock;
     std::function<void(const QStringList &)> m_afterRestore;
     std::function<void()> m_saveFirst;
+    std::function<std::optional<QByteArray>(const QString &)> m_tableBytes;
 };
