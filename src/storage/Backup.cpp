@@ -17,6 +17,19 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QByteArray readWhole(QFile &file)
+{
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw VarnelError(
+            VarnelError::format(ErrorText::kCannotOpen, {file.fileName(), file.errorString()}));
+    return bytes;
+}
+
+} // namespace
+
 const QStringList Backup::kEntryNames{u"clients.dbt"_s, u"Log.dbt"_s, u"ClientLog.dbt"_s};
 
 Backup::Backup(const QString &programDir, const Clock &clock)
@@ -53,16 +66,16 @@ Backup::Snapshot Backup::takeSnapshot() const
     const QDir programDir(m_programDir);
     for (const QString &name : kEntryNames) {
         if (std::optional<QByteArray> bytes = m_tableBytes ? m_tableBytes(name) : std::nullopt) {
-            snapshot.files.append({name, std::move(*bytes)});
+            snapshot.files.append({name, std::move(*bytes), nullptr});
             continue;
         }
-        QFile file(programDir.filePath(name));
-        if (!file.exists())
+        auto file = std::make_shared<QFile>(programDir.filePath(name));
+        if (!file->exists())
             continue;
-        if (!file.open(QIODevice::ReadOnly))
-            throw VarnelError(
-                VarnelError::format(ErrorText::kCannotOpen, {file.fileName(), file.errorString()}));
-        snapshot.files.append({name, file.readAll()});
+        if (!file->open(QIODevice::ReadOnly))
+            throw VarnelError(VarnelError::format(ErrorText::kCannotOpen,
+                                                  {file->fileName(), file->errorString()}));
+        snapshot.files.append({name, {}, std::move(file)});
     }
     return snapshot;
 }
@@ -84,9 +97,9 @@ void Backup::write(const Snapshot &snapshot)
     }
     try {
         ZipArchive archive(part, ZipArchive::Mode::CreateOrUpdate);
-        for (const auto &[name, bytes] : snapshot.files) {
-            if (!archive.contains(name))
-                archive.add(name, bytes);
+        for (const Snapshot::File &file : snapshot.files) {
+            if (!archive.contains(file.name))
+                archive.add(file.name, file.open ? readWhole(*file.open) : file.bytes);
         }
         archive.commit();
         QFile written(part);

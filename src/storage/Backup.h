@@ -4,9 +4,11 @@
 #include <QStringList>
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -38,12 +40,19 @@ public:
     void setTableBytes(std::function<std::optional<QByteArray>(const QString &name)> bytes);
 
     // The data files as they are at one moment and the archive they go into, so the archive
-    // can be written later on another thread. The files are replaced atomically whenever they
-    // are saved, so each one read here is whole.
+    // can be written later on another thread. A file is only opened here: files are replaced
+    // atomically whenever they are saved, never rewritten in place, so what is read from it
+    // later, on the writer's thread, is whole and is what it held at this moment.
     struct Snapshot
     {
+        struct File
+        {
+            QString name;
+            QByteArray bytes;            // taken from its table, or
+            std::shared_ptr<QFile> open; // read when the archive is written
+        };
         QString archive;
-        QList<std::pair<QString, QByteArray>> files;
+        QList<File> files;
     };
     Snapshot takeSnapshot() const;
     // Adds the snapshot's files to its archive; an archive of the same minute keeps the entries

@@ -250,8 +250,11 @@ void TestBackup::automaticBackupCanBeSwitchedOff()
     QVERIFY(!backup.BackupTimerTimer(false).has_value());
     const std::optional<Backup::Snapshot> snapshot = backup.BackupTimerTimer(true);
     QVERIFY(snapshot.has_value());
-    // What the snapshot read is archived, whatever the file holds by the time it is written.
-    put(u"Log.dbt"_s, "log saved later");
+    // What the file held at the snapshot is archived, whatever replaced it (as every save does)
+    // by the time the archive is written.
+    put(u"Log.dbt.new"_s, "log saved later");
+    QVERIFY(QFile::remove(path(u"Log.dbt"_s)));
+    QVERIFY(QFile::rename(path(u"Log.dbt.new"_s), path(u"Log.dbt"_s)));
     Backup::write(*snapshot);
     QCOMPARE(readArchive(snapshot->archive).first().bytes, QByteArray("log"));
     QCOMPARE(namesOf(readArchive(archivePath(u"20231015_0930.zip"_s))), QStringList{u"Log.dbt"_s});
