@@ -10,8 +10,9 @@ a 10 ms timer on its window thread whose late runs show how long that thread was
 
 Printed at the end: SMS sent, acknowledged, not acknowledged within 10 s of the last one, lost
 (acknowledged, yet missing from the Event log after a clean stop), delay percentiles, the
-longest window-thread hold while the stream ran (and during start-up, for comparison), the
-bytes the console wrote per SMS and its CPU time. Exits 1 when the run could not be made.
+longest window-thread hold while the stream ran, split into the thread's own CPU time and its
+wait for a processor (on a busy machine a hold may be no work of the console's), the longest
+hold during start-up for comparison, the bytes the console wrote per SMS and its CPU time. Exits 1 when the run could not be made.
 """
 
 import argparse
@@ -148,14 +149,17 @@ class Flood:
             fail(f"the console ended with {code} after SIGTERM")
 
     def stalls(self):
-        """(end_ns, longest hold in ms) for each second the meter reported."""
+        """(end_ns, (longest hold, its CPU, its wait for a processor) in ms) for each second the
+        meter reported."""
         found = []
         with open(self.console_err, "rb") as f:
             for raw in f:
                 line = raw.decode("utf-8", "replace")
                 if line.startswith("stall-probe "):
                     fields = dict(item.split("=") for item in line.split()[1:])
-                    found.append((int(fields["end_ns"]), float(fields["max_ms"])))
+                    found.append((int(fields["end_ns"]),
+                                  (float(fields["max_ms"]), float(fields["cpu_ms"]),
+                                   float(fields["runq_ms"]))))
         return found
 
     def logged_marks(self):
@@ -194,8 +198,10 @@ class Flood:
         began, last_sent = int(result["began_ns"]), int(result["last_sent_ns"])
         acknowledged = int(result["acknowledged"])
         stalls = self.stalls()
-        during = [ms for end, ms in stalls if began <= end <= last_sent + 1_000_000_000]
-        before = [ms for end, ms in stalls if end < began]
+        # A second's reports fall in the stream by when its longest hold ended.
+        during = [hold for end, hold in stalls if began <= end <= last_sent + 1_000_000_000]
+        before = [hold[0] for end, hold in stalls if end < began]
+        longest = max(during, default=(0.0, 0.0, 0.0))
         logged = self.logged_marks()
         sent = int(result["sent"])
         print(f"devices={a.devices} rate={a.rate:g}/s (achieved {result['rate']}/s) "
@@ -204,8 +210,9 @@ class Flood:
               f"unacknowledged={result['unacknowledged']} "
               f"lost={max(0, acknowledged - logged)} (Event log holds {logged})")
         print(f"  delay ms: p50={result['p50_ms']} p99={result['p99_ms']} max={result['max_ms']}")
-        print(f"  longest window-thread hold: {max(during, default=0):.1f} ms during the stream, "
-              f"{max(before, default=0):.1f} ms before it (start-up)")
+        print(f"  longest window-thread hold during the stream: {longest[0]:.1f} ms "
+              f"(its own CPU {longest[1]:.1f} ms, waiting for a processor {longest[2]:.1f} ms); "
+              f"{max(before, default=0):.1f} ms in start-up")
         print(f"  console wrote {(written_after - written_before) / max(1, sent) / 1024:.1f} kB "
               f"per SMS, used {cpu_after - cpu_before:.1f} s CPU during the stream")
 
