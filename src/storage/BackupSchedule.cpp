@@ -32,7 +32,7 @@ void BackupSchedule::BackupTimerTimer()
     if (m_timer.interval() != m_dailyMs)
         m_timer.setInterval(m_dailyMs);
     std::optional<Backup::Snapshot> snapshot;
-    // The files are read here, on this thread, between two of its saves.
+    // The files are taken here, on this thread, between two of its saves.
     m_operator.guarded([&] { snapshot = m_backup.BackupTimerTimer(m_automatic()); });
     if (!snapshot)
         return;
