@@ -44,17 +44,24 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_mqtt(*this)
     , m_commands(*this)
     , m_runMarker(paths.programDir)
+    , m_backupWriter(m_operator)
     , m_backupSchedule(
-          m_backup, [this] { return m_settings.backup; }, m_operator)
+          m_backup, m_backupWriter, [this] { return m_settings.backup; }, m_operator)
 {
     m_messages.registerHolders(m_translations);
     m_link.registerTranslations(m_translations.list(u"FormGSM"_s));
     connect(&m_tick, &SystemTick::ticked, &m_test, &PeriodicTest::startWhenDue);
     connect(&m_tick, &SystemTick::ticked, &m_mqtt, &MqttFeed::publishState);
-    // Backups and restores see "Log.dbt" with every entry, not only those of its last save.
+    // Backups and restores see "Log.dbt" with every entry, not only those of its last save; a
+    // backup takes them from the table, so it writes nothing on this thread.
     m_backup.setSaveFirst([this] {
         if (m_shown && !m_closed)
             m_log.SaveLog();
+    });
+    m_backup.setTableBytes([this](const QString &name) -> std::optional<QByteArray> {
+        if (m_shown && !m_closed && name == EventLog::kFileName)
+            return m_log.fileBytes();
+        return std::nullopt;
     });
 }
 
@@ -138,6 +145,8 @@ void Console::shutDown()
     m_tick.stop();
     m_supervision.stop();
     m_backupSchedule.stop();
+    // A backup under way is finished, not cut off by the exit.
+    m_backupWriter.waitForDone();
     m_log.stopFlushing();
     // A test cut short stays due; the results so far reach the Device table file.
     m_test.endForShutdown();

@@ -23,6 +23,7 @@
 #include "registration/ClientTables.h"
 #include "storage/Backup.h"
 #include "storage/BackupSchedule.h"
+#include "storage/BackupWriter.h"
 #include "storage/ContactImport.h"
 #include "supervision/BattProblems.h"
 #include "supervision/CommProblems.h"
@@ -104,6 +105,7 @@ public:
     Backup &backup() { return m_backup; }
     ContactImport &contactImport() { return m_contactImport; }
     BackupSchedule &backupSchedule() { return m_backupSchedule; }
+    BackupWriter &backupWriter() { return m_backupWriter; }
     AlertFeed &alerts() { return m_alerts; }
     MqttFeed &mqtt() { return m_mqtt; }
 
@@ -163,7 +165,8 @@ private:
     bool m_closed = false;
     bool m_startedByServiceManager = false;
     RunMarker m_runMarker;
-    // Last member, so it is destroyed first: it waits for a running backup while everything
-    // that backup may report to still exists.
+    // Destroyed before the rest: it waits for a running backup while everything that backup
+    // may report to still exists.
+    BackupWriter m_backupWriter;
     BackupSchedule m_backupSchedule;
 };

@@ -68,12 +68,17 @@ void ConsoleCommands::dial(const QString &phone)
 
 void ConsoleCommands::backUpNow()
 {
-    run([this] { m_console.backup().backUpNow(); });
+    // The files are taken here; the archive is built on the writer's worker.
+    run([this] { m_console.backupWriter().write(m_console.backup().takeSnapshot()); });
 }
 
 void ConsoleCommands::restoreBackup(const QString &archiveName)
 {
-    run([&] { m_console.backup().restore(archiveName); });
+    // A backup and a restore never overlap.
+    run([&] {
+        m_console.backupWriter().waitForDone();
+        m_console.backup().restore(archiveName);
+    });
 }
 
 void ConsoleCommands::importContacts(const QString &databaseFile)

@@ -17,6 +17,19 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QByteArray readWhole(QFile &file)
+{
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw VarnelError(
+            VarnelError::format(ErrorText::kCannotOpen, {file.fileName(), file.errorString()}));
+    return bytes;
+}
+
+} // namespace
+
 const QStringList Backup::kEntryNames{u"clients.dbt"_s, u"Log.dbt"_s, u"ClientLog.dbt"_s};
 
 Backup::Backup(const QString &programDir, const Clock &clock)
@@ -40,22 +53,29 @@ void Backup::setSaveFirst(std::function<void()> save)
     m_saveFirst = std::move(save);
 }
 
+void Backup::setTableBytes(std::function<std::optional<QByteArray>(const QString &)> bytes)
+{
+    m_tableBytes = std::move(bytes);
+}
+
 Backup::Snapshot Backup::takeSnapshot() const
 {
-    if (m_saveFirst)
-        m_saveFirst();
     Snapshot snapshot;
     snapshot.archive =
         QDir(archiveFolder()).filePath(UnixTime::archiveStamp(m_clock.now()) + u".zip"_s);
     const QDir programDir(m_programDir);
     for (const QString &name : kEntryNames) {
-        QFile file(programDir.filePath(name));
-        if (!file.exists())
+        if (std::optional<QByteArray> bytes = m_tableBytes ? m_tableBytes(name) : std::nullopt) {
+            snapshot.files.append({name, std::move(*bytes), nullptr});
             continue;
-        if (!file.open(QIODevice::ReadOnly))
-            throw VarnelError(
-                VarnelError::format(ErrorText::kCannotOpen, {file.fileName(), file.errorString()}));
-        snapshot.files.append({name, file.readAll()});
+        }
+        auto file = std::make_shared<QFile>(programDir.filePath(name));
+        if (!file->exists())
+            continue;
+        if (!file->open(QIODevice::ReadOnly))
+            throw VarnelError(VarnelError::format(ErrorText::kCannotOpen,
+                                                  {file->fileName(), file->errorString()}));
+        snapshot.files.append({name, {}, std::move(file)});
     }
     return snapshot;
 }
@@ -77,9 +97,9 @@ void Backup::write(const Snapshot &snapshot)
     }
     try {
         ZipArchive archive(part, ZipArchive::Mode::CreateOrUpdate);
-        for (const auto &[name, bytes] : snapshot.files) {
-            if (!archive.contains(name))
-                archive.add(name, bytes);
+        for (const Snapshot::File &file : snapshot.files) {
+            if (!archive.contains(file.name))
+                archive.add(file.name, file.open ? readWhole(*file.open) : file.bytes);
         }
         archive.commit();
         QFile written(part);
@@ -110,13 +130,6 @@ void Backup::removeLeftovers() const
 bool Backup::isLeftover(const QString &fileName)
 {
     return fileName.contains(u".zip."_s, Qt::CaseInsensitive);
-}
-
-QString Backup::backUpNow()
-{
-    const Snapshot snapshot = takeSnapshot();
-    write(snapshot);
-    return snapshot.archive;
 }
 
 std::optional<Backup::Snapshot> Backup::BackupTimerTimer(bool automaticBackup) const

@@ -4,9 +4,11 @@
 #include <QStringList>
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -29,17 +31,28 @@ public:
     // Called after a restore replaced files, so the tables in memory are reloaded from them and
     // the next save does not write the old content over the restored files.
     void setAfterRestore(std::function<void(const QStringList &restored)> reload);
-    // Called before a backup reads the data files and before a restore replaces them, so that
-    // what is held outside them (the Event log's newest entries) is in them first.
+    // Called before a restore replaces the data files, so that what is held outside them (the
+    // Event log's newest entries) is in them first.
     void setSaveFirst(std::function<void()> save);
+    // Asked for each data file when a backup begins: the bytes its table would be saved as now,
+    // where its file may lag the table (the Event log's newest entries are in its journal), or
+    // nothing to take the file as it is on disk.
+    void setTableBytes(std::function<std::optional<QByteArray>(const QString &name)> bytes);
 
     // The data files as they are at one moment and the archive they go into, so the archive
-    // can be written later on another thread. The files are replaced atomically whenever they
-    // are saved, so each one read here is whole.
+    // can be written later on another thread. A file is only opened here: files are replaced
+    // atomically whenever they are saved, never rewritten in place, so what is read from it
+    // later, on the writer's thread, is whole and is what it held at this moment.
     struct Snapshot
     {
+        struct File
+        {
+            QString name;
+            QByteArray bytes;            // taken from its table, or
+            std::shared_ptr<QFile> open; // read when the archive is written
+        };
         QString archive;
-        QList<std::pair<QString, QByteArray>> files;
+        QList<File> files;
     };
     Snapshot takeSnapshot() const;
     // Adds the snapshot's files to its archive; an archive of the same minute keeps the entries
@@ -51,8 +64,6 @@ public:
     // Whether an archive folder's file name is such a leftover, never an archive.
     static bool isLeftover(const QString &fileName);
 
-    // One backup, written at once. Returns the archive's path.
-    QString backUpNow();
     // The start-up and daily backup, which the automatic-backup setting can switch off: the
     // snapshot to write, if any.
     std::optional<Snapshot> BackupTimerTimer(bool automaticBackup) const;
@@ -68,4 +79,5 @@ private:
     const Clock &m_clock;
     std::function<void(const QStringList &)> m_afterRestore;
     std::function<void()> m_saveFirst;
+    std::function<std::optional<QByteArray>(const QString &)> m_tableBytes;
 };

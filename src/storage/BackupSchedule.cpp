@@ -1,18 +1,18 @@
 #include "storage/BackupSchedule.h"
 
-#include "common/ErrorMessage.h"
 #include "common/OperatorChannel.h"
+#include "storage/BackupWriter.h"
 
-BackupSchedule::BackupSchedule(Backup &backup, std::function<bool()> automatic,
-                               OperatorChannel &operatorChannel, QObject *parent)
+BackupSchedule::BackupSchedule(Backup &backup, BackupWriter &writer,
+                               std::function<bool()> automatic, OperatorChannel &operatorChannel,
+                               QObject *parent)
     : QObject(parent)
     , m_backup(backup)
+    , m_writer(writer)
     , m_automatic(std::move(automatic))
     , m_operator(operatorChannel)
 {
     connect(&m_timer, &QTimer::timeout, this, &BackupSchedule::BackupTimerTimer);
-    // One backup at a time; a daily timer never has two waiting.
-    m_worker.setMaxThreadCount(1);
 }
 
 void BackupSchedule::start(int firstMs, int dailyMs)
@@ -32,20 +32,9 @@ void BackupSchedule::BackupTimerTimer()
     if (m_timer.interval() != m_dailyMs)
         m_timer.setInterval(m_dailyMs);
     std::optional<Backup::Snapshot> snapshot;
-    // The files are read here, on this thread, between two of its saves.
+    // The files are taken here, on this thread, between two of its saves.
     m_operator.guarded([&] { snapshot = m_backup.BackupTimerTimer(m_automatic()); });
     if (!snapshot)
         return;
-    m_worker.start([this, snapshot = std::move(*snapshot)] {
-        QString failure;
-        try {
-            Backup::write(snapshot);
-        } catch (...) {
-            failure = ErrorMessage::ofCurrentException();
-        }
-        if (!failure.isEmpty()) {
-            QMetaObject::invokeMethod(
-                this, [this, failure] { m_operator.report(failure); }, Qt::QueuedConnection);
-        }
-    });
+    m_writer.write(std::move(*snapshot));
 }

@@ -3,16 +3,15 @@
 #include "storage/Backup.h"
 
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
 
-// The start-up and daily backup: the first one a moment after start, then one a day. The
-// archive is written on a worker of its own, so compressing a grown site's files never holds
-// the windows; any failure is reported to the operator.
+class BackupWriter;
 class OperatorChannel;
 
+// The start-up and daily backup: the first one a moment after start, then one a day. The files
+// are taken here and the archive is left to the writer; any failure is reported to the operator.
 class BackupSchedule final : public QObject
 {
     Q_OBJECT
@@ -20,7 +19,7 @@ class BackupSchedule final : public QObject
 
 public:
     // automatic tells, at each run, whether the operator wants automatic backups.
-    BackupSchedule(Backup &backup, std::function<bool()> automatic,
+    BackupSchedule(Backup &backup, BackupWriter &writer, std::function<bool()> automatic,
                    OperatorChannel &operatorChannel, QObject *parent = nullptr);
 
     // The first run comes after firstMs; from then on the runs are dailyMs apart.
@@ -33,10 +32,9 @@ public:
 
 private:
     Backup &m_backup;
+    BackupWriter &m_writer;
     std::function<bool()> m_automatic;
     OperatorChannel &m_operator;
     QTimer m_timer;
     int m_dailyMs = 0;
-    // Last member, so it is destroyed first: it waits for a running write.
-    QThreadPool m_worker;
 };

@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -21,6 +24,93 @@ QString errorText(int code)
 }
 
 } // namespace
+
+// The bytes deflated once, kept when that makes them no larger, with what the archive needs to
+// take them without deflating them again; otherwise the bytes themselves, to be stored.
+struct ZipArchive::EntryData
+{
+    explicit EntryData(const QByteArray &bytes);
+    ~EntryData() { zip_error_fini(&error); }
+    EntryData(const EntryData &) = delete;
+    EntryData &operator=(const EntryData &) = delete;
+
+    // The archive's reader of deflated data: it reports the method, sizes and CRC-32 up front.
+    static zip_int64_t deflatedSource(void *self, void *buffer, zip_uint64_t length,
+                                      zip_source_cmd_t command);
+
+    QByteArray data;
+    bool deflated = false;
+    zip_uint64_t size = 0; // of the bytes before deflating
+    zip_uint32_t crc = 0;  // of the bytes before deflating
+    qsizetype readPos = 0;
+    zip_error_t error{};
+};
+
+ZipArchive::EntryData::EntryData(const QByteArray &bytes)
+    : data(bytes)
+    , size(zip_uint64_t(bytes.size()))
+{
+    zip_error_init(&error);
+    z_stream stream{};
+    // Raw Deflate, as it is stored in a ZIP entry.
+    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    const uLong compressed = stream.total_out;
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END || compressed > uLong(bytes.size()))
+        return;
+    out.truncate(qsizetype(compressed));
+    out.squeeze();
+    data = std::move(out);
+    deflated = true;
+    crc = zip_uint32_t(crc32_z(crc32_z(0, nullptr, 0),
+                               reinterpret_cast<const Bytef *>(bytes.constData()),
+                               size_t(bytes.size())));
+}
+
+zip_int64_t ZipArchive::EntryData::deflatedSource(void *self, void *buffer, zip_uint64_t length,
+                                                  zip_source_cmd_t command)
+{
+    auto *entry = static_cast<EntryData *>(self);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        entry->readPos = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qsizetype n = qsizetype(
+            std::min<zip_uint64_t>(length, zip_uint64_t(entry->data.size() - entry->readPos)));
+        std::memcpy(buffer, entry->data.constData() + entry->readPos, size_t(n));
+        entry->readPos += n;
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE: // the entry belongs to its ZipArchive
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *stat = static_cast<zip_stat_t *>(buffer);
+        zip_stat_init(stat);
+        stat->size = entry->size;
+        stat->comp_size = zip_uint64_t(entry->data.size());
+        stat->comp_method = ZIP_CM_DEFLATE;
+        stat->crc = entry->crc;
+        stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&entry->error, buffer, length);
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_READABLE;
+    default:
+        zip_error_set(&entry->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
 
 ZipArchive::ZipArchive(const QString &fileName, Mode mode)
     : m_fileName(fileName)
@@ -50,9 +140,12 @@ bool ZipArchive::contains(const QString &entryName) const
 
 void ZipArchive::add(const QString &entryName, const QByteArray &bytes)
 {
-    m_pending.append(bytes);
-    const QByteArray &kept = m_pending.back();
-    zip_source_t *source = zip_source_buffer(m_zip, kept.constData(), zip_uint64_t(kept.size()), 0);
+    m_pending.push_back(std::make_unique<EntryData>(bytes));
+    EntryData &entry = *m_pending.back();
+    zip_source_t *source =
+        entry.deflated
+            ? zip_source_function(m_zip, &EntryData::deflatedSource, &entry)
+            : zip_source_buffer(m_zip, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
     if (!source)
         fail(QString::fromUtf8(zip_strerror(m_zip)));
     const zip_int64_t index =
@@ -61,10 +154,10 @@ void ZipArchive::add(const QString &entryName, const QByteArray &bytes)
         zip_source_free(source);
         fail(QString::fromUtf8(zip_strerror(m_zip)));
     }
-    const bool deflate = deflateHelps(kept);
+    // Deflated data is taken as it is: its method matches the entry's, so nothing is redone.
     if (zip_set_file_compression(m_zip, zip_uint64_t(index),
-                                 deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                                 deflate ? kDeflateLevel : 0) < 0)
+                                 entry.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 entry.deflated ? kDeflateLevel : 0) < 0)
         fail(QString::fromUtf8(zip_strerror(m_zip)));
 }
 
@@ -120,21 +213,4 @@ bool ZipArchive::read(int index, const std::function<bool(QByteArrayView)> &sink
     if (zip_fclose(file) != 0)
         ok = false;
     return ok;
-}
-
-bool ZipArchive::deflateHelps(QByteArrayView bytes)
-{
-    z_stream stream{};
-    // Raw Deflate, as it is stored in a ZIP entry.
-    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.data()));
-    stream.avail_in = uInt(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    const uLong compressed = stream.total_out;
-    deflateEnd(&stream);
-    return result == Z_STREAM_END && compressed <= uLong(bytes.size());
 }

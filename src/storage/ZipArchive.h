@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 struct zip;
 
@@ -23,7 +25,8 @@ public:
     ZipArchive &operator=(const ZipArchive &) = delete;
 
     bool contains(const QString &entryName) const;
-    // Adds the bytes under the entry name, deflated or stored, whichever is smaller.
+    // Adds the bytes under the entry name: deflated when Deflate makes them no larger, stored
+    // otherwise. They are deflated once, here; the archive takes the result as it is.
     void add(const QString &entryName, const QByteArray &bytes);
     // Writes the archive to disk (in one rename) and closes it.
     void commit();
@@ -34,13 +37,14 @@ public:
     // Hands the entry's bytes to sink in chunks; false when the entry cannot be read whole.
     bool read(int index, const std::function<bool(QByteArrayView)> &sink) const;
 
-    // True when Deflate at the normal level makes the bytes no larger.
-    static bool deflateHelps(QByteArrayView bytes);
-
 private:
+    // One added entry's data, as the archive will read it.
+    struct EntryData;
+
     [[noreturn]] void fail(const QString &text) const;
 
     QString m_fileName;
     zip *m_zip = nullptr;
-    QList<QByteArray> m_pending; // the archive reads added bytes only when it is written
+    // The archive reads added entries only when it is written.
+    std::vector<std::unique_ptr<EntryData>> m_pending;
 };

@@ -276,18 +276,16 @@ void EventLog::SaveLog()
 {
     // Entries in the journal first: it needs far less room than a whole new file.
     writePending();
-    // The empty log that replaced a file that did not load is not written over it, nor is a
-    // name whose damaged content exists nowhere else.
-    if (m_fileUnread || DamagedFile::isHeld(filePath()))
+    const std::optional<QByteArray> bytes = fileBytes();
+    if (!bytes)
         return;
-    const QByteArray bytes = GridTableFile::toBytes(m_table);
-    GridTableFile::saveBytes(bytes, filePath());
+    GridTableFile::saveBytes(*bytes, filePath());
     m_saveDue = false;
     m_pending.clear();
     if (DamagedFile::isHeld(journalPath()))
         return;
     try {
-        m_journal.reset(EventJournal::digestOf(bytes));
+        m_journal.reset(EventJournal::digestOf(*bytes));
         m_failureReported = false;
     } catch (const VarnelError &error) {
         // The new file holds every entry; until the journal can be written again each entry
@@ -295,6 +293,15 @@ void EventLog::SaveLog()
         m_saveDue = true;
         reportOnce(error.message());
     }
+}
+
+std::optional<QByteArray> EventLog::fileBytes() const
+{
+    // The empty log that replaced a file that did not load is not written over it, nor is a
+    // name whose damaged content exists nowhere else.
+    if (m_fileUnread || DamagedFile::isHeld(filePath()))
+        return std::nullopt;
+    return GridTableFile::toBytes(m_table);
 }
 
 void EventLog::flushEntries()

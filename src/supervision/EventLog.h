@@ -11,6 +11,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <optional>
+
 class Clock;
 class OperatorChannel;
 
@@ -59,6 +61,8 @@ public:
     // empties the journal; throws when the file cannot be written. The empty log that replaced
     // a file that did not load is not written over it: only once something has been recorded.
     void SaveLog();
+    // The bytes SaveLog would write now, or nothing when it would leave the file as it is.
+    std::optional<QByteArray> fileBytes() const;
     // Makes every entry recorded so far durable: data-syncs the journal on a worker, or saves
     // the whole log when a trim happened, the journal reached its bound or could not take an
     // entry. A failure is reported through failed, once until the whole log is saved again,

@@ -8,6 +8,7 @@
 #include "common/UnixTime.h"
 #include "modem/SteadyClock.h"
 #include "storage/GridTableFile.h"
+#include "storage/ZipArchive.h"
 #include "supervision/LogRecordMessagesType.h"
 #include "supervision/TestProgress.h"
 #include "support/ManualClock.h"
@@ -21,8 +22,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -144,7 +150,10 @@ private slots:
     void dueTestPostponedWhilePortClosed();
     void logSavedSoonAfterEachEntry();
     void firstBackupSoonAfterStartThenDaily();
+    void failedBackupReportsThroughTheErrorChannel_data();
     void failedBackupReportsThroughTheErrorChannel();
+    void backupButtonArchivesTheWholeLog();
+    void exitWaitsForTheArchiveUnderWay();
     void restoreOfReorderedClientsKeepsMarksWithTheirPhones();
     void startsWithoutFilesAndReportsDamagedLog();
     void damagedDeviceTableIsRebuiltFromClients();
@@ -290,8 +299,16 @@ void TestConsole::firstBackupSoonAfterStartThenDaily()
     QVERIFY(f.console->backupSchedule().isActive());
 }
 
+void TestConsole::failedBackupReportsThroughTheErrorChannel_data()
+{
+    QTest::addColumn<bool>("button");
+    QTest::newRow("start-up backup") << false;
+    QTest::newRow("Backup button") << true;
+}
+
 void TestConsole::failedBackupReportsThroughTheErrorChannel()
 {
+    QFETCH(bool, button);
     ConsoleFixture f;
     f.writeClients({{u"Първи"_s, u"0888000001"_s}});
     // A file where the archive folder should be: the worker cannot write the archive.
@@ -299,13 +316,78 @@ void TestConsole::failedBackupReportsThroughTheErrorChannel()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     Console::Intervals intervals = ConsoleFixture::fastIntervals();
-    intervals.firstBackupMs = 50;
+    intervals.firstBackupMs = button ? 3600000 : 50;
     f.create(intervals);
     f.console->start();
+    if (button)
+        f.console->commands().backUpNow();
 
     QTRY_COMPARE_WITH_TIMEOUT(f.errors.size(), 1, 5000);
     QVERIFY2(f.errors.first().contains(u"Archive"_s), qPrintable(f.errors.first()));
     QVERIFY(QFileInfo(f.programFile(u"Archive"_s)).isFile());
+}
+
+void TestConsole::backupButtonArchivesTheWholeLog()
+{
+    ConsoleFixture f;
+    f.writeClients({{u"Първи"_s, u"0888000001"_s}});
+    f.create();
+    f.console->start();
+    // Journaled entries that "Log.dbt" does not hold yet.
+    f.console->eventLog().AddToLog(u"104");
+    f.console->eventLog().AddToLog(u"020", u"Първи"_s);
+    const QStringList logged = column(f.console->eventLog().table(), 2);
+    f.console->commands().backUpNow();
+    // Recorded after the press: not in its archive.
+    f.console->eventLog().AddToLog(u"021", u"Първи"_s);
+
+    const QString archive = QDir(f.programDir.path())
+                                .filePath(u"Archive/"_s + UnixTime::archiveStamp(kNow) + u".zip"_s);
+    QTRY_VERIFY(QFile::exists(archive));
+    const ZipArchive zip(archive, ZipArchive::Mode::ReadOnly);
+    const QStringList names = zip.entryNames();
+    QCOMPARE(names, (QStringList{u"clients.dbt"_s, u"Log.dbt"_s}));
+    QByteArray logBytes;
+    QVERIFY(zip.read(1, [&](QByteArrayView chunk) {
+        logBytes += chunk;
+        return true;
+    }));
+    Table archived(1);
+    GridTableFile::fromBytes(archived, logBytes);
+    QCOMPARE(column(archived, 2), logged);
+    QCOMPARE(logged.last(), eventText(u"020"));
+    QVERIFY(f.errors.isEmpty());
+}
+
+void TestConsole::exitWaitsForTheArchiveUnderWay()
+{
+    ConsoleFixture f;
+    f.writeClients({{u"Първи"_s, u"0888000001"_s}});
+    f.create();
+    f.console->start();
+    // An archive of the same minute that the backup must read first: a pipe that gives it
+    // something only a while after the exit has begun.
+    QVERIFY(QDir(f.programDir.path()).mkpath(u"Archive"_s));
+    const QString archive = QDir(f.programDir.path())
+                                .filePath(u"Archive/"_s + UnixTime::archiveStamp(kNow) + u".zip"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(archive).constData(), 0600), 0);
+    f.console->commands().backUpNow();
+    std::atomic<bool> released = false;
+    std::thread releaser([&] {
+        QThread::msleep(300);
+        released = true;
+        QFile pipe(archive);
+        if (pipe.open(QIODevice::WriteOnly))
+            pipe.write("not a zip");
+    });
+
+    f.console->shutDown();
+    const bool releasedBeforeExitEnded = released;
+    releaser.join();
+    QVERIFY(releasedBeforeExitEnded);
+    // The backup ran to its end, and its failure still reaches the operator.
+    QTRY_COMPARE(f.errors.size(), 1);
+    QVERIFY2(f.errors.first().contains(archive), qPrintable(f.errors.first()));
 }
 
 void TestConsole::restoreOfReorderedClientsKeepsMarksWithTheirPhones()
@@ -325,7 +407,9 @@ void TestConsole::restoreOfReorderedClientsKeepsMarksWithTheirPhones()
     reordered.setCell(1, 2, u"Първи"_s);
     reordered.setCell(2, 2, u"0888000001"_s);
     GridTableFile::save(reordered, f.programFile(u"clients.dbt"_s));
-    const QString archive = QFileInfo(f.console->backup().backUpNow()).fileName();
+    const Backup::Snapshot snapshot = f.console->backup().takeSnapshot();
+    Backup::write(snapshot);
+    const QString archive = QFileInfo(snapshot.archive).fileName();
 
     QCOMPARE(f.console->backup().restore(archive).contains(u"clients.dbt"_s), true);
 

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +32,9 @@ private slots:
     void statusFieldsTakeTwoHexDigits_data();
     void statusFieldsTakeTwoHexDigits();
     void helpListsTheCommands();
+    void streamCountsItsAcknowledgements();
+    void streamRefusesBadPlans_data();
+    void streamRefusesBadPlans();
 
 private:
     void startSimulator(const QStringList &extra = {});
@@ -293,18 +297,70 @@ void TestModemSim::helpListsTheCommands()
     if (QTest::currentTestFailed())
         return;
     m_sim->write("help\n");
-    QTRY_VERIFY(simulatorLines().size() >= 8);
+    QTRY_VERIFY(simulatorLines().size() >= 9);
     QStringList commands;
     for (const QString &line : simulatorLines())
         commands << line.section(u' ', 0, 0);
     QCOMPARE(commands, QStringList({u"sms"_s, u"status"_s, u"signal"_s, u"trace"_s, u"switch"_s,
-                                    u"raw"_s, u"answer"_s, u"help"_s}));
+                                    u"raw"_s, u"answer"_s, u"stream"_s, u"help"_s}));
     QCOMPARE(m_sim->readAllStandardError().contains("not understood"), false);
     // Each command it lists is one it takes.
     m_link->PortOpenClose();
     QTRY_COMPARE(m_state->GSMStatus(), 1);
     m_sim->write("status 21\n");
     QTRY_COMPARE(m_state->GSMStatus(), 0x21);
+}
+
+void TestModemSim::streamCountsItsAcknowledgements()
+{
+    startSimulator();
+    if (QTest::currentTestFailed())
+        return;
+    connectLink();
+    if (QTest::currentTestFailed())
+        return;
+    // An SMS of the operator's just before: its acknowledgement is not one of the stream's.
+    m_sim->write("sms 0888555666 hello\nstream 500 6 0888000001 4\n");
+    const auto summary = [this] {
+        const QStringList lines = simulatorLines().filter(QRegularExpression(u"^stream "_s));
+        return lines.isEmpty() ? QString() : lines.first();
+    };
+    QTRY_VERIFY(!summary().isEmpty());
+    QVERIFY2(summary().startsWith(u"stream sent=6 acknowledged=6 unacknowledged=0 "_s),
+             qPrintable(summary()));
+    // Each device in turn, low battery on the first pass and restored on the next.
+    QCOMPARE(m_host.calls.filter(QRegularExpression(u"^parseSMS "_s)),
+             (QStringList{u"parseSMS 0888555666|hello"_s, u"parseSMS +359888000001|020"_s,
+                          u"parseSMS +359888000002|020"_s, u"parseSMS +359888000003|020"_s,
+                          u"parseSMS +359888000004|020"_s, u"parseSMS +359888000001|021"_s,
+                          u"parseSMS +359888000002|021"_s}));
+}
+
+void TestModemSim::streamRefusesBadPlans_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("no rate") << QByteArray("stream 0 5 0888000001 1\n");
+    QTest::newRow("no SMS") << QByteArray("stream 10 0 0888000001 1\n");
+    QTest::newRow("no devices") << QByteArray("stream 10 5 0888000001 0\n");
+    QTest::newRow("phone not national") << QByteArray("stream 10 5 888000001 1\n");
+    QTest::newRow("phones run out") << QByteArray("stream 10 5 0999999999 2\n");
+    QTest::newRow("field missing") << QByteArray("stream 10 5 0888000001\n");
+}
+
+void TestModemSim::streamRefusesBadPlans()
+{
+    QFETCH(QByteArray, command);
+    startSimulator();
+    if (QTest::currentTestFailed())
+        return;
+    connectLink();
+    if (QTest::currentTestFailed())
+        return;
+    m_sim->write(command);
+    QByteArray complaints;
+    QTRY_VERIFY2((complaints += m_sim->readAllStandardError()).contains("not understood"),
+                 complaints.constData());
+    QVERIFY(simulatorLines().filter(QRegularExpression(u"^> X"_s)).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestModemSim)

@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,6 +73,14 @@ QList<Entry> readArchive(const QString &fileName)
     }
     zip_discard(archive);
     return entries;
+}
+
+// One backup written at once, as the console's writer does on its worker; the archive's path.
+QString backUp(const Backup &backup)
+{
+    const Backup::Snapshot snapshot = backup.takeSnapshot();
+    Backup::write(snapshot);
+    return snapshot.archive;
 }
 
 QStringList namesOf(const QList<Entry> &entries)
@@ -167,7 +177,7 @@ void TestBackup::firstBackupHoldsExistingDataFilesByBareName()
     put(u"Log.dbt"_s, "log");
     put(u"Devices.bin"_s, "devices");
 
-    const QString archive = Backup(m_program->path(), m_clock).backUpNow();
+    const QString archive = backUp(Backup(m_program->path(), m_clock));
     QCOMPARE(archive, archivePath(u"20231015_0930.zip"_s));
     const QList<Entry> entries = readArchive(archive);
     QCOMPARE(namesOf(entries), (QStringList{u"clients.dbt"_s, u"Log.dbt"_s}));
@@ -179,18 +189,18 @@ void TestBackup::sameMinuteKeepsFirstBackup()
 {
     put(u"clients.dbt"_s, "first");
     Backup backup(m_program->path(), m_clock);
-    const QString archive = backup.backUpNow();
+    const QString archive = backUp(backup);
 
     put(u"clients.dbt"_s, "second");
     put(u"ClientLog.dbt"_s, "client log");
     m_clock.advance(50);
-    QCOMPARE(backup.backUpNow(), archive);
+    QCOMPARE(backUp(backup), archive);
     QList<Entry> entries = readArchive(archive);
     QCOMPARE(namesOf(entries), (QStringList{u"clients.dbt"_s, u"ClientLog.dbt"_s}));
     QCOMPARE(entries[0].bytes, QByteArray("first"));
 
     m_clock.advance(10);
-    const QString next = backup.backUpNow();
+    const QString next = backUp(backup);
     QCOMPARE(next, archivePath(u"20231015_0931.zip"_s));
     QCOMPARE(readArchive(next).value(0).bytes, QByteArray("second"));
     QCOMPARE(QDir(backup.archiveFolder()).entryList(QDir::Files).size(), 2);
@@ -203,6 +213,10 @@ void TestBackup::storesWhatDeflateWouldEnlarge_data()
     QTest::newRow("repetitive table")
         << QByteArray("0888123456,Ivan Petrov\r\n").repeated(400) << ZIP_CM_DEFLATE;
     QTest::newRow("random bytes") << randomBytes(5000) << ZIP_CM_STORE;
+    // Far more than one read of the archive's writer, and of zlib's window.
+    QTest::newRow("large mixed file")
+        << randomBytes(300000) + QByteArray("Клиент 1, сграда 1\r\n").repeated(100000)
+        << ZIP_CM_DEFLATE;
     QTest::newRow("empty file") << QByteArray("") << ZIP_CM_STORE;
 }
 
@@ -211,10 +225,22 @@ void TestBackup::storesWhatDeflateWouldEnlarge()
     QFETCH(QByteArray, bytes);
     QFETCH(int, method);
     put(u"Log.dbt"_s, bytes);
-    const QList<Entry> entries = readArchive(Backup(m_program->path(), m_clock).backUpNow());
+    const QString archive = backUp(Backup(m_program->path(), m_clock));
+    const QList<Entry> entries = readArchive(archive);
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].method, method);
     QCOMPARE(entries[0].bytes, bytes);
+
+    // Another reader finds the same bytes under the sizes and checksum the entry declares.
+    const QString unzip = QStandardPaths::findExecutable(u"unzip"_s);
+    if (unzip.isEmpty())
+        QSKIP("unzip is not installed");
+    QProcess reader;
+    reader.start(unzip, {u"-p"_s, archive, u"Log.dbt"_s});
+    QVERIFY(reader.waitForFinished(10000));
+    const QByteArray complaints = reader.readAllStandardError();
+    QVERIFY2(reader.exitCode() == 0 && complaints.isEmpty(), complaints.constData());
+    QCOMPARE(reader.readAllStandardOutput(), bytes);
 }
 
 void TestBackup::automaticBackupCanBeSwitchedOff()
@@ -224,8 +250,11 @@ void TestBackup::automaticBackupCanBeSwitchedOff()
     QVERIFY(!backup.BackupTimerTimer(false).has_value());
     const std::optional<Backup::Snapshot> snapshot = backup.BackupTimerTimer(true);
     QVERIFY(snapshot.has_value());
-    // What the snapshot read is archived, whatever the file holds by the time it is written.
-    put(u"Log.dbt"_s, "log saved later");
+    // What the file held at the snapshot is archived, whatever replaced it (as every save does)
+    // by the time the archive is written.
+    put(u"Log.dbt.new"_s, "log saved later");
+    QVERIFY(QFile::remove(path(u"Log.dbt"_s)));
+    QVERIFY(QFile::rename(path(u"Log.dbt.new"_s), path(u"Log.dbt"_s)));
     Backup::write(*snapshot);
     QCOMPARE(readArchive(snapshot->archive).first().bytes, QByteArray("log"));
     QCOMPARE(namesOf(readArchive(archivePath(u"20231015_0930.zip"_s))), QStringList{u"Log.dbt"_s});
@@ -247,7 +276,7 @@ void TestBackup::backupErrors()
         QVERIFY(m_program->rmdir(u"Archive"_s));
     put(blocker, "not a zip");
 
-    QVERIFY_THROWS_EXCEPTION(VarnelError, Backup(m_program->path(), m_clock).backUpNow());
+    QVERIFY_THROWS_EXCEPTION(VarnelError, backUp(Backup(m_program->path(), m_clock)));
     QCOMPARE(get(blocker), QByteArray("not a zip"));
     QCOMPARE(get(u"clients.dbt"_s), QByteArray("clients"));
 }
@@ -257,7 +286,7 @@ void TestBackup::restoreReplacesDataFilesAndReloads()
     put(u"clients.dbt"_s, table(u"archived clients"_s));
     put(u"Log.dbt"_s, table(u"archived log"_s));
     Backup backup(m_program->path(), m_clock);
-    backup.backUpNow();
+    backUp(backup);
     put(u"clients.dbt"_s, table(u"newer clients"_s));
     put(u"Log.dbt"_s, "newer log");
     put(u"Devices.bin"_s, "devices");
@@ -470,7 +499,7 @@ void TestBackup::leftoversOfKilledBackupAreRemoved()
 
     // A backup of the same minute as a leftover's is whole and leaves nothing beside it.
     put(archivePath(leftovers.first()), "cut short");
-    backup.backUpNow();
+    backUp(backup);
     QCOMPARE(QDir(backup.archiveFolder()).entryList(QDir::Files),
              QStringList({u"20231014_0930.zip"_s, u"20231015_0930.zip"_s}));
     QCOMPARE(readArchive(archivePath(u"20231015_0930.zip"_s)).size(), 1);

@@ -70,7 +70,7 @@ public:
 
     void backUpNow() override
     {
-        m_operator.guarded([this] { m_backup.backUpNow(); });
+        m_operator.guarded([this] { Backup::write(m_backup.takeSnapshot()); });
     }
     void restoreBackup(const QString &archiveName) override
     {

@@ -99,6 +99,10 @@ void ModemSimulator::onPacket(const QByteArray &content)
         statusReport(content.mid(1, 8));
         break;
     case 'V':
+        // Asked at every connect: what the last connection left unacknowledged it never will.
+        if (m_stream)
+            m_stream->connectionRestarted();
+        m_unacknowledged.clear();
         send('V' + CodePage::encode(m_options.gsmVersion));
         break;
     case 'M':
@@ -115,7 +119,15 @@ void ModemSimulator::onPacket(const QByteArray &content)
         if (content.startsWith("SR#")) {
             // The device answers from its international number.
             const QByteArray phone = content.mid(3);
-            sendLater("X+359" + phone.right(9) + "#!!!R");
+            QTimer::singleShot(m_options.delayMs, this,
+                               [this, phone] { sendSms("X+359" + phone.right(9) + "#!!!R"); });
+        }
+        break;
+    case 'X':
+        if (!m_unacknowledged.empty()) {
+            if (m_unacknowledged.front() && m_stream)
+                m_stream->acknowledged();
+            m_unacknowledged.pop_front();
         }
         break;
     default:
@@ -142,7 +154,18 @@ bool ModemSimulator::command(const QString &line)
         const qsizetype split = rest.indexOf(u' ');
         const QString sender = split < 0 ? rest : rest.left(split);
         const QString text = split < 0 ? QString() : rest.mid(split + 1);
-        send('X' + CodePage::encode(sender) + '#' + CodePage::encode(text));
+        sendSms('X' + CodePage::encode(sender) + '#' + CodePage::encode(text));
+    } else if (verb == u"stream") {
+        const std::optional<SmsStream::Plan> plan = SmsStream::parse(rest);
+        if (!plan || (m_stream && m_stream->isRunning()))
+            return false;
+        m_stream = std::make_unique<SmsStream>(
+            *plan, [this](const QByteArray &content) { sendSms(content, true); },
+            [this](const QString &summary) {
+                m_out << summary << '\n';
+                m_out.flush();
+            });
+        m_stream->start();
     } else if (verb == u"status") {
         if (!parseHexByte(rest, m_options.status))
             return false;
@@ -173,6 +196,12 @@ void ModemSimulator::send(const QByteArray &content)
 {
     print('>', content);
     m_line.write('\x02' + content + '\x03');
+}
+
+void ModemSimulator::sendSms(const QByteArray &content, bool streamed)
+{
+    m_unacknowledged.push_back(streamed);
+    send(content);
 }
 
 void ModemSimulator::sendLater(const QByteArray &content)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SmsStream.h"
 #include "common/Clock.h"
 #include "modem/PacketDetector.h"
 #include "modem/SteadyClock.h"
@@ -8,6 +9,9 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTextStream>
+
+#include <deque>
+#include <memory>
 
 class PseudoTerminal;
 
@@ -49,6 +53,8 @@ private:
     void onReadable();
     void onPacket(const QByteArray &content);
     void send(const QByteArray &content);
+    // An SMS packet; the console acknowledges those in the order they went out.
+    void sendSms(const QByteArray &content, bool streamed = false);
     void sendLater(const QByteArray &content);
     void statusReport(QByteArrayView clock);
     void print(char direction, const QByteArray &content);
@@ -61,4 +67,7 @@ private:
     QSocketNotifier m_notifier;
     QTextStream m_out;
     bool m_resetReported = false;
+    std::unique_ptr<SmsStream> m_stream;
+    // For each SMS on the line not yet acknowledged, oldest first: whether the stream sent it.
+    std::deque<bool> m_unacknowledged;
 };

@@ -30,6 +30,7 @@ constexpr char kCommands[] =
     "switch               the \"S\" supervision switch\n"
     "raw CONTENT          any packet content; \\xNN stands for any byte\n"
     "answer PHONE=RULE    one phone's test-call answer: ok, fail or silent\n"
+    "stream R N PHONE D   N SMS at R a second from D phones on from PHONE; then a summary\n"
     "help                 this list\n";
 
 void fail(const QString &message)
