@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/OperatorChannel.h"
+#include "common/SystemReason.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "storage/DamagedFile.h"
@@ -71,7 +72,7 @@ void DeviceTableFile::openJournal(const QByteArray &fileDigest)
             m_operator.report(note + VarnelError::format(u" It could not be kept aside (%s) and "
                                                          u"will not be written until the "
                                                          u"program starts again.",
-                                                         {kept.reason}));
+                                                         {SystemReason::of(kept.reason)}));
             m_journalOpen = false;
             m_saveDue = true;
             return;

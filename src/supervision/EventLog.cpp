@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/OperatorChannel.h"
+#include "common/SystemReason.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
 #include "storage/DamagedFile.h"
@@ -255,7 +256,7 @@ void EventLog::openJournal(bool tableLoaded, const QByteArray &base, QStringList
             problems.append(note + VarnelError::format(u" It could not be kept aside (%s) and "
                                                        u"will not be written until the program "
                                                        u"starts again.",
-                                                       {kept.reason}));
+                                                       {SystemReason::of(kept.reason)}));
             m_saveDue = true;
             return;
         }
