@@ -16,11 +16,11 @@ struct Cause
 
 // Several numbers can share one text: to the operator they are the same cause.
 constexpr Cause kCauses[] = {
-    {EACCES, u"lblstrOsDenied"},     {EPERM, u"lblstrOsDenied"},
-    {ENOSPC, u"lblstrOsDiskFull"},   {EDQUOT, u"lblstrOsDiskFull"},
-    {EFBIG, u"lblstrOsTooLarge"},    {EROFS, u"lblstrOsReadOnly"},
-    {ENOENT, u"lblstrOsNotFound"},   {ENOTDIR, u"lblstrOsNotFolder"},
-    {EISDIR, u"lblstrOsIsFolder"},   {EMFILE, u"lblstrOsTooManyOpen"},
+    {EACCES, u"lblstrOsDenied"},      {EPERM, u"lblstrOsDenied"},
+    {ENOSPC, u"lblstrOsDiskFull"},    {EDQUOT, u"lblstrOsDiskFull"},
+    {EFBIG, u"lblstrOsTooLarge"},     {EROFS, u"lblstrOsReadOnly"},
+    {ENOENT, u"lblstrOsNotFound"},    {ENOTDIR, u"lblstrOsNotFolder"},
+    {EISDIR, u"lblstrOsIsFolder"},    {EMFILE, u"lblstrOsTooManyOpen"},
     {ENFILE, u"lblstrOsTooManyOpen"}, {EIO, u"lblstrOsDevice"},
 };
 

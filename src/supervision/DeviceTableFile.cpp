@@ -55,7 +55,7 @@ void DeviceTableFile::openJournal(const QByteArray &fileDigest)
     QString note;
     if (!journal.readError.isEmpty())
         note = VarnelError::format(u"\"%s\" could not be read (%s).",
-                                   {m_journalPath, journal.readError});
+                                   {m_journalPath, SystemReason::of(journal.readError)});
     else if (!follows && !DeviceMarks::heldBy(m_devices, journal.entries))
         note =
             VarnelError::format(u"\"%s\" does not follow \"%s\"; its %s battery marks are not "

@@ -237,7 +237,8 @@ void EventLog::openJournal(bool tableLoaded, const QByteArray &base, QStringList
     // that is not continued as it is would lose something if it were written over.
     QString note;
     if (!journal.readError.isEmpty())
-        note = VarnelError::format(u"\"%s\" could not be read (%s).", {path, journal.readError});
+        note = VarnelError::format(u"\"%s\" could not be read (%s).",
+                                   {path, SystemReason::of(journal.readError)});
     else if (!replay && !journal.entries.isEmpty() && !endsWith(m_table, journal.entries))
         note = VarnelError::format(u"\"%s\" does not follow \"%s\"; its %s entries are not in "
                                    u"the log.",

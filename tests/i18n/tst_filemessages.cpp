@@ -187,12 +187,12 @@ void TestFileMessages::failureInBothLanguages_data()
     const QString createEn = u"Cannot create file \"%1\". "_s;
     const QString openBg = u"Файлът „%1“ не може да бъде отворен. "_s;
     const QString openEn = u"Cannot open file \"%1\". "_s;
-    QTest::newRow("missing folder") << Failure::MissingFolder
-                                    << createBg + u"Няма такъв файл или папка"_s
-                                    << createEn + u"No such file or directory"_s;
-    QTest::newRow("read-only folder") << Failure::ReadOnlyFolder
-                                      << createBg + u"Достъпът е забранен"_s
-                                      << createEn + u"Permission denied"_s;
+    QTest::newRow("missing folder")
+        << Failure::MissingFolder << createBg + u"Няма такъв файл или папка"_s
+        << createEn + u"No such file or directory"_s;
+    QTest::newRow("read-only folder")
+        << Failure::ReadOnlyFolder << createBg + u"Достъпът е забранен"_s
+        << createEn + u"Permission denied"_s;
     QTest::newRow("read-only file") << Failure::ReadOnlyFile << createBg + u"Достъпът е забранен"_s
                                     << createEn + u"Permission denied"_s;
     QTest::newRow("file where a folder belongs")
@@ -201,15 +201,14 @@ void TestFileMessages::failureInBothLanguages_data()
     QTest::newRow("folder where the file belongs")
         << Failure::FolderForFile << createBg + u"Това е папка, а не файл"_s
         << createEn + u"Is a directory"_s;
-    QTest::newRow("disk takes no more") << Failure::DiskTakesNoMore
-                                        << createBg + u"Файлът е твърде голям"_s
-                                        << createEn + u"File too large"_s;
-    QTest::newRow("missing file") << Failure::MissingFile
-                                  << openBg + u"Няма такъв файл или папка"_s
+    QTest::newRow("disk takes no more")
+        << Failure::DiskTakesNoMore << createBg + u"Файлът е твърде голям"_s
+        << createEn + u"File too large"_s;
+    QTest::newRow("missing file") << Failure::MissingFile << openBg + u"Няма такъв файл или папка"_s
                                   << openEn + u"No such file or directory"_s;
-    QTest::newRow("folder read as a file") << Failure::FolderToRead
-                                           << openBg + u"Това е папка, а не файл"_s
-                                           << openEn + u"Is a directory"_s;
+    QTest::newRow("folder read as a file")
+        << Failure::FolderToRead << openBg + u"Това е папка, а не файл"_s
+        << openEn + u"Is a directory"_s;
     QTest::newRow("empty table file")
         << Failure::EmptyTable << u"Грешка при четене на файла"_s << u"Stream read error"_s;
 }
@@ -240,11 +239,11 @@ void TestFileMessages::systemReasonInBothLanguages_data()
                               << u"No space left on device"_s;
     QTest::newRow("quota") << EDQUOT << u"Няма свободно място на диска"_s
                            << u"No space left on device"_s;
-    QTest::newRow("read-only file system") << EROFS << u"Файловата система е само за четене"_s
-                                           << u"Read-only file system"_s;
+    QTest::newRow("read-only file system")
+        << EROFS << u"Файловата система е само за четене"_s << u"Read-only file system"_s;
     QTest::newRow("not permitted") << EPERM << u"Достъпът е забранен"_s << u"Permission denied"_s;
-    QTest::newRow("too many open") << EMFILE << u"Твърде много отворени файлове"_s
-                                   << u"Too many open files"_s;
+    QTest::newRow("too many open")
+        << EMFILE << u"Твърде много отворени файлове"_s << u"Too many open files"_s;
     QTest::newRow("disk device") << EIO << u"Входно-изходна грешка на диска"_s
                                  << u"Input/output error"_s;
     // Without a text of ours the system's own words are the last resort, in either language.
