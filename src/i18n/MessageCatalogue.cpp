@@ -157,6 +157,7 @@ constexpr BuiltInHolder kBuiltIn[] = {
     {u"AdminForm", 197, u"lblstrTableTooLarge",
      u"Таблицата е твърде голяма за запис (%d колони, %d реда)"},
     {u"AdminForm", 198, u"lblstrUnknownError", u"Неизвестна грешка"},
+    {u"AdminForm", 199, u"lblstrNotAnArchive", u"%s: файлът не е ZIP архив или е повреден"},
 };
 
 } // namespace

@@ -169,6 +169,7 @@ constexpr Listed kProperties[] = {
     {u"AdminForm", 196, u"lblstrInvalidInput.Caption"},
     {u"AdminForm", 197, u"lblstrTableTooLarge.Caption"},
     {u"AdminForm", 198, u"lblstrUnknownError.Caption"},
+    {u"AdminForm", 199, u"lblstrNotAnArchive.Caption"},
 
     {u"SettingsForm", 1, u"Caption"},
     {u"SettingsForm", 2, u"lBackupDay.Caption"},

@@ -11,6 +11,7 @@
 #include "storage/FileContent.h"
 #include "storage/FileReplace.h"
 #include "storage/GridTableFile.h"
+#include "storage/ZipArchive.h"
 #include "support/FullDisk.h"
 
 #include <QDir>
@@ -88,6 +89,8 @@ enum class Failure {
     MissingFile,
     FolderToRead,
     EmptyTable,
+    ArchiveInMissingFolder,
+    NotAnArchive,
 };
 
 const QByteArray kBytes(2 * kLimit, 'x');
@@ -116,6 +119,11 @@ QString prepare(Failure failure, const QTemporaryDir &dir)
     case Failure::DiskTakesNoMore:
     case Failure::MissingFile:
         return inside;
+    case Failure::ArchiveInMissingFolder:
+        return dir.filePath(u"missing/20260101_1000.zip"_s);
+    case Failure::NotAnArchive:
+        FileReplace::replace(dir.filePath(u"20260101_1000.zip"_s), kBytes);
+        return dir.filePath(u"20260101_1000.zip"_s);
     case Failure::EmptyTable:
         FileReplace::replace(inside, {});
         return inside;
@@ -143,6 +151,16 @@ QString messageOf(Failure failure, const QString &path)
         case Failure::FolderToRead:
             FileContent{path};
             break;
+        case Failure::ArchiveInMissingFolder: {
+            ZipArchive archive(path, ZipArchive::Mode::CreateOrUpdate);
+            archive.add(u"Log.dbt"_s, kBytes);
+            archive.commit();
+            break;
+        }
+        case Failure::NotAnArchive: {
+            const ZipArchive archive(path, ZipArchive::Mode::ReadOnly);
+            break;
+        }
         case Failure::EmptyTable: {
             Table table(5);
             GridTableFile::load(table, path);
@@ -211,6 +229,12 @@ void TestFileMessages::failureInBothLanguages_data()
         << openEn + u"Is a directory"_s;
     QTest::newRow("empty table file")
         << Failure::EmptyTable << u"Грешка при четене на файла"_s << u"Stream read error"_s;
+    QTest::newRow("archive into a missing folder")
+        << Failure::ArchiveInMissingFolder << createBg + u"Няма такъв файл или папка"_s
+        << createEn + u"No such file or directory"_s;
+    QTest::newRow("not an archive")
+        << Failure::NotAnArchive << u"%1: файлът не е ZIP архив или е повреден"_s
+        << u"%1: not a ZIP archive, or a damaged one"_s;
 }
 
 void TestFileMessages::failureInBothLanguages()
