@@ -4,8 +4,6 @@
 
 #include <exception>
 
-using namespace Qt::StringLiterals;
-
 QString ErrorMessage::ofCurrentException()
 {
     try {
@@ -15,6 +13,6 @@ QString ErrorMessage::ofCurrentException()
     } catch (const std::exception &error) {
         return QString::fromLocal8Bit(error.what());
     } catch (...) {
-        return u"Unknown error"_s;
+        return HeldText{u"lblstrUnknownError", u"Unknown error"}.text();
     }
 }

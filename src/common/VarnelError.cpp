@@ -6,6 +6,16 @@ VarnelError::VarnelError(QString message)
 {
 }
 
+VarnelError::VarnelError(const HeldText &message)
+    : VarnelError(message.text())
+{
+}
+
+QString VarnelError::format(const HeldText &pattern, std::initializer_list<QString> args)
+{
+    return format(pattern.text(), args);
+}
+
 QString VarnelError::format(QStringView pattern, std::initializer_list<QString> args)
 {
     QString out;

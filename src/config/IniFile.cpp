@@ -1,5 +1,6 @@
 #include "config/IniFile.h"
 
+#include "common/SystemReason.h"
 #include "common/VarnelError.h"
 #include "config/IniDocument.h"
 #include "config/IntegerText.h"
@@ -11,6 +12,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr HeldText kUnreadable{
+    u"lblstrSettingsUnreadable",
+    u"The file is unreadable or too large (over %d KiB or %d lines); the "
+    u"settings start from their defaults."};
 
 // Only an existing file that cannot be read, or is past the bounds, is reported; a missing
 // file is simply empty.
@@ -75,7 +81,7 @@ void IniFile::writeText(QStringView section, QStringView key, QStringView value)
 
     const QString reason = FileReplace::tryReplace(m_fileName, document.toBytes());
     if (!reason.isEmpty())
-        throw VarnelError(fail().message() + u". "_s + reason);
+        throw VarnelError(fail().message() + u". "_s + SystemReason::of(reason));
 }
 
 void IniFile::checkBounds() const
@@ -83,10 +89,8 @@ void IniFile::checkBounds() const
     if (QFile::exists(m_fileName) && !readBytes(m_fileName))
         throw VarnelError(VarnelError::format(
             ErrorText::kCannotOpen,
-            {m_fileName,
-             u"The file is unreadable or too large (over %1 KiB or %2 "
-             "lines); the settings start from their defaults."_s.arg(kMaxFileBytes / 1024)
-                 .arg(kMaxLines)}));
+            {m_fileName, VarnelError::format(kUnreadable, {QString::number(kMaxFileBytes / 1024),
+                                                           QString::number(kMaxLines)})}));
 }
 
 void IniFile::writeBool(QStringView section, QStringView key, bool value)

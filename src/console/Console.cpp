@@ -15,6 +15,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_paths(paths)
     , m_clock(clock)
     , m_intervals(intervals)
+    , m_heldTexts([this](QStringView holderName) { return m_messages.text(holderName); })
     , m_switcher(m_languages, m_translations)
     , m_trace(QDir(paths.workingDir), clock)
     , m_ports(QDir(paths.programDir))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/HeldText.h"
 #include "common/OperatorChannel.h"
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
@@ -126,6 +127,9 @@ private:
     OperatorChannel m_operator;
 
     MessageCatalogue m_messages;
+    // Right after the holders, so that the file layer reads them until every part that writes
+    // files is gone.
+    HeldText::Installed m_heldTexts;
     TranslationRegistry m_translations;
     LanguageList m_languages;
     LanguageSwitcher m_switcher;

@@ -1,6 +1,7 @@
 #include "i18n/LanguageFile.h"
 
 #include "common/CodePage.h"
+#include "common/SystemReason.h"
 #include "common/VarnelError.h"
 
 #include <QFile>
@@ -11,6 +12,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr HeldText kTooLarge{u"lblstrLanguageTooLarge", u"The file is too large."};
 
 const QString kConstantsSection = u"$constants"_s;
 
@@ -83,17 +86,17 @@ QByteArray LanguageFile::readFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw VarnelError(VarnelError::format(ErrorText::kCannotOpen, {path, file.errorString()}));
+        throw VarnelError(VarnelError::format(ErrorText::kCannotOpen,
+                                              {path, SystemReason::of(file.errorString())}));
     if (file.size() > kMaxFileSize) {
-        throw VarnelError(
-            VarnelError::format(ErrorText::kCannotOpen, {path, u"The file is too large."_s}));
+        throw VarnelError(VarnelError::format(ErrorText::kCannotOpen, {path, kTooLarge.text()}));
     }
     QByteArray bytes = file.read(kMaxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
-        throw VarnelError(VarnelError::format(ErrorText::kCannotOpen, {path, file.errorString()}));
+        throw VarnelError(VarnelError::format(ErrorText::kCannotOpen,
+                                              {path, SystemReason::of(file.errorString())}));
     if (bytes.size() > kMaxFileSize) {
-        throw VarnelError(
-            VarnelError::format(ErrorText::kCannotOpen, {path, u"The file is too large."_s}));
+        throw VarnelError(VarnelError::format(ErrorText::kCannotOpen, {path, kTooLarge.text()}));
     }
     return bytes;
 }

@@ -146,6 +146,47 @@ constexpr BuiltInHolder kBuiltIn[] = {
     {u"AdminForm", 184, u"lblstrMqttCancel", u"&Откажи"},
     {u"AdminForm", 185, u"lblstrMqttUnchanged", u"(непроменена)"},
     {u"AdminForm", 186, u"lblstrMqttReached", u"MQTT брокерът прие връзката: "},
+    // The file layer's messages; "%s" and "%d" are filled in order.
+    {u"AdminForm", 150, u"lblstrCannotOpen", u"Файлът „%s“ не може да бъде отворен. %s"},
+    {u"AdminForm", 151, u"lblstrCannotCreate", u"Файлът „%s“ не може да бъде създаден. %s"},
+    {u"AdminForm", 152, u"lblstrCannotWrite", u"Във файла „%s“ не може да се записва. %s"},
+    {u"AdminForm", 153, u"lblstrUnableToWrite", u"Не може да се запише в %s"},
+    {u"AdminForm", 154, u"lblstrStreamRead", u"Грешка при четене на файла"},
+    {u"AdminForm", 155, u"lblstrStreamFormat", u"Невалиден формат на файла"},
+    {u"AdminForm", 156, u"lblstrNoProperty", u"Свойството %s не съществува"},
+    {u"AdminForm", 157, u"lblstrPropertyValue", u"Невалидна стойност на свойство"},
+    {u"AdminForm", 158, u"lblstrListIndex", u"Индексът е извън границите на списъка (%d)"},
+    {u"AdminForm", 159, u"lblstrNotInteger", u"„%s“ не е цяло число"},
+    {u"AdminForm", 160, u"lblstrErrorReading", u"Грешка при четене на %s%s%s: %s"},
+    {u"AdminForm", 161, u"lblstrFileEmpty", u"Файлът е празен"},
+    // Why the system refused a file, for the common causes.
+    {u"AdminForm", 162, u"lblstrOsDenied", u"Достъпът е забранен"},
+    {u"AdminForm", 163, u"lblstrOsDiskFull", u"Няма свободно място на диска"},
+    {u"AdminForm", 164, u"lblstrOsTooLarge", u"Файлът е твърде голям"},
+    {u"AdminForm", 165, u"lblstrOsReadOnly", u"Файловата система е само за четене"},
+    {u"AdminForm", 166, u"lblstrOsNotFound", u"Няма такъв файл или папка"},
+    {u"AdminForm", 167, u"lblstrOsNotFolder", u"Част от пътя не е папка"},
+    {u"AdminForm", 168, u"lblstrOsIsFolder", u"Това е папка, а не файл"},
+    {u"AdminForm", 169, u"lblstrOsTooManyOpen", u"Твърде много отворени файлове"},
+    {u"AdminForm", 190, u"lblstrOsDevice", u"Входно-изходна грешка на диска"},
+    {u"AdminForm", 191, u"lblstrDamagedKept",
+     u"%s\n„%s“ не може да бъде зареден; запазен е като „%s“."},
+    {u"AdminForm", 192, u"lblstrDamagedNotKept",
+     u"%s\n„%s“ не може да бъде зареден, нито запазен настрана (%s); няма да бъде записван "
+     u"до следващото стартиране на програмата."},
+    {u"AdminForm", 193, u"lblstrSettingsUnreadable",
+     u"Файлът е нечетим или твърде голям (над %d KiB или %d реда); настройките започват от "
+     u"стойностите си по подразбиране."},
+    {u"AdminForm", 194, u"lblstrLanguageTooLarge", u"Файлът е твърде голям."},
+    {u"AdminForm", 195, u"lblstrRestoredNone",
+     u"„%s“ не съдържа нито един от %s; нищо не е "
+     u"възстановено."},
+    {u"AdminForm", 196, u"lblstrInvalidInput",
+     u"Невалидна стойност. Натиснете Esc, за да откажете промените"},
+    {u"AdminForm", 197, u"lblstrTableTooLarge",
+     u"Таблицата е твърде голяма за запис (%d колони, %d реда)"},
+    {u"AdminForm", 198, u"lblstrUnknownError", u"Неизвестна грешка"},
+    {u"AdminForm", 199, u"lblstrNotAnArchive", u"%s: файлът не е ZIP архив или е повреден"},
 };
 
 } // namespace
@@ -163,6 +204,7 @@ MessageCatalogue::MessageCatalogue(QObject *parent)
 
 QString MessageCatalogue::text(QStringView holderName) const
 {
+    const QMutexLocker lock(&m_textLock);
     for (const Holder &h : m_holders) {
         if (h.name == holderName)
             return h.text;
@@ -172,18 +214,21 @@ QString MessageCatalogue::text(QStringView holderName) const
 
 bool MessageCatalogue::setText(QStringView section, int id, const QString &text)
 {
+    QMutexLocker lock(&m_textLock);
     Holder *h = find(section, id);
     if (!h)
         return false;
-    if (h->text != text) {
-        h->text = text;
-        emit textsChanged();
-    }
+    if (h->text == text)
+        return true;
+    h->text = text;
+    lock.unlock();
+    emit textsChanged();
     return true;
 }
 
 void MessageCatalogue::restoreBuiltIn()
 {
+    QMutexLocker lock(&m_textLock);
     bool changed = false;
     for (Holder &h : m_holders) {
         if (h.text != h.builtIn) {
@@ -191,6 +236,7 @@ void MessageCatalogue::restoreBuiltIn()
             changed = true;
         }
     }
+    lock.unlock();
     if (changed)
         emit textsChanged();
 }

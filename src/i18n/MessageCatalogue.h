@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringView>
@@ -11,6 +12,9 @@ class TranslationRegistry;
 // Each holder sits under a window section and ID like any translatable property, so a language
 // can replace it; code reads text() at the moment it needs the message, never caching it, so
 // every message follows the language in force.
+//
+// The file layer reads holders from its worker threads too: text() may be called from any thread,
+// the texts are changed on the window thread only.
 //
 // Holder texts may come from a language file, which is untrusted: show them as plain text.
 class MessageCatalogue final : public QObject
@@ -51,5 +55,6 @@ signals:
 private:
     Holder *find(QStringView section, int id);
 
+    mutable QMutex m_textLock;
     QList<Holder> m_holders;
 };

@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/CodePage.h"
+#include "common/SystemReason.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
 
@@ -41,8 +42,8 @@ void TraceFile::open()
     m_file.setFileName(path);
     m_failing = false;
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw VarnelError(
-            VarnelError::format(ErrorText::kCannotCreate, {path, m_file.errorString()}));
+        throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
+                                              {path, SystemReason::of(m_file.errorString())}));
 }
 
 void TraceFile::rotate(const QString &path)
@@ -122,6 +123,6 @@ void TraceFile::writeOut(QByteArrayView bytes)
     // A full disk fails every block: the operator hears of it once, not once per block.
     if (std::exchange(m_failing, true))
         return;
-    throw VarnelError(VarnelError::format(u"Cannot write file \"%s\". %s",
-                                          {m_file.fileName(), m_file.errorString()}));
+    throw VarnelError(VarnelError::format(
+        ErrorText::kCannotWrite, {m_file.fileName(), SystemReason::of(m_file.errorString())}));
 }

@@ -1,6 +1,7 @@
 #include "report/LogbookPdf.h"
 
 #include "common/PlainText.h"
+#include "common/SystemReason.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
 #include "report/LaidOutText.h"
@@ -608,8 +609,8 @@ void write(const Logbook &book, const LogbookTexts &texts, const QString &fileNa
 {
     QSaveFile file(fileName);
     const auto cannotCreate = [&] {
-        return VarnelError(
-            VarnelError::format(ErrorText::kCannotCreate, {fileName, file.errorString()}));
+        return VarnelError(VarnelError::format(ErrorText::kCannotCreate,
+                                               {fileName, SystemReason::of(file.errorString())}));
     };
     if (!file.open(QIODevice::WriteOnly))
         throw cannotCreate();

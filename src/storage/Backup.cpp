@@ -1,6 +1,7 @@
 #include "storage/Backup.h"
 
 #include "common/Clock.h"
+#include "common/SystemReason.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
 #include "storage/DiskSync.h"
@@ -23,10 +24,13 @@ QByteArray readWhole(QFile &file)
 {
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw VarnelError(
-            VarnelError::format(ErrorText::kCannotOpen, {file.fileName(), file.errorString()}));
+        throw VarnelError(VarnelError::format(
+            ErrorText::kCannotOpen, {file.fileName(), SystemReason::of(file.errorString())}));
     return bytes;
 }
+
+constexpr HeldText kRestoredNone{u"lblstrRestoredNone",
+                                 u"\"%s\" holds none of %s; nothing was restored."};
 
 } // namespace
 
@@ -73,8 +77,8 @@ Backup::Snapshot Backup::takeSnapshot() const
         if (!file->exists())
             continue;
         if (!file->open(QIODevice::ReadOnly))
-            throw VarnelError(VarnelError::format(ErrorText::kCannotOpen,
-                                                  {file->fileName(), file->errorString()}));
+            throw VarnelError(VarnelError::format(
+                ErrorText::kCannotOpen, {file->fileName(), SystemReason::of(file->errorString())}));
         snapshot.files.append({name, {}, std::move(file)});
     }
     return snapshot;
@@ -91,8 +95,9 @@ void Backup::write(const Snapshot &snapshot)
     QFile existing(snapshot.archive);
     if (existing.exists()) {
         if (!existing.open(QIODevice::ReadOnly))
-            throw VarnelError(VarnelError::format(ErrorText::kCannotOpen,
-                                                  {existing.fileName(), existing.errorString()}));
+            throw VarnelError(VarnelError::format(
+                ErrorText::kCannotOpen,
+                {existing.fileName(), SystemReason::of(existing.errorString())}));
         FileReplace::replace(part, existing.readAll());
     }
     try {
@@ -107,11 +112,13 @@ void Backup::write(const Snapshot &snapshot)
         if (!written.open(QIODevice::ReadOnly) || !DiskSync::syncFile(written))
             throw VarnelError(VarnelError::format(
                 ErrorText::kCannotCreate,
-                {part, errno != 0 ? qt_error_string(errno) : written.errorString()}));
+                {part,
+                 SystemReason::of(errno != 0 ? qt_error_string(errno) : written.errorString())}));
         if (std::rename(QFile::encodeName(part).constData(),
                         QFile::encodeName(snapshot.archive).constData()) != 0)
-            throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
-                                                  {snapshot.archive, qt_error_string(errno)}));
+            throw VarnelError(
+                VarnelError::format(ErrorText::kCannotCreate,
+                                    {snapshot.archive, SystemReason::of(qt_error_string(errno))}));
     } catch (...) {
         QFile::remove(part);
         throw;
@@ -147,7 +154,7 @@ QStringList Backup::restore(const QString &archiveName)
     RestoreStaging staging(m_programDir, kEntryNames);
     staging.stage(archive);
     if (staging.names().isEmpty())
-        throw VarnelError(VarnelError::format(u"\"%s\" holds none of %s; nothing was restored.",
+        throw VarnelError(VarnelError::format(kRestoredNone,
                                               {bare, u'"' + kEntryNames.join(u"\", \""_s) + u'"'}));
     if (m_saveFirst)
         m_saveFirst();

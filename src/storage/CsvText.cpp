@@ -1,6 +1,7 @@
 #include "storage/CsvText.h"
 
 #include "common/CodePage.h"
+#include "common/SystemReason.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "storage/CsvDelimiter.h"
@@ -113,7 +114,7 @@ void CsvText::load(Table &table, const QString &fileName, std::optional<QChar> d
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw VarnelError(
-            VarnelError::format(ErrorText::kCannotOpen, {fileName, file.errorString()}));
+        throw VarnelError(VarnelError::format(ErrorText::kCannotOpen,
+                                              {fileName, SystemReason::of(file.errorString())}));
     fromBytes(table, file.readAll(), delimiter);
 }

@@ -1,5 +1,6 @@
 #include "storage/DamagedFile.h"
 
+#include "common/SystemReason.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
 #include "storage/WriteAll.h"
@@ -12,6 +13,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr HeldText kKept{u"lblstrDamagedKept",
+                         u"%s\n\"%s\" could not be loaded; it was kept as \"%s\"."};
+constexpr HeldText kNotKept{u"lblstrDamagedNotKept",
+                            u"%s\n\"%s\" could not be loaded and could not be kept aside (%s); it "
+                            u"will not be written until the program starts again."};
 
 QString key(const QString &path)
 {
@@ -89,11 +96,8 @@ bool isHeld(const QString &path)
 QString report(const QString &path, const QString &loadError, const Kept &kept)
 {
     if (!kept.copy.isEmpty())
-        return VarnelError::format(u"%s\n\"%s\" could not be loaded; it was kept as \"%s\".",
-                                   {loadError, path, kept.copy});
-    return VarnelError::format(u"%s\n\"%s\" could not be loaded and could not be kept aside "
-                               u"(%s); it will not be written until the program starts again.",
-                               {loadError, path, kept.reason});
+        return VarnelError::format(kKept, {loadError, path, kept.copy});
+    return VarnelError::format(kNotKept, {loadError, path, SystemReason::of(kept.reason)});
 }
 
 } // namespace DamagedFile

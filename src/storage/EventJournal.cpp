@@ -1,5 +1,6 @@
 #include "storage/EventJournal.h"
 
+#include "common/SystemReason.h"
 #include "common/VarnelError.h"
 #include "storage/DiskSync.h"
 #include "storage/FileReplace.h"
@@ -70,7 +71,8 @@ std::optional<QStringList> cellsOf(QByteArrayView payload)
 // "Unable to write to <file>. <the system's reason>"
 QString writeFailure(const QString &fileName, const QString &reason)
 {
-    return VarnelError::format(ErrorText::kUnableToWrite, {fileName}) + u". "_s + reason;
+    return VarnelError::format(ErrorText::kUnableToWrite, {fileName}) + u". "_s +
+           SystemReason::of(reason);
 }
 
 struct Record

@@ -1,5 +1,6 @@
 #include "storage/FileReplace.h"
 
+#include "common/SystemReason.h"
 #include "common/VarnelError.h"
 #include "storage/DiskSync.h"
 #include "storage/WriteAll.h"
@@ -33,7 +34,8 @@ void replace(const QString &fileName, QByteArrayView bytes)
 {
     const QString reason = tryReplace(fileName, bytes);
     if (!reason.isEmpty())
-        throw VarnelError(VarnelError::format(ErrorText::kCannotCreate, {fileName, reason}));
+        throw VarnelError(
+            VarnelError::format(ErrorText::kCannotCreate, {fileName, SystemReason::of(reason)}));
 }
 
 } // namespace FileReplace

@@ -17,6 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr HeldText kTooLarge{u"lblstrTableTooLarge",
+                             u"Table too large to save (%d columns, %d rows)"};
 constexpr QByteArrayView kHeaderClass = "TGridPropIO";
 constexpr QByteArrayView kCellClass = "TGridCellIO";
 
@@ -122,9 +124,9 @@ void checkSize(const Table &table, const Header &header)
     const qint64 cols = std::max(1, header.colCount.value_or(table.cols()));
     const qint64 rows = std::max(2, header.rowCount.value_or(table.rows()));
     if (cols * 2 > GridTableFile::kMaxCells)
-        propertyError(kHeaderClass, "ColCount", ErrorText::kInvalidPropertyValue);
+        propertyError(kHeaderClass, "ColCount", ErrorText::kInvalidPropertyValue.text());
     if (cols * rows > GridTableFile::kMaxCells)
-        propertyError(kHeaderClass, "RowCount", ErrorText::kInvalidPropertyValue);
+        propertyError(kHeaderClass, "RowCount", ErrorText::kInvalidPropertyValue.text());
 }
 
 void applySizes(QStringView list, int count, auto setSize)
@@ -190,9 +192,8 @@ QByteArray GridTableFile::toBytes(const Table &table)
     // never be loaded again.
     const qint64 cols = table.cols();
     if (cols * 2 > kMaxCells || cols * table.rows() > kMaxCells)
-        throw VarnelError(
-            VarnelError::format(u"Table too large to save (%d columns, %d rows)",
-                                {QString::number(table.cols()), QString::number(table.rows())}));
+        throw VarnelError(VarnelError::format(
+            kTooLarge, {QString::number(table.cols()), QString::number(table.rows())}));
     const NumberText numbers;
     GridValueWriter writer;
 

@@ -1,5 +1,6 @@
 #include "storage/RestoreStaging.h"
 
+#include "common/SystemReason.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "storage/DiskSync.h"
@@ -57,8 +58,8 @@ QString RestoreStaging::dataNameOf(const QString &entryName) const
 void RestoreStaging::stage(const ZipArchive &archive)
 {
     if (!m_folder.isValid())
-        throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
-                                              {m_folder.path(), m_folder.errorString()}));
+        throw VarnelError(VarnelError::format(
+            ErrorText::kCannotCreate, {m_folder.path(), SystemReason::of(m_folder.errorString())}));
     const QStringList entries = archive.entryNames();
     for (int i = 0; i < entries.size(); ++i) {
         const QString &entry = entries[i];
@@ -88,8 +89,8 @@ void RestoreStaging::extract(const ZipArchive &archive, int index, const QString
 {
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly))
-        throw VarnelError(
-            VarnelError::format(ErrorText::kCannotCreate, {target, file.errorString()}));
+        throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
+                                              {target, SystemReason::of(file.errorString())}));
     // The size recorded in the archive may lie; the bound counts the bytes as they come.
     qint64 size = 0;
     bool tooLarge = false;
@@ -103,8 +104,8 @@ void RestoreStaging::extract(const ZipArchive &archive, int index, const QString
     if (tooLarge)
         refuse(entryName, u"larger than %1 MiB"_s.arg(kMaxEntryBytes >> 20));
     if (!written || !file.flush())
-        throw VarnelError(
-            VarnelError::format(ErrorText::kCannotCreate, {target, file.errorString()}));
+        throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
+                                              {target, SystemReason::of(file.errorString())}));
     if (!read)
         refuse(entryName, u"it cannot be read whole (damaged or cut short)"_s);
     file.close();
@@ -119,14 +120,14 @@ void RestoreStaging::replace(QStringList &replaced)
             // The data reaches the disk before the rename makes it the file.
             QFile staged(from);
             if (!staged.open(QIODevice::ReadWrite) || !DiskSync::syncFile(staged))
-                throw VarnelError(
-                    VarnelError::format(ErrorText::kCannotCreate, {to, staged.errorString()}));
+                throw VarnelError(VarnelError::format(
+                    ErrorText::kCannotCreate, {to, SystemReason::of(staged.errorString())}));
         }
         // Replaces the old file in one step (a POSIX rename overwrites its target).
         if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) !=
             0)
-            throw VarnelError(
-                VarnelError::format(ErrorText::kCannotCreate, {to, qt_error_string(errno)}));
+            throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
+                                                  {to, SystemReason::of(qt_error_string(errno))}));
         DiskSync::syncFolderOf(to);
         replaced.append(name);
     }

@@ -1,5 +1,6 @@
 #include "storage/ZipArchive.h"
 
+#include "common/SystemReason.h"
 #include "common/VarnelError.h"
 
 #include <zip.h>
@@ -8,19 +9,31 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString errorText(int code)
+constexpr HeldText kNotAnArchive{u"lblstrNotAnArchive", u"%s: not a ZIP archive, or a damaged one"};
+
+// A failure of the disk under the archive is told like any file's, a damaged archive in the
+// operator's words; libzip's own words stay for the rest.
+QString messageFor(const QString &fileName, zip_error_t &error, const HeldText &onDisk)
 {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
+    const int system = zip_error_code_system(&error);
+    if (zip_error_system_type(&error) == ZIP_ET_SYS && system != 0)
+        return VarnelError::format(onDisk, {fileName, SystemReason::of(qt_error_string(system))});
+    switch (zip_error_code_zip(&error)) {
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_CRC:
+    case ZIP_ER_EOF:
+        return VarnelError::format(kNotAnArchive, {fileName});
+    default:
+        return u"%1: %2"_s.arg(fileName, QString::fromUtf8(zip_error_strerror(&error)));
+    }
 }
 
 } // namespace
@@ -118,8 +131,19 @@ ZipArchive::ZipArchive(const QString &fileName, Mode mode)
     int code = 0;
     const int flags = mode == Mode::ReadOnly ? ZIP_RDONLY : ZIP_CREATE;
     m_zip = zip_open(QFile::encodeName(fileName).constData(), flags, &code);
-    if (!m_zip)
-        fail(errorText(code));
+    if (!m_zip) {
+        // zip_open gives only libzip's code; the system's reason it leaves in errno.
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_error_set(&error, code, errno);
+        if (zip_error_system_type(&error) != ZIP_ET_SYS)
+            zip_error_set(&error, code, 0);
+        const QString message =
+            messageFor(fileName, error,
+                       mode == Mode::ReadOnly ? ErrorText::kCannotOpen : ErrorText::kCannotCreate);
+        zip_error_fini(&error);
+        throw VarnelError(message);
+    }
 }
 
 ZipArchive::~ZipArchive()
@@ -164,7 +188,7 @@ void ZipArchive::add(const QString &entryName, const QByteArray &bytes)
 void ZipArchive::commit()
 {
     if (zip_close(m_zip) < 0)
-        fail(QString::fromUtf8(zip_strerror(m_zip)));
+        throw VarnelError(messageFor(m_fileName, *zip_get_error(m_zip), ErrorText::kCannotCreate));
     m_zip = nullptr;
     m_pending.clear();
 }

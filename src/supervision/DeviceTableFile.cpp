@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/OperatorChannel.h"
+#include "common/SystemReason.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "storage/DamagedFile.h"
@@ -54,7 +55,7 @@ void DeviceTableFile::openJournal(const QByteArray &fileDigest)
     QString note;
     if (!journal.readError.isEmpty())
         note = VarnelError::format(u"\"%s\" could not be read (%s).",
-                                   {m_journalPath, journal.readError});
+                                   {m_journalPath, SystemReason::of(journal.readError)});
     else if (!follows && !DeviceMarks::heldBy(m_devices, journal.entries))
         note =
             VarnelError::format(u"\"%s\" does not follow \"%s\"; its %s battery marks are not "
@@ -71,7 +72,7 @@ void DeviceTableFile::openJournal(const QByteArray &fileDigest)
             m_operator.report(note + VarnelError::format(u" It could not be kept aside (%s) and "
                                                          u"will not be written until the "
                                                          u"program starts again.",
-                                                         {kept.reason}));
+                                                         {SystemReason::of(kept.reason)}));
             m_journalOpen = false;
             m_saveDue = true;
             return;

@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/OperatorChannel.h"
+#include "common/SystemReason.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
 #include "storage/DamagedFile.h"
@@ -236,7 +237,8 @@ void EventLog::openJournal(bool tableLoaded, const QByteArray &base, QStringList
     // that is not continued as it is would lose something if it were written over.
     QString note;
     if (!journal.readError.isEmpty())
-        note = VarnelError::format(u"\"%s\" could not be read (%s).", {path, journal.readError});
+        note = VarnelError::format(u"\"%s\" could not be read (%s).",
+                                   {path, SystemReason::of(journal.readError)});
     else if (!replay && !journal.entries.isEmpty() && !endsWith(m_table, journal.entries))
         note = VarnelError::format(u"\"%s\" does not follow \"%s\"; its %s entries are not in "
                                    u"the log.",
@@ -255,7 +257,7 @@ void EventLog::openJournal(bool tableLoaded, const QByteArray &base, QStringList
             problems.append(note + VarnelError::format(u" It could not be kept aside (%s) and "
                                                        u"will not be written until the program "
                                                        u"starts again.",
-                                                       {kept.reason}));
+                                                       {SystemReason::of(kept.reason)}));
             m_saveDue = true;
             return;
         }

@@ -86,7 +86,9 @@ TClientsForm::TClientsForm(ClientTables &tables, ClientRegistration &registratio
         if (!m_phone->holdsInvalidInput())
             accept();
     });
-    connect(m_phone, &PhoneEdit::invalidInput, &operatorChannel, &OperatorChannel::report);
+    connect(m_phone, &PhoneEdit::invalidInput, &operatorChannel, [this, &operatorChannel] {
+        operatorChannel.report(m_messages.text(u"lblstrInvalidInput"));
+    });
 
     connect(&m_registration, &ClientRegistration::progressStarted, this,
             &TClientsForm::showProgress);

@@ -54,17 +54,24 @@ void TLogForm::registerTranslations(TranslationList &list)
 {
     GridForm::registerTranslations(list, 2);
     TextTranslation::addText(list, 20, u"BtnReport.Caption"_s, m_btnReport, this);
-    QString *const dialogTexts[] = {&m_dialogTexts.caption, &m_dialogTexts.from,
-                                    &m_dialogTexts.to,      &m_dialogTexts.file,
-                                    &m_dialogTexts.browse,  &m_writtenText};
-    const QString targets[] = {u"lblstrReport.Caption"_s,       u"lblstrReportFrom.Caption"_s,
-                               u"lblstrReportTo.Caption"_s,     u"lblstrReportFile.Caption"_s,
-                               u"lblstrReportBrowse.Caption"_s, u"lblstrReportDone.Caption"_s};
-    for (int i = 0; i < 6; ++i) {
+    QString *const dialogTexts[] = {&m_dialogTexts.caption, &m_dialogTexts.from, &m_dialogTexts.to,
+                                    &m_dialogTexts.file, &m_dialogTexts.browse};
+    const QString targets[] = {u"lblstrReport.Caption"_s, u"lblstrReportFrom.Caption"_s,
+                               u"lblstrReportTo.Caption"_s, u"lblstrReportFile.Caption"_s,
+                               u"lblstrReportBrowse.Caption"_s};
+    for (int i = 0; i < 5; ++i) {
         QString *text = dialogTexts[i];
         list.add(
             21 + i, targets[i], *text, [text](const QString &t) { *text = t; }, this);
     }
+    // A result already on show follows the switch too.
+    list.add(
+        26, u"lblstrReportDone.Caption"_s, m_writtenText,
+        [this](const QString &t) {
+            m_writtenText = t;
+            showWritten();
+        },
+        this);
 }
 
 void TLogForm::setReportSources(const EventLog &log, const DeviceTables &tables, const Clock &clock,
@@ -107,6 +114,7 @@ bool TLogForm::startReport(QDate firstDay, QDate lastDay, const QString &fileNam
     if (!m_job->start(std::move(request)))
         return false;
     m_btnReport->setEnabled(false);
+    m_writtenFile.clear();
     m_lblReport->clear();
     m_progress->setValue(0);
     m_progress->show();
@@ -121,5 +129,12 @@ void TLogForm::reportFinished(const QString &fileName, const QString &error)
         m_operator->report(error);
         return;
     }
-    m_lblReport->setText(m_writtenText + u' ' + fileName);
+    m_writtenFile = fileName;
+    showWritten();
+}
+
+void TLogForm::showWritten()
+{
+    if (!m_writtenFile.isEmpty())
+        m_lblReport->setText(m_writtenText + u' ' + m_writtenFile);
 }

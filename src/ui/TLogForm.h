@@ -45,6 +45,8 @@ public:
 
 private:
     void reportFinished(const QString &fileName, const QString &error);
+    // The result line in the language in force.
+    void showWritten();
 
     QPushButton *m_btnReport;
     QProgressBar *m_progress;
@@ -52,6 +54,7 @@ private:
     ReportJob *m_job;
     TReportDialog::Texts m_dialogTexts;
     QString m_writtenText;
+    QString m_writtenFile;
     const EventLog *m_log = nullptr;
     const DeviceTables *m_tables = nullptr;
     const Clock *m_clock = nullptr;

@@ -432,10 +432,10 @@ void TestConsole::startsWithoutFilesAndReportsDamagedLog()
     f.console->start();
     const QStringList aside = QDir(f.programDir.path()).entryList({u"Log.dbt.damaged-*"_s});
     QCOMPARE(aside.size(), 1);
-    // The message names the file and where its copy is.
-    QCOMPARE(f.errors, QStringList({u"Invalid stream format\n\""_s + damaged.fileName() +
-                                    u"\" could not be loaded; it was kept as \""_s +
-                                    f.programFile(aside[0]) + u"\"."_s}));
+    // The message names the file and where its copy is, in the language in force.
+    QCOMPARE(f.errors, QStringList({u"Невалиден формат на файла\n„"_s + damaged.fileName() +
+                                    u"“ не може да бъде зареден; запазен е като „"_s +
+                                    f.programFile(aside[0]) + u"“."_s}));
     // Start-up went on: the tables are empty, the log is ready for entries.
     QCOMPARE(f.console->eventLog().table().rows(), 2);
     QCOMPARE(f.console->deviceTables().devices().rows(), 2);

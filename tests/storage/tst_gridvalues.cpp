@@ -203,8 +203,8 @@ void TestGridValues::readerRejects_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("message");
-    const QString invalid = ErrorText::kInvalidPropertyValue;
-    const QString readError = ErrorText::kStreamRead;
+    const QString invalid = ErrorText::kInvalidPropertyValue.text();
+    const QString readError = ErrorText::kStreamRead.text();
     QTest::newRow("string where integer")
         << QByteArray::fromHex("060131") << Kind::Integer << invalid;
     QTest::newRow("unknown tag 5") << QByteArray::fromHex("0500") << Kind::Integer << invalid;

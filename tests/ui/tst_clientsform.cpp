@@ -167,7 +167,7 @@ void TestClientsForm::leavingAnIncompletePhone()
     QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(phone, &tab);
     QTRY_VERIFY(driver.finished());
-    QCOMPARE(texts, (QStringList{PhoneEdit::kInvalidInput, u"1"_s}));
+    QCOMPARE(texts, (QStringList{f.messages.text(u"lblstrInvalidInput"), u"1"_s}));
 
     // Register is not attempted while the field holds the invalid entry.
     f.form.bRegister()->click();

@@ -1,9 +1,14 @@
 #include "support/LogbookFixture.h"
 #include "support/ModalDriver.h"
 
+#include "common/HeldText.h"
 #include "common/OperatorChannel.h"
 #include "common/UnixTime.h"
 #include "config/Settings.h"
+#include "i18n/LanguageFile.h"
+#include "i18n/MessageCatalogue.h"
+#include "i18n/TranslationList.h"
+#include "i18n/TranslationRegistry.h"
 #include "report/ReportJob.h"
 #include "storage/CsvText.h"
 #include "supervision/DeviceTables.h"
@@ -35,6 +40,7 @@ private slots:
     void reportRunsOnAWorkerAndSaysWhereItWent();
     void csvInTheInterfaceLanguage();
     void unwritableFileIsReported();
+    void resultsFollowTheLanguage();
     void dialogAsksForPeriodAndFile();
     void saveDialogSuffixFollowsTheFilter_data();
     void saveDialogSuffixFollowsTheFilter();
@@ -136,6 +142,45 @@ void TestLogReport::unwritableFileIsReported()
     QVERIFY2(errors.first().first().toString().startsWith(u"Cannot create file \""_s),
              qPrintable(errors.first().first().toString()));
     QVERIFY(m_form->BtnReport()->isEnabled());
+    QVERIFY(m_form->lblReport()->text().isEmpty());
+}
+
+void TestLogReport::resultsFollowTheLanguage()
+{
+    TranslationRegistry registry;
+    MessageCatalogue messages;
+    messages.registerHolders(registry);
+    m_form->registerTranslations(registry.list(u"LogForm"_s));
+    const HeldText::Installed held([&](QStringView name) { return messages.text(name); });
+    QFile file(qEnvironmentVariable("VARNEL_BIN_DIR") + u"/English.lng"_s);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const LanguageFile english = LanguageFile::parse(file.readAll());
+    QSignalSpy finished(&m_form->reportJob(), &ReportJob::finished);
+    QSignalSpy errors(&m_operator, &OperatorChannel::reported);
+
+    const QString pdf = path(u"report.pdf"_s);
+    QVERIFY(m_form->startReport(QDate(2026, 1, 1), QDate(2026, 3, 31), pdf));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(m_form->lblReport()->text(), u"Отчетът е записан: "_s + pdf);
+    // The result already on show changes with the language, both ways.
+    registry.apply(&english);
+    QCOMPARE(m_form->lblReport()->text(), u"Report written: "_s + pdf);
+    registry.apply(nullptr);
+    QCOMPARE(m_form->lblReport()->text(), u"Отчетът е записан: "_s + pdf);
+
+    // A failure, told by the worker that met it, in the language in force.
+    const QString missing = path(u"missing/report.pdf"_s);
+    QVERIFY(m_form->startReport(QDate(2026, 1, 1), QDate(2026, 3, 31), missing));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.takeFirst().first().toString(),
+             u"Файлът „%1“ не може да бъде създаден. Няма такъв файл или папка"_s.arg(missing));
+    registry.apply(&english);
+    QVERIFY(m_form->startReport(QDate(2026, 1, 1), QDate(2026, 3, 31), missing));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.takeFirst().first().toString(),
+             u"Cannot create file \"%1\". No such file or directory"_s.arg(missing));
     QVERIFY(m_form->lblReport()->text().isEmpty());
 }
 

@@ -58,7 +58,7 @@ void PhoneEdit::focusOutEvent(QFocusEvent *event)
         if (!holdsInvalidInput())
             return;
         setFocus(Qt::OtherFocusReason);
-        emit invalidInput(kInvalidInput);
+        emit invalidInput();
     });
 }
 

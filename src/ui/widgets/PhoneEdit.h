@@ -10,9 +10,6 @@ class PhoneEdit final : public QLineEdit
     Q_OBJECT
 
 public:
-    static inline const QString kInvalidInput =
-        QStringLiteral("Invalid input value.  Use escape key to abandon changes");
-
     explicit PhoneEdit(QWidget *parent = nullptr);
 
     // The ten positions, an unfilled one read as a blank.
@@ -23,7 +20,7 @@ public:
     bool holdsInvalidInput() const;
 
 signals:
-    void invalidInput(const QString &message);
+    void invalidInput();
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
