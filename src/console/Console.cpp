@@ -29,7 +29,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_commProblems(m_devices, m_messages)
     , m_battProblems(m_devices, m_messages)
     , m_clientTables(m_devices.clients(), m_devices.devices(), m_commProblems.table(), m_messages,
-                     m_devices, m_devices.clientsPath())
+                     m_devices, m_devices.clientsPath(), m_operator)
     , m_registration(
           m_clientTables, m_link, m_modemState, m_messages, m_operator,
           [this] { return m_tick.SecondsCounter(); }, intervals.registrationPollMs)
@@ -51,10 +51,13 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     m_link.registerTranslations(m_translations.list(u"FormGSM"_s));
     connect(&m_tick, &SystemTick::ticked, &m_test, &PeriodicTest::startWhenDue);
     connect(&m_tick, &SystemTick::ticked, &m_mqtt, &MqttFeed::publishState);
-    // Backups and restores see "Log.dbt" with every entry, not only those of its last save.
+    // Backups and restores see "Log.dbt" with every entry, not only those of its last save,
+    // and no save still under way can land over a restored file.
     m_backup.setSaveFirst([this] {
         if (m_shown && !m_closed)
             m_log.SaveLog();
+        m_log.waitForSaves();
+        m_clientTables.waitForSaves();
     });
 }
 
@@ -144,7 +147,9 @@ void Console::shutDown()
     m_devices.finishSaving();
     m_operator.guarded([this] { m_link.closeForShutdown(); });
     m_mqtt.stop();
-    m_operator.guarded([this] { m_log.SaveLog(); });
+    m_log.SaveLog();
+    m_log.waitForSaves();
+    m_clientTables.waitForSaves();
     m_operator.guarded([this] { m_settingsFile.SaveParams(m_settings); });
     m_trace.close();
     m_runMarker.end();

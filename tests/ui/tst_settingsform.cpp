@@ -112,7 +112,8 @@ struct Fixture
                       if (form.execute())
                           command.settingsAccepted();
                   })
-        , tables(clients, devices, problems, messages, saver, dir.filePath(u"clients.dbt"_s))
+        , tables(clients, devices, problems, messages, saver, dir.filePath(u"clients.dbt"_s),
+                 operatorChannel)
         , backup(dir.path(), clock)
         , import(dir.path(), tables)
         , commands(backup, import, operatorChannel)
@@ -378,6 +379,7 @@ void TestSettingsForm::backupAndRestoreButtons()
     Fixture f;
     const QString clientsFile = f.dir.filePath(u"clients.dbt"_s);
     f.tables.SaveClients();
+    f.tables.waitForSaves();
     QFile::copy(clientsFile, clientsFile + u".orig"_s);
 
     QStringList texts;
