@@ -330,6 +330,7 @@ void TestSettingsForm::importThroughTheOpenDialog()
     // Only the contact with a phone becomes a device.
     QCOMPARE(f.devices.rows(), 2);
     QCOMPARE(f.devices.cell(2, 1), u"0888123456"_s);
+    f.tables.waitForSaves();
     QVERIFY(QFile::exists(f.dir.filePath(u"clients.dbt"_s)));
     QVERIFY(QFile::exists(f.dir.filePath(u"imptemp.csv"_s)));
 }
