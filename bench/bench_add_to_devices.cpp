@@ -1,5 +1,6 @@
 // Rebuilding the Device table from the Client table after a registration or a removal, for
 // growing client lists, beside a baseline that copies the same cells once.
+#include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "i18n/MessageCatalogue.h"
 #include "registration/ClientTables.h"
@@ -56,7 +57,8 @@ void BM_AddToDevices(benchmark::State &state)
     Table problems(4);
     MessageCatalogue messages;
     NoSave saver;
-    ClientTables tables(clients, devices, problems, messages, saver, QString());
+    OperatorChannel reports;
+    ClientTables tables(clients, devices, problems, messages, saver, QString(), reports);
     for (auto _ : state) {
         tables.AddToDevices();
         benchmark::DoNotOptimize(devices.rows());

@@ -35,8 +35,15 @@ QString heldCell(QStringView text)
 
 Table::Table(int cols, QObject *parent)
     : QAbstractTableModel(parent)
-    , m_colCount(std::max(1, cols))
+    , TableContent(cols)
 {
+}
+
+TableContent Table::snapshot()
+{
+    // Held text the snapshot shares is never written into again: new text gets room of its own.
+    m_heldRoom = false;
+    return *this;
 }
 
 void Table::setRows(int count)
@@ -96,14 +103,6 @@ QString Table::cell(int col, int row) const
     QString &text = m_cells[at];
     makeOwnCopy(text);
     return text;
-}
-
-QStringView Table::storedText(int col, int row) const
-{
-    if (row < 0 || col < 0 || col >= m_stride)
-        return {};
-    const qsizetype at = qsizetype(row) * m_stride + col;
-    return at < m_cells.size() ? QStringView(std::as_const(m_cells)[at]) : QStringView();
 }
 
 QString &Table::storedCell(int col, int row)
@@ -383,11 +382,6 @@ void Table::setCurrentRow(int row)
     emit currentRowChanged(row);
 }
 
-int Table::colWidth(int col) const
-{
-    return col >= 0 && col < m_colWidths.size() ? m_colWidths[col] : kDefaultColWidth;
-}
-
 void Table::setColWidth(int col, int width)
 {
     if (col < 0 || col >= m_colCount)
@@ -397,11 +391,6 @@ void Table::setColWidth(int col, int width)
     m_colWidths[col] = width;
 }
 
-int Table::rowHeight(int row) const
-{
-    return row >= 0 && row < m_rowHeights.size() ? m_rowHeights[row] : kDefaultRowHeight;
-}
-
 void Table::setRowHeight(int row, int height)
 {
     if (row < 0 || row >= m_rowCount)
@@ -409,17 +398,6 @@ void Table::setRowHeight(int row, int height)
     if (row >= m_rowHeights.size())
         m_rowHeights.resize(row + 1, kDefaultRowHeight);
     m_rowHeights[row] = height;
-}
-
-std::optional<CellAttributes> Table::attributes(int col, int row) const
-{
-    if (row < 0 || row >= m_attributes.size())
-        return std::nullopt;
-    const QList<AttributeRef> &refs = m_attributes[row];
-    const auto found = std::lower_bound(refs.begin(), refs.end(), col, refBefore);
-    if (found == refs.end() || found->col != col)
-        return std::nullopt;
-    return m_attributeSets[found->set];
 }
 
 void Table::setAttributes(int col, int row, const CellAttributes &attributes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/CellAttributes.h"
+#include "common/TableContent.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -16,26 +17,30 @@
 //
 // It is also the item model the grids bind to: model rows are the data rows 1..rows()-1 and
 // row 0 is served as the horizontal header.
-class Table : public QAbstractTableModel
+class Table : public QAbstractTableModel, private TableContent
 {
     Q_OBJECT
 
 public:
-    static constexpr int kDefaultColWidth = 64;
-    static constexpr int kDefaultRowHeight = 24;
+    using TableContent::kDefaultColWidth;
+    using TableContent::kDefaultRowHeight;
 
     explicit Table(int cols = 5, QObject *parent = nullptr);
 
-    int rows() const { return m_rowCount; }
+    // The content as it is now, for a reader on another thread: the table goes on changing
+    // without touching it.
+    TableContent snapshot();
+
+    using TableContent::rows;
     void setRows(int count);
-    int cols() const { return m_colCount; }
+    using TableContent::cols;
     void setCols(int count);
 
     QString cell(int col, int row) const;
     // The cell's text where the table holds it, without giving it a copy of its own: valid only
     // until the table next changes. For readers that go through a whole table at once, such as
     // the writers, so that saving a loaded table does not copy every cell it reads.
-    QStringView storedText(int col, int row) const;
+    using TableContent::storedText;
     void setCell(int col, int row, const QString &text);
     void setInt(int col, int row, qint32 value);
     // Empty text or text that is not a 32-bit integer reads as 0.
@@ -71,12 +76,12 @@ public:
     int currentRow() const { return m_currentRow; }
     void setCurrentRow(int row);
 
-    int colWidth(int col) const;
+    using TableContent::colWidth;
     void setColWidth(int col, int width);
-    int rowHeight(int row) const;
+    using TableContent::rowHeight;
     void setRowHeight(int row, int height);
 
-    std::optional<CellAttributes> attributes(int col, int row) const;
+    using TableContent::attributes;
     void setAttributes(int col, int row, const CellAttributes &attributes);
 
     // Grows with every change of a cell's text or of the row or column count, so a reader can
@@ -97,14 +102,6 @@ signals:
     void currentRowChanged(int row);
 
 private:
-    // Attributed cells are few and their sets mostly alike: a row names each of its attributed
-    // cells with the index of a set kept once for the whole table.
-    struct AttributeRef
-    {
-        int col;
-        int set;
-    };
-
     // The stored cell, with room made for it.
     QString &storedCell(int col, int row);
     void restride(int stride);
@@ -118,23 +115,9 @@ private:
     const QString *heldTextOf(QStringView text) const;
     void ownAllCells();
 
-    // Cells row by row, m_stride to a row, in one block rather than a list per row, so a loaded
-    // table costs no allocation per row. Cells that still point into held text are given their
-    // own copy when first read, hence mutable. May hold more rows and columns than the counts:
-    // those cut off by a shrink.
-    mutable QList<QString> m_cells;
-    int m_stride = 0;
-    QList<QString> m_held;
     qsizetype m_roomUsed = 0; // of m_held.last() when m_heldRoom is set
     bool m_heldRoom = false;
-    // By row, as far as the last row with attributes.
-    QList<QList<AttributeRef>> m_attributes;
-    QList<CellAttributes> m_attributeSets;
     QHash<CellAttributes, int> m_attributeSetIndex;
-    QList<int> m_colWidths;
-    QList<int> m_rowHeights;
-    int m_rowCount = 2;
-    int m_colCount;
     int m_currentRow = 1;
     int m_rebuildDepth = 0;
     quint64 m_revision = 0;

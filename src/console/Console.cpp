@@ -30,7 +30,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_commProblems(m_devices, m_messages)
     , m_battProblems(m_devices, m_messages)
     , m_clientTables(m_devices.clients(), m_devices.devices(), m_commProblems.table(), m_messages,
-                     m_devices, m_devices.clientsPath())
+                     m_devices, m_devices.clientsPath(), m_operator)
     , m_registration(
           m_clientTables, m_link, m_modemState, m_messages, m_operator,
           [this] { return m_tick.SecondsCounter(); }, intervals.registrationPollMs)
@@ -53,15 +53,20 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     m_link.registerTranslations(m_translations.list(u"FormGSM"_s));
     connect(&m_tick, &SystemTick::ticked, &m_test, &PeriodicTest::startWhenDue);
     connect(&m_tick, &SystemTick::ticked, &m_mqtt, &MqttFeed::publishState);
-    // Backups and restores see "Log.dbt" with every entry, not only those of its last save; a
-    // backup takes them from the table, so it writes nothing on this thread.
+    // Restores see "Log.dbt" with every entry, not only those of its last save, and no save
+    // still under way can land over a restored file. A backup takes the log from its table, so
+    // it writes nothing on this thread, and opens "clients.dbt" once a save of it is done.
     m_backup.setSaveFirst([this] {
         if (m_shown && !m_closed)
             m_log.SaveLog();
+        m_log.waitForSaves();
+        m_clientTables.waitForSaves();
     });
     m_backup.setTableBytes([this](const QString &name) -> std::optional<QByteArray> {
         if (m_shown && !m_closed && name == EventLog::kFileName)
             return m_log.fileBytes();
+        if (name == DeviceTables::kClientsFileName)
+            m_clientTables.waitForSaves();
         return std::nullopt;
     });
 }
@@ -154,7 +159,9 @@ void Console::shutDown()
     m_devices.finishSaving();
     m_operator.guarded([this] { m_link.closeForShutdown(); });
     m_mqtt.stop();
-    m_operator.guarded([this] { m_log.SaveLog(); });
+    m_log.SaveLog();
+    m_log.waitForSaves();
+    m_clientTables.waitForSaves();
     m_operator.guarded([this] { m_settingsFile.SaveParams(m_settings); });
     m_trace.close();
     m_runMarker.end();

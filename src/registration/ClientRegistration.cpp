@@ -122,10 +122,6 @@ bool ClientRegistration::AddRegister(const QString &phone, QString &name)
     m_tables.AddToDevices();
     // The answer may come long after the client window was closed, when nothing else would
     // save the new client before the next start drops its device.
-    try {
-        m_tables.SaveClients();
-    } catch (const VarnelError &error) {
-        m_operator.report(error.message());
-    }
+    m_tables.SaveClients();
     return true;
 }

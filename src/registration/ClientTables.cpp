@@ -1,6 +1,7 @@
 #include "registration/ClientTables.h"
 
 #include "common/Table.h"
+#include "common/VarnelError.h"
 #include "i18n/MessageCatalogue.h"
 #include "storage/DamagedFile.h"
 #include "storage/GridTableFile.h"
@@ -70,13 +71,14 @@ void clearDeviceRow(Table &devices, int row)
 
 ClientTables::ClientTables(Table &clients, Table &devices, Table &problems,
                            const MessageCatalogue &messages, DeviceTableSaver &saver,
-                           QString clientsFile)
+                           QString clientsFile, OperatorChannel &operatorChannel)
     : m_clients(clients)
     , m_devices(devices)
     , m_problems(problems)
     , m_messages(messages)
     , m_saver(saver)
     , m_clientsFile(std::move(clientsFile))
+    , m_writes(operatorChannel)
 {
     // The headers exist from the start, so the client window's translation list captures them
     // as its built-in texts instead of blanks that a switch back to Bulgarian would restore.
@@ -165,7 +167,14 @@ void ClientTables::SaveClients()
         if (m_clients.cell(col, 0).trimmed().isEmpty())
             m_clients.setCell(col, 0, m_messages.text(holders[col]));
     }
-    GridTableFile::save(m_clients, m_clientsFile);
+    m_writes.run([this, content = m_clients.snapshot()] {
+        try {
+            GridTableFile::saveBytes(GridTableFile::toBytes(content), m_clientsFile);
+            m_writes.later([this] { m_writes.succeeded(); });
+        } catch (const VarnelError &error) {
+            m_writes.later([this, message = error.message()] { m_writes.reportOnce(message); });
+        }
+    });
 }
 
 bool ClientTables::hasClientPhone(const QString &phone) const

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "storage/ClientImportTarget.h"
+#include "storage/FileWorker.h"
 
 #include <QString>
 
 class DeviceTableSaver;
 class MessageCatalogue;
+class OperatorChannel;
 class Table;
 
 // The Client table and the Device table derived from it: headers, the two rebuilds of the
@@ -19,9 +21,10 @@ public:
     static constexpr int kPhoneWidth = 242;
 
     // problems is the Problem list; removing the last client blanks its first row. clientsFile
-    // is where SaveClients writes: "clients.dbt" in the program directory.
+    // is where SaveClients writes: "clients.dbt" in the program directory. A failure to write
+    // it is reported to the operator through operatorChannel.
     ClientTables(Table &clients, Table &devices, Table &problems, const MessageCatalogue &messages,
-                 DeviceTableSaver &saver, QString clientsFile);
+                 DeviceTableSaver &saver, QString clientsFile, OperatorChannel &operatorChannel);
 
     Table &clientTable() override { return m_clients; }
 
@@ -36,8 +39,12 @@ public:
     // Rebuild with one device row per client that has a phone, formatting the number column.
     void LoadClient() override;
 
-    // Writes the whole Client table, header row and cell attributes included.
+    // Has the whole Client table, header row and cell attributes included, written from a
+    // snapshot taken now, on the file's worker; a file that cannot be written is reported and
+    // stays as it was.
     void SaveClients() override;
+    // Waits until every save asked for so far is done.
+    void waitForSaves() { m_writes.waitForWrites(); }
 
     bool hasClientPhone(const QString &phone) const;
 
@@ -64,4 +71,6 @@ private:
     const MessageCatalogue &m_messages;
     DeviceTableSaver &m_saver;
     QString m_clientsFile;
+    // Last member, so it is destroyed first: it waits for a save under way.
+    FileWorker m_writes;
 };

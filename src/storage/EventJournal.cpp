@@ -4,15 +4,16 @@
 #include "common/VarnelError.h"
 #include "storage/DiskSync.h"
 #include "storage/FileReplace.h"
+#include "storage/FileWorker.h"
 #include "storage/WriteAll.h"
 
 #include <QFileInfo>
-#include <QThreadPool>
 #include <QtEndian>
 
 #include <openssl/sha.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -30,6 +31,10 @@ constexpr qsizetype kMagicSize = 4;
 constexpr qsizetype kDigestSize = 32;
 constexpr qsizetype kHeaderSize = kMagicSize + kDigestSize;
 constexpr qsizetype kRecordHead = 8; // payload length, CRC-32 of the payload
+// A checkpoint's length carries this bit, which no entry's length can have; its payload is a
+// digest and a count of entries.
+constexpr quint32 kCheckpointFlag = 0x80000000u;
+constexpr qsizetype kCheckpointPayload = kDigestSize + 4;
 
 quint32 crcOf(QByteArrayView bytes)
 {
@@ -81,6 +86,28 @@ struct Record
     qsizetype size = 0;
 };
 
+QByteArray framed(quint32 lengthField, QByteArrayView payload)
+{
+    QByteArray record;
+    appendU32(record, lengthField);
+    appendU32(record, crcOf(payload));
+    record.append(payload);
+    return record;
+}
+
+// The intact checkpoint that starts at at, if one does.
+std::optional<EventJournal::Checkpoint> checkpointAt(QByteArrayView bytes, qsizetype at)
+{
+    if (bytes.size() - at < kRecordHead + kCheckpointPayload ||
+        u32At(bytes, at) != (kCheckpointFlag | quint32(kCheckpointPayload)))
+        return std::nullopt;
+    const QByteArrayView payload = bytes.sliced(at + kRecordHead, kCheckpointPayload);
+    const quint32 entries = u32At(payload, kDigestSize);
+    if (crcOf(payload) != u32At(bytes, at + 4) || entries > quint32(EventJournal::kMaxFileBytes))
+        return std::nullopt;
+    return EventJournal::Checkpoint{payload.first(kDigestSize).toByteArray(), int(entries)};
+}
+
 // The intact record that starts at at, if one does.
 std::optional<Record> recordAt(QByteArrayView bytes, qsizetype at)
 {
@@ -127,6 +154,12 @@ EventJournal::Contents EventJournal::parse(QByteArrayView bytes)
             inDamage = false;
             continue;
         }
+        if (std::optional<Checkpoint> checkpoint = checkpointAt(bytes, at)) {
+            contents.checkpoints.append(std::move(*checkpoint));
+            at += kRecordHead + kCheckpointPayload;
+            inDamage = false;
+            continue;
+        }
         // Byte by byte to the next intact record: the length, checksum and cell structure
         // together make a false start there most unlikely.
         if (!std::exchange(inDamage, true))
@@ -151,11 +184,7 @@ QByteArray EventJournal::recordOf(const QStringList &cells)
         appendU32(payload, quint32(text.size()));
         payload.append(text);
     }
-    QByteArray record;
-    appendU32(record, quint32(payload.size()));
-    appendU32(record, crcOf(payload));
-    record.append(payload);
-    return record;
+    return framed(quint32(payload.size()), payload);
 }
 
 EventJournal::EventJournal(const QString &fileName)
@@ -183,87 +212,164 @@ EventJournal::Contents EventJournal::read() const
 
 void EventJournal::resume(const Contents &contents)
 {
+    const QMutexLocker lock(&m_lock);
     m_file.close();
-    QByteArray records;
-    for (const QStringList &cells : contents.entries)
+    QList<QByteArray> records;
+    qint64 size = kHeaderSize;
+    for (const QStringList &cells : contents.entries) {
         records.append(recordOf(cells));
-    const qint64 size = kHeaderSize + records.size();
+        size += records.constLast().size();
+    }
     // Appending goes on where the intact records end; anything else there is rewritten away,
     // or the next record would be unreadable behind it.
-    if (contents.damaged == 0 && QFileInfo(m_file.fileName()).size() == size) {
+    if (contents.damaged == 0 && contents.checkpoints.isEmpty() &&
+        QFileInfo(m_file.fileName()).size() == size) {
         if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !m_file.seek(size))
             fail(m_file.errorString());
-        m_entries = int(contents.entries.size());
+        m_records = std::move(records);
+        m_baseMark = 0;
         m_bytes = size;
         return;
     }
-    rewrite(contents.base, records, int(contents.entries.size()));
+    m_baseMark = 0;
+    rewrite(contents.base, records);
 }
 
 void EventJournal::reset(const QByteArray &base)
 {
-    rewrite(base, {}, 0);
+    const QMutexLocker lock(&m_lock);
+    m_baseMark = 0;
+    rewrite(base, {});
 }
 
-void EventJournal::rewrite(const QByteArray &base, const QByteArray &records, int entries)
+void EventJournal::rewrite(const QByteArray &base, const QList<QByteArray> &records)
 {
     m_file.close();
+    m_records.clear();
     QByteArray bytes(kMagic, kMagicSize);
     bytes.append(base.left(kDigestSize));
-    bytes.append(records);
+    for (const QByteArray &record : records)
+        bytes.append(record);
     FileReplace::replace(m_file.fileName(), bytes);
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !m_file.seek(bytes.size()))
         fail(m_file.errorString());
-    m_entries = entries;
+    m_records = records;
     m_bytes = bytes.size();
+}
+
+bool EventJournal::isOpen() const
+{
+    const QMutexLocker lock(&m_lock);
+    return m_file.isOpen();
+}
+
+int EventJournal::entries() const
+{
+    const QMutexLocker lock(&m_lock);
+    return int(m_records.size());
+}
+
+bool EventJournal::pastBound() const
+{
+    const QMutexLocker lock(&m_lock);
+    return m_records.size() >= kRewriteEntries || m_bytes >= kRewriteBytes;
+}
+
+qint64 EventJournal::mark() const
+{
+    const QMutexLocker lock(&m_lock);
+    return m_baseMark + m_records.size();
+}
+
+bool EventJournal::appendWhole(const QByteArray &bytes)
+{
+    if (writeAll(m_file, bytes.data(), bytes.size())) {
+        m_bytes += bytes.size();
+        return true;
+    }
+    return false;
 }
 
 void EventJournal::append(const QStringList &cells)
 {
+    const QMutexLocker lock(&m_lock);
     if (!m_file.isOpen())
         fail(u"The journal is not open."_s);
     const QByteArray record = recordOf(cells);
-    if (!writeAll(m_file, record.data(), record.size())) {
+    if (!appendWhole(record)) {
         const QString reason = m_file.errorString();
         // A part of the record would make the next one unreadable behind it.
         if (!m_file.resize(m_bytes) || !m_file.seek(m_bytes))
             m_file.close();
         throw VarnelError(writeFailure(m_file.fileName(), reason));
     }
-    ++m_entries;
-    m_bytes += record.size();
+    m_records.append(record);
+}
+
+void EventJournal::checkpoint(const QByteArray &digest, qint64 mark)
+{
+    QMutexLocker lock(&m_lock);
+    if (!m_file.isOpen())
+        return;
+    QByteArray payload = digest.left(kDigestSize);
+    appendU32(payload, quint32(std::clamp<qint64>(mark - m_baseMark, 0, m_records.size())));
+    if (!appendWhole(framed(kCheckpointFlag | quint32(payload.size()), payload))) {
+        const QString reason = m_file.errorString();
+        if (!m_file.resize(m_bytes) || !m_file.seek(m_bytes))
+            m_file.close();
+        throw VarnelError(writeFailure(m_file.fileName(), reason));
+    }
+    const QString reason = syncUnlocked(lock);
+    if (!reason.isEmpty())
+        throw VarnelError(writeFailure(m_file.fileName(), reason));
+}
+
+void EventJournal::rebase(const QByteArray &digest, qint64 mark)
+{
+    const QMutexLocker lock(&m_lock);
+    const qsizetype covered = std::clamp<qint64>(mark - m_baseMark, 0, m_records.size());
+    const QList<QByteArray> kept = m_records.sliced(covered);
+    m_baseMark = mark;
+    rewrite(digest, kept);
 }
 
 void EventJournal::sync()
 {
-    errno = 0;
-    if (m_file.isOpen() && !DiskSync::syncFile(m_file))
-        fail(qt_error_string(errno));
+    QMutexLocker lock(&m_lock);
+    const QString reason = syncUnlocked(lock);
+    if (!reason.isEmpty())
+        throw VarnelError(writeFailure(m_file.fileName(), reason));
 }
 
-void EventJournal::syncOn(QThreadPool &worker, std::function<void(const QString &)> failed)
+QString EventJournal::syncUnlocked(QMutexLocker<QMutex> &lock)
 {
     if (!m_file.isOpen())
-        return;
+        return {};
 #ifdef Q_OS_UNIX
-    // A handle of the worker's own: a reset or close here meanwhile cannot pull it away.
     const int handle = ::dup(m_file.handle());
     if (handle >= 0) {
-        worker.start([handle, name = m_file.fileName(), failed = std::move(failed)] {
-            const bool synced = ::fdatasync(handle) == 0;
-            const QString reason = synced ? QString() : qt_error_string(errno);
-            ::close(handle);
-            if (!synced)
-                failed(writeFailure(name, reason));
-        });
-        return;
+        lock.unlock();
+        const bool synced = ::fdatasync(handle) == 0;
+        const QString reason = synced ? QString() : qt_error_string(errno);
+        ::close(handle);
+        return reason;
     }
 #endif
-    try {
-        sync();
-    } catch (const VarnelError &error) {
-        failed(error.message());
-    }
+    errno = 0;
+    if (!DiskSync::syncFile(m_file))
+        return errno != 0 ? qt_error_string(errno) : m_file.errorString();
+    return {};
+}
+
+void EventJournal::syncOn(FileWorker &worker)
+{
+    worker.run([this, &worker] {
+        try {
+            sync();
+        } catch (const VarnelError &error) {
+            worker.later([&worker, message = error.message()] { worker.reportOnce(message); });
+        }
+    });
 }
 
 void EventJournal::fail(const QString &reason)

@@ -4,18 +4,22 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
-class QThreadPool;
+class FileWorker;
 
 // The Event log's journal beside "Log.dbt": one record per entry recorded since that file was
 // last written, so that a new entry costs a short append instead of a rewrite of the whole log.
 // The journal names the exact "Log.dbt" it extends (a digest of its bytes). Each record carries
 // its length and a checksum, so a damaged record costs only itself: reading goes on at the next
 // intact one.
+//
+// "Log.dbt" is rewritten on a worker while new entries go on being appended here: a checkpoint
+// record, written before the new file replaces the old one, tells which of the entries the new
+// file holds, so that whichever of the two a crash leaves, every entry is found exactly once.
+// Appends and the worker's steps may run on different threads.
 class EventJournal final
 {
 public:
@@ -28,10 +32,18 @@ public:
     static constexpr int kCellsPerEntry = 3;
     static constexpr int kMaxCellBytes = kMaxRecordBytes / kCellsPerEntry - 4;
 
+    // A "Log.dbt" of this digest holds the first entries of the journal.
+    struct Checkpoint
+    {
+        QByteArray digest;
+        int entries = 0;
+    };
+
     struct Contents
     {
         QByteArray base;            // digest of the "Log.dbt" the entries follow; empty if none
         QList<QStringList> entries; // intact records in order
+        QList<Checkpoint> checkpoints;
         // Stretches of bytes that are no intact record (each held at least one record, or the
         // torn start of one), skipped on the way to the next intact record or the end.
         int damaged = 0;
@@ -58,7 +70,7 @@ public:
     void resume(const Contents &contents);
     // Empties the journal atomically and bases it on a freshly written "Log.dbt".
     void reset(const QByteArray &base);
-    bool isOpen() const { return m_file.isOpen(); }
+    bool isOpen() const;
 
     // Hands the record to the system at once, so a killed program loses nothing of it; it
     // reaches the disk at the next sync. Throws when it cannot be written; the journal then
@@ -67,19 +79,37 @@ public:
     // Data-syncs what was appended; throws when the disk refuses.
     void sync();
     // The same on worker, so that the caller never waits for the disk: what was appended until
-    // now reaches it as soon as the worker gets to it. A refusal is handed to failed, on the
-    // worker's thread.
-    void syncOn(QThreadPool &worker, std::function<void(const QString &message)> failed);
+    // now reaches it as soon as the worker gets to it. A refusal is reported through the
+    // worker, once until a write succeeds again.
+    void syncOn(FileWorker &worker);
 
-    int entries() const { return m_entries; }
-    bool pastBound() const { return m_entries >= kRewriteEntries || m_bytes >= kRewriteBytes; }
+    // Names the entries appended so far, for a "Log.dbt" written from the log as it is now.
+    qint64 mark() const;
+    // Before the "Log.dbt" of digest, holding the entries up to mark, replaces the file the
+    // journal follows: records that and syncs it. Nothing to do while the journal is not open.
+    // Throws when the disk refuses; the new file must then not replace the old one.
+    void checkpoint(const QByteArray &digest, qint64 mark);
+    // Once that file is on the disk: bases the journal on it, atomically, keeping the entries
+    // appended after mark. Throws when it cannot be written; the journal is then closed.
+    void rebase(const QByteArray &digest, qint64 mark);
+
+    int entries() const;
+    bool pastBound() const;
 
 private:
     // Atomically replaces the file with header and records, then appends from its end.
-    void rewrite(const QByteArray &base, const QByteArray &records, int entries);
+    void rewrite(const QByteArray &base, const QList<QByteArray> &records);
+    // Appends bytes whole or not at all; false when the disk refuses.
+    bool appendWhole(const QByteArray &bytes);
+    // Data-syncs a handle of its own, so a reset or close meanwhile cannot pull it away; the
+    // lock is not held meanwhile. Empty when done, else the system's reason.
+    QString syncUnlocked(QMutexLocker<QMutex> &lock);
     [[noreturn]] void fail(const QString &reason);
 
+    mutable QMutex m_lock;
     QFile m_file;
-    int m_entries = 0;
+    // The entry records since the base, and the mark of the first of them.
+    QList<QByteArray> m_records;
+    qint64 m_baseMark = 0;
     qint64 m_bytes = 0;
 };

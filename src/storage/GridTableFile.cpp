@@ -184,14 +184,13 @@ CellRecord readCell(GridValueReader &reader, const GridValueReader::Room &room)
     return cell;
 }
 
-} // namespace
-
-QByteArray GridTableFile::toBytes(const Table &table)
+// Table and TableContent read alike; a table is written in place, a snapshot on any thread.
+QByteArray bytesOf(const auto &table)
 {
     // The reader refuses a table past the cell bound: writing one would leave a file that can
     // never be loaded again.
     const qint64 cols = table.cols();
-    if (cols * 2 > kMaxCells || cols * table.rows() > kMaxCells)
+    if (cols * 2 > GridTableFile::kMaxCells || cols * table.rows() > GridTableFile::kMaxCells)
         throw VarnelError(VarnelError::format(
             kTooLarge, {QString::number(table.cols()), QString::number(table.rows())}));
     const NumberText numbers;
@@ -226,6 +225,18 @@ QByteArray GridTableFile::toBytes(const Table &table)
         }
     }
     return writer.take();
+}
+
+} // namespace
+
+QByteArray GridTableFile::toBytes(const Table &table)
+{
+    return bytesOf(table);
+}
+
+QByteArray GridTableFile::toBytes(const TableContent &content)
+{
+    return bytesOf(content);
 }
 
 void GridTableFile::fromBytes(Table &table, QByteArrayView bytes)

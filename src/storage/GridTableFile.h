@@ -5,6 +5,7 @@
 #include <QString>
 
 class Table;
+class TableContent;
 
 // The Grid table file: a whole table (size, column widths, row heights, every cell's text and
 // the attributes of the cells that carry any) as a sequence of tagged binary records.
@@ -17,6 +18,8 @@ public:
     static constexpr qint64 kMaxCells = 1 << 20;
 
     static QByteArray toBytes(const Table &table);
+    // The same from a snapshot, on any thread.
+    static QByteArray toBytes(const TableContent &content);
     // Applies the file to the table; on a fault whatever was applied before it stays.
     static void fromBytes(Table &table, QByteArrayView bytes);
 

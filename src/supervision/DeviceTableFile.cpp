@@ -13,8 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <utility>
-
 using namespace Qt::StringLiterals;
 
 DeviceTableFile::DeviceTableFile(Table &devices, const QString &filePath, const Clock &clock,
@@ -26,21 +24,17 @@ DeviceTableFile::DeviceTableFile(Table &devices, const QString &filePath, const 
     , m_path(filePath)
     , m_journalPath(QFileInfo(filePath).dir().filePath(kJournalName.toString()))
     , m_journal(m_journalPath)
+    , m_writes(operatorChannel)
 {
-    // One write after the other: a later snapshot holds every mark of an earlier one.
-    m_worker.setMaxThreadCount(1);
     m_flushTimer.setSingleShot(true);
     connect(&m_flushTimer, &QTimer::timeout, this, &DeviceTableFile::flush);
 }
 
-DeviceTableFile::~DeviceTableFile()
-{
-    m_worker.waitForDone();
-}
+DeviceTableFile::~DeviceTableFile() = default;
 
 QByteArray DeviceTableFile::read()
 {
-    m_worker.waitForDone();
+    m_writes.waitForWrites();
     const FileContent content(m_path);
     GridTableFile::fromBytes(m_devices, content.bytes());
     return EventJournal::digestOf(content.bytes());
@@ -96,13 +90,13 @@ void DeviceTableFile::mark(int row)
 {
     ++m_marks;
     if (m_journalOpen) {
-        m_worker.start([this, record = DeviceMarks::of(m_devices, row)] {
+        m_writes.run([this, record = DeviceMarks::of(m_devices, row)] {
             try {
                 m_journal.append(record);
             } catch (const VarnelError &error) {
-                later([this, message = error.message()] {
+                m_writes.later([this, message = error.message()] {
                     m_saveDue = true;
-                    reportOnce(message);
+                    m_writes.reportOnce(message);
                 });
             }
         });
@@ -118,8 +112,8 @@ void DeviceTableFile::save()
     m_saveDue = false;
     ++m_writing;
     // A journal whose damaged content exists nowhere else is not emptied.
-    m_worker.start([this, bytes = GridTableFile::toBytes(m_devices),
-                    reset = !DamagedFile::isHeld(m_journalPath)] { writeOnWorker(bytes, reset); });
+    m_writes.run([this, bytes = GridTableFile::toBytes(m_devices),
+                  reset = !DamagedFile::isHeld(m_journalPath)] { writeOnWorker(bytes, reset); });
 }
 
 void DeviceTableFile::writeOnWorker(const QByteArray &bytes, bool resetJournal)
@@ -133,33 +127,33 @@ void DeviceTableFile::writeOnWorker(const QByteArray &bytes, bool resetJournal)
         } catch (const VarnelError &) {
             // Reported with the file's failure.
         }
-        later([this, message = error.message()] {
+        m_writes.later([this, message = error.message()] {
             --m_writing;
             m_saveDue = true;
-            reportOnce(message);
+            m_writes.reportOnce(message);
             scheduleFlush(); // tried again until the disk takes it
         });
         return;
     }
     if (!resetJournal) {
-        later([this] { --m_writing; });
+        m_writes.later([this] { --m_writing; });
         return;
     }
     try {
         m_journal.reset(EventJournal::digestOf(bytes));
-        later([this] {
+        m_writes.later([this] {
             --m_writing;
             m_journalOpen = true;
-            m_failureReported = false;
+            m_writes.succeeded();
         });
     } catch (const VarnelError &error) {
         // The file holds every mark so far; until the journal can be written again each mark
         // waits for the next whole-file write.
-        later([this, message = error.message()] {
+        m_writes.later([this, message = error.message()] {
             --m_writing;
             m_journalOpen = false;
             m_saveDue = true;
-            reportOnce(message);
+            m_writes.reportOnce(message);
         });
     }
 }
@@ -173,17 +167,6 @@ void DeviceTableFile::flush()
     }
     if (m_saveDue || m_marks > 0)
         save();
-}
-
-void DeviceTableFile::later(std::function<void()> step)
-{
-    QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
-}
-
-void DeviceTableFile::reportOnce(const QString &message)
-{
-    if (!std::exchange(m_failureReported, true))
-        m_operator.report(message);
 }
 
 void DeviceTableFile::scheduleFlush()
@@ -211,5 +194,5 @@ void DeviceTableFile::finish()
 
 void DeviceTableFile::waitForWrites()
 {
-    m_worker.waitForDone();
+    m_writes.waitForWrites();
 }

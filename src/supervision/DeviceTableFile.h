@@ -1,15 +1,13 @@
 #pragma once
 
 #include "storage/EventJournal.h"
+#include "storage/FileWorker.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringView>
-#include <QThreadPool>
 #include <QTimer>
-
-#include <functional>
 
 class Clock;
 class OperatorChannel;
@@ -61,9 +59,6 @@ public:
 private:
     void scheduleFlush();
     void writeOnWorker(const QByteArray &bytes, bool resetJournal);
-    // Hands a step to the window thread.
-    void later(std::function<void()> step);
-    void reportOnce(const QString &message);
 
     Table &m_devices;
     const Clock &m_clock;
@@ -76,10 +71,9 @@ private:
     int m_marks = 0;   // since the last snapshot
     int m_writing = 0; // snapshots handed to the worker and not yet written
     bool m_saveDue = false;
-    bool m_failureReported = false;
     QTimer m_flushTimer;
     int m_flushDelayMs = 0;
     bool m_flushing = false;
     // Last member, so it is destroyed first: it waits for the writes under way.
-    QThreadPool m_worker;
+    FileWorker m_writes;
 };

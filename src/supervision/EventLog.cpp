@@ -29,14 +29,12 @@ EventLog::EventLog(const Clock &clock, const QString &programDir, OperatorChanne
                    QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_operator(operatorChannel)
     , m_programDir(programDir)
     , m_table(3)
     , m_journal(QDir(programDir).filePath(kJournalName.toString()))
+    , m_writes(operatorChannel)
 {
     resetEmpty();
-    // Syncs one after the other: a later one covers every entry an earlier one did.
-    m_syncWorker.setMaxThreadCount(1);
     m_flushTimer.setSingleShot(true);
     connect(&m_flushTimer, &QTimer::timeout, this, &EventLog::flushEntries);
 }
@@ -91,18 +89,13 @@ void EventLog::writePending()
         } catch (const VarnelError &error) {
             // Once the disk takes them again, a whole save also ends the failure's report.
             m_saveDue = true;
-            reportOnce(error.message());
+            m_writes.reportOnce(error.message());
             return;
         }
         m_pending.removeFirst();
     }
-    m_saveDue = m_saveDue || m_journal.pastBound();
-}
-
-void EventLog::reportOnce(const QString &message)
-{
-    if (!std::exchange(m_failureReported, true))
-        m_operator.report(message);
+    // A save under way leaves the journal holding only what came after it.
+    m_saveDue = m_saveDue || (m_saving == 0 && m_journal.pastBound());
 }
 
 void EventLog::scheduleFlush()
@@ -185,6 +178,8 @@ bool endsWith(const Table &log, const QList<QStringList> &entries)
 
 void EventLog::LoadLog()
 {
+    // A save under way would land over the file read here.
+    m_writes.waitForWrites();
     const QString path = filePath();
     std::optional<FileContent> content;
     QByteArray bytes;
@@ -227,9 +222,20 @@ void EventLog::openJournal(bool tableLoaded, const QByteArray &base, QStringList
     // The entries of a journal that extends this file, or of one beside a file that did not
     // load, are newer than anything the log holds: they stay in it either way.
     const bool extends = !journal.base.isEmpty() && journal.base == base;
-    const bool replay = extends || (!tableLoaded && !journal.entries.isEmpty());
+    // A save cut short between replacing the file and rebasing the journal: the checkpoint
+    // written before the file was replaced tells how many of the entries it holds.
+    qsizetype held = 0;
+    bool checkpointed = false;
+    for (const EventJournal::Checkpoint &checkpoint : journal.checkpoints) {
+        if (!extends && tableLoaded && checkpoint.digest == base) {
+            held = std::min<qsizetype>(checkpoint.entries, journal.entries.size());
+            checkpointed = true;
+        }
+    }
+    const bool replay = extends || checkpointed || (!tableLoaded && !journal.entries.isEmpty());
+    const QList<QStringList> newer = journal.entries.sliced(held);
     if (replay) {
-        for (const QStringList &cells : journal.entries)
+        for (const QStringList &cells : newer)
             appendRow(cells);
     }
 
@@ -264,10 +270,14 @@ void EventLog::openJournal(bool tableLoaded, const QByteArray &base, QStringList
         problems.append(note + VarnelError::format(u" It was kept as \"%s\".", {kept.copy}));
     }
     try {
-        if (replay)
-            m_journal.resume(journal);
-        else
+        if (replay) {
+            EventJournal::Contents kept = journal;
+            kept.base = checkpointed ? base : journal.base;
+            kept.entries = newer;
+            m_journal.resume(kept);
+        } else {
             m_journal.reset(base);
+        }
         m_saveDue = m_journal.pastBound();
     } catch (const VarnelError &) {
         m_saveDue = true; // entries wait for a whole-file save instead
@@ -278,30 +288,67 @@ void EventLog::SaveLog()
 {
     // Entries in the journal first: it needs far less room than a whole new file.
     writePending();
-    const std::optional<QByteArray> bytes = fileBytes();
-    if (!bytes)
+    if (!mayWriteFile())
         return;
-    GridTableFile::saveBytes(*bytes, filePath());
-    m_saveDue = false;
+    // Entries the journal refused are in the snapshot: from now on whole saves keep them.
     m_pending.clear();
-    if (DamagedFile::isHeld(journalPath()))
-        return;
+    m_saveDue = false;
+    ++m_saving;
+    // A journal whose damaged content exists nowhere else is left as it is.
+    m_writes.run(
+        [this, content = m_table.snapshot(), mark = m_journal.mark(),
+         rebase = !DamagedFile::isHeld(journalPath())] { writeOnWorker(content, mark, rebase); });
+}
+
+void EventLog::writeOnWorker(const TableContent &content, qint64 mark, bool rebaseJournal)
+{
+    QByteArray digest;
     try {
-        m_journal.reset(EventJournal::digestOf(*bytes));
-        m_failureReported = false;
+        const QByteArray bytes = GridTableFile::toBytes(content);
+        digest = EventJournal::digestOf(bytes);
+        if (rebaseJournal)
+            m_journal.checkpoint(digest, mark);
+        GridTableFile::saveBytes(bytes, filePath());
     } catch (const VarnelError &error) {
-        // The new file holds every entry; until the journal can be written again each entry
-        // is kept by a whole-file save.
-        m_saveDue = true;
-        reportOnce(error.message());
+        m_writes.later([this, message = error.message()] { saveFailed(message); });
+        return;
     }
+    try {
+        if (rebaseJournal)
+            m_journal.rebase(digest, mark);
+    } catch (const VarnelError &error) {
+        // The file holds every entry of the snapshot; until the journal can be written again
+        // each entry is kept by a whole-file save.
+        m_writes.later([this, message = error.message()] { saveFailed(message); });
+        return;
+    }
+    m_writes.later([this] {
+        --m_saving;
+        m_writes.succeeded();
+        m_saveDue = m_saveDue || m_journal.pastBound();
+        if (m_saveDue)
+            scheduleFlush();
+    });
+}
+
+void EventLog::saveFailed(const QString &message)
+{
+    --m_saving;
+    m_saveDue = true;
+    m_writes.reportOnce(message);
+    scheduleFlush(); // tried again until the disk takes it
+}
+
+bool EventLog::mayWriteFile() const
+{
+    // The empty log that replaced a file that did not load is not written over it, nor is a
+    // name whose damaged content exists nowhere else.
+    return !m_fileUnread && !DamagedFile::isHeld(filePath());
 }
 
 std::optional<QByteArray> EventLog::fileBytes() const
 {
-    // The empty log that replaced a file that did not load is not written over it, nor is a
-    // name whose damaged content exists nowhere else.
-    if (m_fileUnread || DamagedFile::isHeld(filePath()))
+    if (!mayWriteFile())
         return std::nullopt;
     return GridTableFile::toBytes(m_table);
 }
@@ -310,19 +357,12 @@ void EventLog::flushEntries()
 {
     writePending();
     if (m_saveDue || !m_pending.isEmpty()) {
-        bool refused = false;
-        try {
+        // A slow disk: one snapshot at a time waits for it, not one per flush.
+        if (m_saving > 0)
+            scheduleFlush();
+        else
             SaveLog();
-        } catch (const VarnelError &error) {
-            reportOnce(error.message());
-            refused = true;
-        }
-        if (refused || !m_pending.isEmpty())
-            scheduleFlush(); // tried again until the disk takes it
         return;
     }
-    m_journal.syncOn(m_syncWorker, [this](const QString &message) {
-        QMetaObject::invokeMethod(
-            this, [this, message] { reportOnce(message); }, Qt::QueuedConnection);
-    });
+    m_journal.syncOn(m_writes);
 }

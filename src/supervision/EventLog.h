@@ -3,24 +3,26 @@
 #include "common/Table.h"
 #include "modem/ModemRoles.h"
 #include "storage/EventJournal.h"
+#include "storage/FileWorker.h"
 #include "supervision/RecordedEvent.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringView>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <optional>
 
 class Clock;
 class OperatorChannel;
+class TableContent;
 
 // The Event log: one row per recorded event (time, device, text), appended in call order, kept
 // in "Log.dbt" in the program's directory and capped so it cannot grow without bound. Each new
 // entry goes to the journal beside that file at once; "Log.dbt" is rewritten only at its save
-// points, and loading it replays the journal's entries it does not hold yet. An entry the disk
-// refuses stays in memory and is written again until the disk takes it.
+// points, from a snapshot on a worker, and loading it replays the journal's entries it does not
+// hold yet. An entry the disk refuses stays in memory and is written again until the disk takes
+// it.
 class EventLog final : public QObject, public EventRecorder
 {
     Q_OBJECT
@@ -57,15 +59,20 @@ public:
     // journal that does not extend the file, or has damaged records, is copied aside before it
     // is written again. Throws, once all that is done, the message naming every file and copy.
     void LoadLog();
-    // Writes the entries waiting for the journal, then the whole log, header included, then
-    // empties the journal; throws when the file cannot be written. The empty log that replaced
-    // a file that did not load is not written over it: only once something has been recorded.
+    // Writes the entries waiting for the journal, then has the whole log, header included,
+    // written from a snapshot taken now, on the file's worker; the journal keeps only what came
+    // after the snapshot once the file is on the disk. A file that cannot be written is reported
+    // and stays as it was, and the save is tried again after the flush delay. The empty log that
+    // replaced a file that did not load is not written over it: only once something has been
+    // recorded.
     void SaveLog();
     // The bytes SaveLog would write now, or nothing when it would leave the file as it is.
     std::optional<QByteArray> fileBytes() const;
-    // Makes every entry recorded so far durable: data-syncs the journal on a worker, or saves
+    // Waits until every save and sync asked for so far is done.
+    void waitForSaves() { m_writes.waitForWrites(); }
+    // Makes every entry recorded so far durable: data-syncs the journal on the worker, or saves
     // the whole log when a trim happened, the journal reached its bound or could not take an
-    // entry. A failure is reported through failed, once until the whole log is saved again,
+    // entry. A failure is reported to the operator, once until the whole log is saved again,
     // and the flush is tried again after the flush delay.
     void flushEntries();
     // From now on, entries are flushed delayMs after the first of each burst.
@@ -86,17 +93,19 @@ signals:
 
 private:
     void resetEmpty();
+    bool mayWriteFile() const;
     // Appends one row of cells, trimming the oldest entries as a new entry does.
     int appendRow(const QStringList &cells);
     // Hands the waiting entries to the journal, in order, up to the first it refuses.
     void writePending();
     // Opens the journal after a load; each problem found is added to problems.
     void openJournal(bool tableLoaded, const QByteArray &base, QStringList &problems);
-    void reportOnce(const QString &message);
+    // The worker's part of SaveLog: the file, then the journal after it.
+    void writeOnWorker(const TableContent &content, qint64 mark, bool rebaseJournal);
+    void saveFailed(const QString &message);
     void scheduleFlush();
 
     const Clock &m_clock;
-    OperatorChannel &m_operator;
     QString m_programDir;
     Table m_table;
     int m_logCount = 1;
@@ -106,10 +115,10 @@ private:
     // Recorded, not yet in the journal.
     QList<QStringList> m_pending;
     bool m_saveDue = false;
-    bool m_failureReported = false;
+    int m_saving = 0; // snapshots handed to the worker and not yet written
     QTimer m_flushTimer;
     int m_flushDelayMs = 0;
     bool m_flushing = false;
-    // Last member, so it is destroyed first: it waits for a sync under way.
-    QThreadPool m_syncWorker;
+    // Last member, so it is destroyed first: it waits for the writes under way.
+    FileWorker m_writes;
 };

@@ -1,7 +1,8 @@
 // The real console killed outright (SIGKILL) while a stream of SMS events comes in at 100 a
 // second: every Event log entry and every battery mark older than about two seconds is back at
 // the next start, the entries in order and once, and "Log.dbt" and "Devices.bin" are still
-// whole table files. An entry's age counts from the
+// whole table files; also when "Log.dbt" is rewritten on its worker while entries go on
+// coming in. An entry's age counts from the
 // console's acknowledgement of its SMS, which it sends as it records the entry: a slow build
 // may fall behind the stream, and what it has not yet received it cannot keep.
 #include "common/OperatorChannel.h"
@@ -47,15 +48,20 @@ private slots:
 void TestKilledDuringEvents::olderEntriesSurviveKill_data()
 {
     QTest::addColumn<int>("streamMs");
-    QTest::newRow("early, journal only") << 3000;
-    QTest::newRow("a few seconds in") << 4700;
+    QTest::addColumn<int>("logRows"); // of the "Log.dbt" the console starts with; 0: none
+    QTest::newRow("early, journal only") << 3000 << 0;
+    QTest::newRow("a few seconds in") << 4700 << 0;
     // Past the journal's bound: "Log.dbt" has been rewritten and the journal emptied.
-    QTest::newRow("after a rewrite") << 12300;
+    QTest::newRow("after a rewrite") << 12300 << 0;
+    // A log a few entries short of its cap: the trim's rewrite of the whole file runs on the
+    // worker while the stream goes on, and the kill comes during or after it.
+    QTest::newRow("full log, trimmed and rewritten") << 4700 << EventLog::kMaxRows - 10;
 }
 
 void TestKilledDuringEvents::olderEntriesSurviveKill()
 {
     QFETCH(int, streamMs);
+    QFETCH(int, logRows);
     // A copy of the program in a folder of its own: program and working directory at once.
     QTemporaryDir folder;
     const QDir dir(folder.path());
@@ -67,6 +73,16 @@ void TestKilledDuringEvents::olderEntriesSurviveKill()
         ini.write("[Port]\r\nCOM=1\r\n[Settings]\r\nBackup=0\r\n");
     }
     kSite.write(dir);
+    if (logRows > 0) {
+        Table log(3);
+        log.setRows(logRows);
+        for (int row = 1; row < logRows; ++row) {
+            log.setCell(0, row, u"01.03.2024 10:00"_s);
+            log.setCell(1, row, u"Стара лампа %1"_s.arg(row));
+            log.setCell(2, row, u"Неизправно устройство"_s);
+        }
+        GridTableFile::save(log, dir.filePath(u"Log.dbt"_s));
+    }
     QVERIFY(dir.mkpath(u"ports"_s));
 
     QProcess simulator;

@@ -241,6 +241,7 @@ void TestSitePublisher::restartSendsOnlyWhatWasMissed()
     s.f.log.AddToLog(u"102");
     s.f.log.AddToLog(u"021", u"Alpha"_s);
     s.f.log.SaveLog();
+    s.f.log.waitForSaves();
     EventLog reloaded(s.f.clock, s.f.programDir.path(), s.channel);
     reloaded.LoadLog();
     auto again = std::make_unique<SitePublisher>(s.settings, QString(), nullptr, reloaded,

@@ -330,6 +330,7 @@ void TestClientRegistration::lateAnswerIsSaved()
 
     QString recorded;
     QVERIFY(run.registration.AddRegister(kRequested, recorded));
+    run.tables.waitForSaves();
 
     // Without a window to close, only the registration itself saves the new client.
     Table saved(3);
@@ -348,6 +349,7 @@ void TestClientRegistration::failedSaveIsReportedAndClientStays()
     QVERIFY(run.registration.AddRegister(kRequested, recorded));
     QCOMPARE(recorded, u"Иван"_s);
     QCOMPARE(run.clients.cell(2, 2), kRequested);
+    run.tables.waitForSaves();
     QCOMPARE(run.messageSpy.size(), 1);
     QVERIFY(run.messageSpy.first().first().toString().startsWith(u"Cannot create file"_s));
 }

@@ -302,6 +302,7 @@ void TestClientTables::savedClientsReadBack()
     f.tables.LoadClient();
 
     f.tables.SaveClients();
+    f.tables.waitForSaves();
 
     Table loaded(3);
     GridTableFile::load(loaded, f.clientsFile);

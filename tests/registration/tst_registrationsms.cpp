@@ -38,7 +38,7 @@ struct Console
     BattProblems battery{deviceTables, messages};
     Table problems{4};
     ClientTables tables = ClientTables(deviceTables.clients(), deviceTables.devices(), problems,
-                                       messages, deviceTables, deviceTables.clientsPath());
+                                       messages, deviceTables, deviceTables.clientsPath(), reports);
     FakeSender sender;
     ModemState modem;
     qint64 seconds = 0;

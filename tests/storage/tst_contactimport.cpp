@@ -1,3 +1,4 @@
+#include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "i18n/MessageCatalogue.h"
@@ -26,7 +27,7 @@ class ImportTarget : public ClientImportTarget, public DeviceTableSaver
 {
 public:
     explicit ImportTarget(const QString &clientsFile)
-        : tables(clients, devices, problems, messages, *this, clientsFile)
+        : tables(clients, devices, problems, messages, *this, clientsFile, reports)
     {
     }
 
@@ -34,6 +35,7 @@ public:
     Table devices{5};
     Table problems{3};
     MessageCatalogue messages;
+    OperatorChannel reports;
     ClientTables tables;
     QStringList calls;
 
@@ -47,6 +49,7 @@ public:
     {
         calls.append(u"SaveClients"_s);
         tables.SaveClients();
+        tables.waitForSaves();
     }
     void LoadClient() override
     {

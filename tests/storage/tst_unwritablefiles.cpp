@@ -53,6 +53,8 @@ private slots:
     void everyWholeFileWriteKeepsTheOldFile_data();
     void everyWholeFileWriteKeepsTheOldFile();
     void refusedEntriesWaitForRoom();
+    void failedWorkerSaveIsReportedAndKeepsTheOldFile_data();
+    void failedWorkerSaveIsReportedAndKeepsTheOldFile();
 };
 
 void TestUnwritableFiles::damagedTableWithoutCopyIsNeverWritten_data()
@@ -81,7 +83,7 @@ void TestUnwritableFiles::damagedTableWithoutCopyIsNeverWritten()
     Table problems(4);
     MessageCatalogue messages;
     ClientTables clients(tables.clients(), tables.devices(), problems, messages, tables,
-                         tables.clientsPath());
+                         tables.clientsPath(), reports);
 
     QString message;
     {
@@ -107,9 +109,11 @@ void TestUnwritableFiles::damagedTableWithoutCopyIsNeverWritten()
     // The disk has room again, and the tables get content to save: the name stays untouched.
     clients.addClient(u"Първи"_s, u"0888000001"_s);
     clients.SaveClients();
+    clients.waitForSaves();
     clients.LoadClient();
     log.AddToLog(u"104");
     log.SaveLog();
+    log.waitForSaves();
     QCOMPARE(contentOf(path), damaged);
 }
 
@@ -206,13 +210,16 @@ void TestUnwritableFiles::refusedEntriesWaitForRoom()
     for (int i = 0; i < 2000; ++i)
         log.AddToLog(u"020", u"Лампа %1"_s.arg(i));
     log.SaveLog(); // far larger than the room left below
+    log.waitForSaves();
     QSignalSpy failures(&reports, &OperatorChannel::reported);
     {
         const FullDisk full(QFileInfo(log.journalPath()).size() + 10);
         for (int i = 0; i < 5; ++i)
             log.AddToLog(u"021", u"Лампа %1"_s.arg(i));
         log.flushEntries();
+        log.waitForSaves();
         log.flushEntries();
+        log.waitForSaves();
     }
     QCOMPARE(failures.size(), 1);
     QVERIFY2(failures.first().first().toString().contains(u"File too large"_s),
@@ -220,12 +227,78 @@ void TestUnwritableFiles::refusedEntriesWaitForRoom()
 
     // Room again: the next flush writes everything, without a new report.
     log.flushEntries();
+    log.waitForSaves();
     QCOMPARE(failures.size(), 1);
     EventLog reloaded(clock, dir.path(), reports);
     reloaded.LoadLog();
     QCOMPARE(SupervisionFixture::dataRows(reloaded.table()),
              SupervisionFixture::dataRows(log.table()));
     QCOMPARE(reloaded.LogCount(), 2006);
+}
+
+void TestUnwritableFiles::failedWorkerSaveIsReportedAndKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("Event log") << u"Log.dbt"_s;
+    QTest::newRow("Client table") << u"clients.dbt"_s;
+}
+
+void TestUnwritableFiles::failedWorkerSaveIsReportedAndKeepsTheOldFile()
+{
+    QFETCH(QString, fileName);
+    QTemporaryDir dir;
+    ManualClock clock(kNow);
+    OperatorChannel reports;
+    DeviceTables tables(clock, dir.path(), dir.path(), reports);
+    EventLog log(clock, dir.path(), reports);
+    Table problems(4);
+    MessageCatalogue messages;
+    ClientTables clients(tables.clients(), tables.devices(), problems, messages, tables,
+                         tables.clientsPath(), reports);
+    const bool isLog = fileName == u"Log.dbt";
+    const QString path = dir.filePath(fileName);
+    const auto save = [&] {
+        if (isLog) {
+            log.SaveLog();
+            log.waitForSaves();
+        } else {
+            clients.SaveClients();
+            clients.waitForSaves();
+        }
+    };
+    log.LoadLog();
+    log.AddToLog(u"104");
+    clients.addClient(u"Първи"_s, u"0888000001"_s);
+    save();
+    const QByteArray before = contentOf(path);
+    QVERIFY(!before.isEmpty());
+    // Far more than the room left below.
+    for (int i = 0; i < 2000; ++i) {
+        log.AddToLog(u"020", u"Лампа %1"_s.arg(i));
+        clients.addClient(u"Лампа %1"_s.arg(i), u"0888%1"_s.arg(100000 + i));
+    }
+
+    QSignalSpy failures(&reports, &OperatorChannel::reported);
+    {
+        // Room for the journal's checkpoint, not for the file.
+        const FullDisk full(QFileInfo(log.journalPath()).size() + 4096);
+        save();
+        save(); // the same failure again is not reported again
+    }
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.first().first().toString(),
+             u"Cannot create file \""_s + path + u"\". File too large"_s);
+    QCOMPARE(contentOf(path), before);
+    QCOMPARE(QDir(dir.path()).entryList({fileName + u"*"_s}, QDir::Files | QDir::Hidden),
+             QStringList{fileName});
+
+    // Room again: the next save writes the table as it is.
+    save();
+    QCOMPARE(failures.size(), 1);
+    Table onDisk(1);
+    GridTableFile::load(onDisk, path);
+    QCOMPARE(SupervisionFixture::dataRows(onDisk),
+             SupervisionFixture::dataRows(isLog ? log.table() : tables.clients()));
 }
 
 QTEST_GUILESS_MAIN(TestUnwritableFiles)

@@ -1,6 +1,7 @@
 #include "support/SupervisionFixture.h"
 
 #include "common/VarnelError.h"
+#include "storage/EventJournal.h"
 #include "storage/GridTableFile.h"
 
 #include <QDir>
@@ -30,6 +31,9 @@ private slots:
     void journalReplaysEntriesNotYetInFile();
     void trimIsReplayedAndSaved();
     void journalBoundRewritesFile();
+    void saveCutShortLosesNothing_data();
+    void saveCutShortLosesNothing();
+    void entriesDuringASaveStayInTheJournal();
     void unwritableJournalFallsBackToWholeFileSaves();
     void damagedLogKeepsItsJournal_data();
     void damagedLogKeepsItsJournal();
@@ -213,6 +217,7 @@ void TestEventLog::oversizedFileIsTrimmedOnceAtLoad()
     QCOMPARE(table.cell(1, rows - 1), u"next"_s);
     // The file is rewritten trimmed with the first flush.
     f.log.flushEntries();
+    f.log.waitForSaves();
     Table saved(3);
     GridTableFile::load(saved, f.log.filePath());
     QCOMPARE(saved.rows(), rows);
@@ -236,6 +241,7 @@ void TestEventLog::savedLogLoadsBackAndContinues()
     f.clock.advance(3600);
     f.log.AddToLog(u"105");
     f.log.SaveLog();
+    f.log.waitForSaves();
 
     Table read(1);
     GridTableFile::load(read, f.programDir.filePath(u"Log.dbt"_s));
@@ -325,15 +331,18 @@ void TestEventLog::journalReplaysEntriesNotYetInFile()
         record(i);
     if (saved > 0)
         f.log.SaveLog();
+    f.log.waitForSaves();
     for (int i = saved; i < saved + journaled; ++i)
         record(i);
     f.log.flushEntries();
+    f.log.waitForSaves();
     const QStringList before = SupervisionFixture::dataRows(f.log.table());
 
     const QString journal = f.log.journalPath();
     if (staleJournal) {
         QVERIFY(QFile::copy(journal, journal + u".old"_s));
         f.log.SaveLog();
+        f.log.waitForSaves();
         QVERIFY(QFile::remove(journal));
         QVERIFY(QFile::rename(journal + u".old"_s, journal));
     }
@@ -354,6 +363,7 @@ void TestEventLog::journalReplaysEntriesNotYetInFile()
     // The journal goes on after what was replayed, past a torn tail.
     again.AddToLog(u"105");
     again.flushEntries();
+    again.waitForSaves();
     EventLog third(f.clock, f.programDir.path(), f.operatorChannel);
     third.LoadLog();
     QCOMPARE(third.LogCount(), expected + 2);
@@ -367,6 +377,7 @@ void TestEventLog::trimIsReplayedAndSaved()
     for (int i = 1; i <= 29998; ++i)
         f.log.AddToLog(u"020", QString::number(i));
     f.log.SaveLog();
+    f.log.waitForSaves();
     f.log.AddToLog(u"020", u"29999"_s);
     f.log.AddToLog(u"020", u"30000"_s); // trims
     f.log.AddToLog(u"021", u"30001"_s);
@@ -379,6 +390,7 @@ void TestEventLog::trimIsReplayedAndSaved()
     QCOMPARE(SupervisionFixture::dataRows(replayed.table()), rows);
 
     f.log.flushEntries(); // the trim's save
+    f.log.waitForSaves();
     Table onDisk(1);
     GridTableFile::load(onDisk, f.log.filePath());
     QCOMPARE(SupervisionFixture::dataRows(onDisk), rows);
@@ -391,14 +403,99 @@ void TestEventLog::journalBoundRewritesFile()
     for (int i = 0; i < EventJournal::kRewriteEntries - 1; ++i)
         f.log.AddToLog(u"104");
     f.log.flushEntries();
+    f.log.waitForSaves();
     QVERIFY(!QFile::exists(f.log.filePath()));
 
     f.log.AddToLog(u"105");
     f.log.flushEntries();
+    f.log.waitForSaves();
     Table onDisk(1);
     GridTableFile::load(onDisk, f.log.filePath());
     QCOMPARE(onDisk.rows(), EventJournal::kRewriteEntries + 1);
     QCOMPARE(EventJournal(f.log.journalPath()).read().entries.size(), 0);
+}
+
+void TestEventLog::saveCutShortLosesNothing_data()
+{
+    QTest::addColumn<bool>("fileReplaced"); // the new "Log.dbt" took the old one's place
+    QTest::newRow("killed before the file was replaced") << false;
+    QTest::newRow("killed before the journal followed the file") << true;
+}
+
+void TestEventLog::saveCutShortLosesNothing()
+{
+    QFETCH(bool, fileReplaced);
+    SupervisionFixture f;
+    f.log.LoadLog();
+    recordEntries(f, 0, 3);
+    f.log.SaveLog();
+    f.log.waitForSaves();
+    // Entries that read alike, so only the checkpoint can tell which of them the file holds.
+    for (int i = 0; i < 4; ++i)
+        f.log.AddToLog(u"020", u"Лампа 9"_s);
+    const QString journal = f.log.journalPath();
+    const QString oldFile = f.log.filePath() + u".old"_s;
+    QVERIFY(QFile::copy(journal, journal + u".old"_s));
+    QVERIFY(QFile::copy(f.log.filePath(), oldFile));
+    f.log.SaveLog();
+    f.log.waitForSaves();
+    const QByteArray saved = contentOf(f.log.filePath());
+
+    // What the disk holds when the run stops between the worker's steps: one entry came in
+    // after the snapshot and before the checkpoint, one after the checkpoint.
+    QVERIFY(QFile::remove(journal));
+    QVERIFY(QFile::rename(journal + u".old"_s, journal));
+    {
+        EventJournal cut(journal);
+        const EventJournal::Contents before = cut.read();
+        QCOMPARE(before.entries.size(), 4);
+        cut.resume(before);
+        const qint64 snapshot = cut.mark();
+        cut.append({u"12.03.2024 10:03"_s, u"Лампа 9"_s, u"Ниско батерийно захранване"_s});
+        cut.checkpoint(EventJournal::digestOf(saved), snapshot);
+        cut.append({u"12.03.2024 10:03"_s, u"Лампа 10"_s, u"Ниско батерийно захранване"_s});
+    }
+    if (!fileReplaced) {
+        QVERIFY(QFile::remove(f.log.filePath()));
+        QVERIFY(QFile::rename(oldFile, f.log.filePath()));
+    }
+
+    QStringList expected = SupervisionFixture::dataRows(f.log.table());
+    expected << u"12.03.2024 10:03|Лампа 9|Ниско батерийно захранване"_s
+             << u"12.03.2024 10:03|Лампа 10|Ниско батерийно захранване"_s;
+    EventLog second(f.clock, f.programDir.path(), f.operatorChannel);
+    QCOMPARE(loadMessage(second), QString());
+    QCOMPARE(SupervisionFixture::dataRows(second.table()), expected);
+
+    // The journal goes on from there: the next start finds the same entries and one more.
+    second.AddToLog(u"105");
+    EventLog third(f.clock, f.programDir.path(), f.operatorChannel);
+    QCOMPARE(loadMessage(third), QString());
+    QCOMPARE(SupervisionFixture::dataRows(third.table()).first(expected.size()), expected);
+    QCOMPARE(third.LogCount(), expected.size() + 2);
+}
+
+void TestEventLog::entriesDuringASaveStayInTheJournal()
+{
+    SupervisionFixture f;
+    f.log.LoadLog();
+    recordEntries(f, 0, 20000);
+    f.log.SaveLog();
+    // Recorded while the worker writes the snapshot: the file lacks them, the journal keeps
+    // them, whenever the worker gets to its steps.
+    recordEntries(f, 20000, 5);
+    f.log.waitForSaves();
+
+    Table onDisk(1);
+    GridTableFile::load(onDisk, f.log.filePath());
+    QCOMPARE(onDisk.rows(), 20001);
+    const EventJournal::Contents journal = EventJournal(f.log.journalPath()).read();
+    QCOMPARE(journal.base, EventJournal::digestOf(contentOf(f.log.filePath())));
+    QCOMPARE(journal.entries.size(), 5);
+    EventLog second(f.clock, f.programDir.path(), f.operatorChannel);
+    QCOMPARE(loadMessage(second), QString());
+    QCOMPARE(SupervisionFixture::dataRows(second.table()),
+             SupervisionFixture::dataRows(f.log.table()));
 }
 
 void TestEventLog::unwritableJournalFallsBackToWholeFileSaves()
@@ -410,8 +507,10 @@ void TestEventLog::unwritableJournalFallsBackToWholeFileSaves()
     QVERIFY(loadMessage(f.log).contains(u"could not be read"_s));
     f.log.AddToLog(u"104");
     f.log.flushEntries();
+    f.log.waitForSaves();
     f.log.AddToLog(u"105");
     f.log.flushEntries();
+    f.log.waitForSaves();
     QCOMPARE(failures.size(), 0); // every entry is in the whole file
 
     Table onDisk(1);
@@ -434,8 +533,10 @@ void TestEventLog::damagedLogKeepsItsJournal()
     f.log.LoadLog();
     recordEntries(f, 0, 3);
     f.log.SaveLog();
+    f.log.waitForSaves();
     recordEntries(f, 3, 10);
     f.log.flushEntries();
+    f.log.waitForSaves();
     const QStringList journaled = SupervisionFixture::dataRows(f.log.table()).mid(3);
     const QString path = f.log.filePath();
     const QByteArray whole = contentOf(path);
@@ -464,6 +565,7 @@ void TestEventLog::damagedLogKeepsItsJournal()
     f.clock.advance(60);
     second.AddToLog(u"105");
     second.SaveLog();
+    second.waitForSaves();
     EventLog third(f.clock, f.programDir.path(), f.operatorChannel);
     const QString thirdMessage = loadMessage(third);
     QCOMPARE(thirdMessage.isEmpty(), !unreadable);
@@ -477,6 +579,7 @@ void TestEventLog::damagedRecordCostsOnlyItself()
     f.log.LoadLog();
     recordEntries(f, 0, 10);
     f.log.flushEntries();
+    f.log.waitForSaves();
     const QStringList rows = SupervisionFixture::dataRows(f.log.table());
     const QString journal = f.log.journalPath();
     QByteArray bytes = contentOf(journal);
@@ -516,8 +619,10 @@ void TestEventLog::foreignJournalIsKeptAside()
     f.log.LoadLog();
     recordEntries(f, 0, 3);
     f.log.SaveLog();
+    f.log.waitForSaves();
     recordEntries(f, 3, 4);
     f.log.flushEntries();
+    f.log.waitForSaves();
     const QByteArray journal = contentOf(f.log.journalPath());
     // Another "Log.dbt" under the name, e.g. copied in by hand: the journal names the old one.
     Table other(3);

@@ -125,6 +125,7 @@ void TestPeriodicTest::threeDevicesPassFailAndSilent()
 
     // The save at the end of the test is written on the file's worker.
     b.tables.waitForSaves();
+    b.log.waitForSaves();
     Table savedDevices(1);
     GridTableFile::load(savedDevices, b.workingDir.filePath(u"Devices.bin"_s));
     QCOMPARE(SupervisionFixture::dataRows(savedDevices), SupervisionFixture::dataRows(devices));
@@ -345,6 +346,7 @@ void TestPeriodicTest::failedSaveIsReportedAndTestEnds()
     QVERIFY(!b.test.PeriodicTestStarted());
     QCOMPARE(b.logEntries().last(), u'|' + kEnd);
     b.tables.waitForSaves();
+    b.log.waitForSaves();
     QVERIFY(QFile::exists(b.workingDir.filePath(u"Devices.bin"_s)));
     QVERIFY(QFile::exists(b.programDir.filePath(u"Log.dbt"_s)));
 }
@@ -438,6 +440,7 @@ void TestPeriodicTest::operatorStopEndsTheTestAtOnce()
     QCOMPARE(b.schedule.saves, 1);
     QCOMPARE(b.problems.TroubleDevices(), 1);
     b.tables.waitForSaves();
+    b.log.waitForSaves();
     Table savedDevices(1);
     GridTableFile::load(savedDevices, b.workingDir.filePath(u"Devices.bin"_s));
     QCOMPARE(savedDevices.cell(DeviceTables::kDeviceStatus, 1), QString::number(start + 60));

@@ -159,6 +159,7 @@ void TestSupervisionEndToEnd::periodicTestOfThreeDevices()
 
     // The save at the end of the test is written on the file's worker.
     e.tables.waitForSaves();
+    e.log.waitForSaves();
     Table savedDevices(1);
     GridTableFile::load(savedDevices, e.workingDir.filePath(u"Devices.bin"_s));
     QCOMPARE(SupervisionFixture::dataRows(savedDevices), SupervisionFixture::dataRows(devices));

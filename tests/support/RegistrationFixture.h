@@ -87,5 +87,5 @@ struct RegistrationFixture
     FakeSaver saver{devices};
     QTemporaryDir programDir;
     const QString clientsFile = programDir.filePath(QStringLiteral("clients.dbt"));
-    ClientTables tables{clients, devices, problems, messages, saver, clientsFile};
+    ClientTables tables{clients, devices, problems, messages, saver, clientsFile, operatorChannel};
 };

@@ -427,6 +427,7 @@ void TestClientsForm::closingSavesAndRebuildKeepsMarks()
     f.form.edName()->setText(u"left over"_s);
     f.form.execute();
     QVERIFY(driver.finished());
+    f.tables.waitForSaves();
     QVERIFY(QFile::exists(f.clientsFile));
     QCOMPARE(f.saver.saves, 1);
     QCOMPARE(f.saver.savedRows,

@@ -373,6 +373,7 @@ void TestConsoleWindows::headersSurviveLanguageRoundTrip()
         QCOMPARE(headerRow(*tables[i].second), bulgarian[i]);
 
     c.clientTables().SaveClients();
+    c.clientTables().waitForSaves();
     Table saved(3);
     GridTableFile::load(saved, f.programDir.filePath(u"clients.dbt"_s));
     QCOMPARE(headerRow(saved), bulgarian.first());

@@ -112,7 +112,8 @@ struct Fixture
                       if (form.execute())
                           command.settingsAccepted();
                   })
-        , tables(clients, devices, problems, messages, saver, dir.filePath(u"clients.dbt"_s))
+        , tables(clients, devices, problems, messages, saver, dir.filePath(u"clients.dbt"_s),
+                 operatorChannel)
         , backup(dir.path(), clock)
         , import(dir.path(), tables)
         , commands(backup, import, operatorChannel)
@@ -329,6 +330,7 @@ void TestSettingsForm::importThroughTheOpenDialog()
     // Only the contact with a phone becomes a device.
     QCOMPARE(f.devices.rows(), 2);
     QCOMPARE(f.devices.cell(2, 1), u"0888123456"_s);
+    f.tables.waitForSaves();
     QVERIFY(QFile::exists(f.dir.filePath(u"clients.dbt"_s)));
     QVERIFY(QFile::exists(f.dir.filePath(u"imptemp.csv"_s)));
 }
@@ -378,6 +380,7 @@ void TestSettingsForm::backupAndRestoreButtons()
     Fixture f;
     const QString clientsFile = f.dir.filePath(u"clients.dbt"_s);
     f.tables.SaveClients();
+    f.tables.waitForSaves();
     QFile::copy(clientsFile, clientsFile + u".orig"_s);
 
     QStringList texts;
