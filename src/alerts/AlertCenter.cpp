@@ -21,6 +21,7 @@ AlertCenter::AlertCenter(const QString &outboxFolder, const MessageCatalogue &me
     , m_messages(messages)
     , m_clock(clock)
     , m_tables(tables)
+    , m_deviceNames(tables.devices(), DeviceTables::kDeviceName)
     , m_channel(channel)
     , m_outbox(outboxFolder, timing.batchWindowMs)
     , m_diskContext(new QObject)
@@ -211,12 +212,8 @@ void AlertCenter::sendDigest()
 
 QString AlertCenter::phoneOf(const QString &name) const
 {
-    const Table &devices = m_tables.devices();
-    for (int row = 1; row < devices.rows(); ++row) {
-        if (devices.cell(DeviceTables::kDeviceName, row) == name)
-            return devices.cell(DeviceTables::kDevicePhone, row);
-    }
-    return {};
+    const int row = m_deviceNames.find(name);
+    return row == 0 ? QString() : m_tables.devices().cell(DeviceTables::kDevicePhone, row);
 }
 
 QString AlertCenter::outcomeText(SmtpTransfer::Outcome outcome, const QString &detail) const

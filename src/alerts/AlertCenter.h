@@ -6,6 +6,7 @@
 #include "alerts/DigestSchedule.h"
 #include "alerts/LinkLossWatch.h"
 #include "alerts/SmtpDelivery.h"
+#include "common/ColumnIndex.h"
 
 #include <QObject>
 #include <QThread>
@@ -92,6 +93,7 @@ private:
     const MessageCatalogue &m_messages;
     const Clock &m_clock;
     const DeviceTables &m_tables;
+    ColumnIndex m_deviceNames;
     OperatorChannel &m_channel;
     AlertOutbox m_outbox;
     AlertSettings m_settings;

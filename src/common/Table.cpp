@@ -51,7 +51,7 @@ void Table::setRows(int count)
     count = std::max(2, count);
     if (count == m_rowCount)
         return;
-    ++m_revision;
+    changedShape();
     const bool notify = m_rebuildDepth == 0;
     if (count > m_rowCount) {
         if (notify)
@@ -75,7 +75,7 @@ void Table::setCols(int count)
     count = std::max(1, count);
     if (count == m_colCount)
         return;
-    ++m_revision;
+    changedShape();
     const bool notify = m_rebuildDepth == 0;
     if (count > m_colCount) {
         if (notify)
@@ -221,7 +221,7 @@ void Table::setRowViews(int row, std::span<const QStringView> fields)
             cells[col] = text.toString();
         }
     }
-    ++m_revision;
+    changedShape();
     if (m_rebuildDepth > 0)
         return;
     if (row == 0)
@@ -257,6 +257,9 @@ void Table::store(int col, int row, QString text)
         return;
     storedCell(col, row) = std::move(text);
     ++m_revision;
+    if (col >= m_columnRevisions.size())
+        m_columnRevisions.resize(col + 1);
+    m_columnRevisions[col] = m_revision;
     changedCell(col, row);
 }
 
@@ -270,6 +273,19 @@ qint32 Table::intAt(int col, int row) const
     bool ok = false;
     const qint32 value = storedText(col, row).toInt(&ok, 10);
     return ok ? value : 0;
+}
+
+void Table::changedShape()
+{
+    ++m_revision;
+    m_shapeRevision = m_revision;
+}
+
+quint64 Table::columnRevision(int col) const
+{
+    const quint64 cellChange =
+        col >= 0 && col < m_columnRevisions.size() ? m_columnRevisions[col] : 0;
+    return std::max(m_shapeRevision, cellChange);
 }
 
 void Table::changedCell(int col, int row)
@@ -289,7 +305,7 @@ void Table::RemoveRows(int first, int count)
     if (first < 0 || first >= m_rowCount || count <= 0)
         return;
     count = std::min(count, m_rowCount - first);
-    ++m_revision;
+    changedShape();
     beginRebuild();
     const qsizetype storedRows = m_stride > 0 ? m_cells.size() / m_stride : 0;
     const qsizetype stored = std::clamp<qsizetype>(storedRows - first, 0, count);
@@ -321,7 +337,7 @@ void Table::insertRow(int at)
 {
     if (at < 1 || at > m_rowCount)
         return;
-    ++m_revision;
+    changedShape();
     const bool notify = m_rebuildDepth == 0;
     if (notify)
         beginInsertRows(QModelIndex(), at - 1, at - 1);
@@ -341,7 +357,7 @@ void Table::removeRow(int at)
 {
     if (at < 1 || at >= m_rowCount || m_rowCount <= 2)
         return;
-    ++m_revision;
+    changedShape();
     const bool notify = m_rebuildDepth == 0;
     if (notify)
         beginRemoveRows(QModelIndex(), at - 1, at - 1);
@@ -360,7 +376,7 @@ void Table::removeRow(int at)
 
 void Table::clearCells()
 {
-    ++m_revision;
+    changedShape();
     beginRebuild();
     m_cells.clear();
     m_stride = 0;

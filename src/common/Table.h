@@ -87,6 +87,9 @@ public:
     // Grows with every change of a cell's text or of the row or column count, so a reader can
     // tell that what it derived from the table is still current.
     quint64 revision() const { return m_revision; }
+    // Grows with every change of a cell of col and of the row or column count, but not with
+    // changes to other columns: what is derived from one column outlives marks in the rest.
+    quint64 columnRevision(int col) const;
 
     // Wraps a whole rebuild so views reset once instead of following every cell.
     void beginRebuild();
@@ -107,6 +110,8 @@ private:
     void restride(int stride);
     void store(int col, int row, QString text);
     void changedCell(int col, int row);
+    // Every column's content may have moved.
+    void changedShape();
     int attributeSet(const CellAttributes &attributes);
     // Room at the end of held text; past the bound on held texts, mayLetGo gives every cell its
     // own copy and lets the held texts go first.
@@ -121,4 +126,6 @@ private:
     int m_currentRow = 1;
     int m_rebuildDepth = 0;
     quint64 m_revision = 0;
+    quint64 m_shapeRevision = 0;
+    QList<quint64> m_columnRevisions;
 };

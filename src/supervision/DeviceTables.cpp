@@ -41,22 +41,17 @@ void DeviceTables::resetDevices()
 
 bool DeviceTables::FindPhone(const QString &phone, int &index) const
 {
-    for (int row = 1; row < m_devices.rows(); ++row) {
-        if (m_devices.cell(kDevicePhone, row) == phone) {
-            index = row;
-            return true;
-        }
-    }
-    return false;
+    const int row = m_devicePhones.find(phone);
+    if (row == 0)
+        return false;
+    index = row;
+    return true;
 }
 
 QString DeviceTables::GetDevice(const QString &phone) const
 {
-    for (int row = 1; row < m_clients.rows(); ++row) {
-        if (m_clients.cell(kClientPhone, row) == phone)
-            return m_clients.cell(kClientName, row);
-    }
-    return {};
+    const int row = m_clientPhones.find(phone);
+    return row == 0 ? QString() : m_clients.cell(kClientName, row);
 }
 
 bool DeviceTables::AcitvePhones() const

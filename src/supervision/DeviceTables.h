@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ColumnIndex.h"
 #include "common/Table.h"
 #include "supervision/DeviceTableFile.h"
 #include "supervision/DeviceTableSaver.h"
@@ -77,5 +78,7 @@ private:
     QString m_workingDir;
     Table m_clients;
     Table m_devices;
+    ColumnIndex m_devicePhones{m_devices, kDevicePhone};
+    ColumnIndex m_clientPhones{m_clients, kClientPhone};
     DeviceTableFile m_file;
 };

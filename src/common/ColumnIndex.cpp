@@ -1,0 +1,27 @@
+#include "common/ColumnIndex.h"
+
+#include "common/Table.h"
+
+ColumnIndex::ColumnIndex(const Table &table, int col)
+    : m_table(table)
+    , m_col(col)
+{
+}
+
+int ColumnIndex::find(const QString &text) const
+{
+    if (!m_built || m_builtAt != m_table.columnRevision(m_col))
+        rebuild();
+    return m_rows.value(text, 0);
+}
+
+void ColumnIndex::rebuild() const
+{
+    m_rows.clear();
+    m_rows.reserve(m_table.rows());
+    // From the bottom up, so that an upper row holding the same text replaces a lower one.
+    for (int row = m_table.rows() - 1; row >= 1; --row)
+        m_rows.insert(m_table.cell(m_col, row), row);
+    m_builtAt = m_table.columnRevision(m_col);
+    m_built = true;
+}
