@@ -2,8 +2,9 @@
 // it is (the Device table, the battery list by one row, a journaled mark; the file follows from
 // a snapshot every flush) beside the path of a full list rebuild and a whole "Devices.bin"
 // rewrite per SMS, measured in the same run. Counters: bytes_per_sms is what one SMS writes
-// (journal records, or the whole file for the rewrite path); snapshot_ms is the window
-// thread's share of one flush (the serialised table the worker writes).
+// (journal records, or the whole file for the rewrite path); flush_ms is the window thread's
+// share of one flush (the snapshot the worker writes out), toBytes_ms what writing the table out
+// costs the worker.
 #include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "i18n/MessageCatalogue.h"
@@ -82,10 +83,14 @@ void BM_BatterySms(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
     state.counters["bytes_per_sms"] =
         double(QFileInfo(site.devices.devicesJournalPath()).size() - 36) / double(i);
-    QElapsedTimer snapshot;
-    snapshot.start();
+    QElapsedTimer timer;
+    timer.start();
+    site.devices.SaveStatusTable();
+    state.counters["flush_ms"] = double(timer.nsecsElapsed()) / 1e6;
+    site.devices.waitForSaves();
+    timer.restart();
     benchmark::DoNotOptimize(GridTableFile::toBytes(site.devices.devices()));
-    state.counters["snapshot_ms"] = double(snapshot.nsecsElapsed()) / 1e6;
+    state.counters["toBytes_ms"] = double(timer.nsecsElapsed()) / 1e6;
 }
 BENCHMARK(BM_BatterySms)->Arg(2000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 

@@ -62,9 +62,9 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
         m_log.waitForSaves();
         m_clientTables.waitForSaves();
     });
-    m_backup.setTableBytes([this](const QString &name) -> std::optional<QByteArray> {
+    m_backup.setTableContent([this](const QString &name) -> std::optional<TableContent> {
         if (m_shown && !m_closed && name == EventLog::kFileName)
-            return m_log.fileBytes();
+            return m_log.fileContent();
         if (name == DeviceTables::kClientsFileName)
             m_clientTables.waitForSaves();
         return std::nullopt;

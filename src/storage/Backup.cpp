@@ -6,6 +6,7 @@
 #include "common/VarnelError.h"
 #include "storage/DiskSync.h"
 #include "storage/FileReplace.h"
+#include "storage/GridTableFile.h"
 #include "storage/RestoreStaging.h"
 #include "storage/ZipArchive.h"
 
@@ -57,9 +58,9 @@ void Backup::setSaveFirst(std::function<void()> save)
     m_saveFirst = std::move(save);
 }
 
-void Backup::setTableBytes(std::function<std::optional<QByteArray>(const QString &)> bytes)
+void Backup::setTableContent(std::function<std::optional<TableContent>(const QString &)> content)
 {
-    m_tableBytes = std::move(bytes);
+    m_tableContent = std::move(content);
 }
 
 Backup::Snapshot Backup::takeSnapshot() const
@@ -69,8 +70,9 @@ Backup::Snapshot Backup::takeSnapshot() const
         QDir(archiveFolder()).filePath(UnixTime::archiveStamp(m_clock.now()) + u".zip"_s);
     const QDir programDir(m_programDir);
     for (const QString &name : kEntryNames) {
-        if (std::optional<QByteArray> bytes = m_tableBytes ? m_tableBytes(name) : std::nullopt) {
-            snapshot.files.append({name, std::move(*bytes), nullptr});
+        if (std::optional<TableContent> table =
+                m_tableContent ? m_tableContent(name) : std::nullopt) {
+            snapshot.files.append({name, std::move(table), nullptr});
             continue;
         }
         auto file = std::make_shared<QFile>(programDir.filePath(name));
@@ -104,7 +106,8 @@ void Backup::write(const Snapshot &snapshot)
         ZipArchive archive(part, ZipArchive::Mode::CreateOrUpdate);
         for (const Snapshot::File &file : snapshot.files) {
             if (!archive.contains(file.name))
-                archive.add(file.name, file.open ? readWhole(*file.open) : file.bytes);
+                archive.add(file.name, file.open ? readWhole(*file.open)
+                                                 : GridTableFile::toBytes(*file.table));
         }
         archive.commit();
         QFile written(part);

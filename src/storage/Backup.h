@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TableContent.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,10 +36,10 @@ public:
     // Called before a restore replaces the data files, so that what is held outside them (the
     // Event log's newest entries) is in them first.
     void setSaveFirst(std::function<void()> save);
-    // Asked for each data file when a backup begins: the bytes its table would be saved as now,
-    // where its file may lag the table (the Event log's newest entries are in its journal), or
-    // nothing to take the file as it is on disk.
-    void setTableBytes(std::function<std::optional<QByteArray>(const QString &name)> bytes);
+    // Asked for each data file when a backup begins: its table as it is now, where its file may
+    // lag the table (the Event log's newest entries are in its journal), or nothing to take the
+    // file as it is on disk. The table is written out with the archive, not when asked.
+    void setTableContent(std::function<std::optional<TableContent>(const QString &name)> content);
 
     // The data files as they are at one moment and the archive they go into, so the archive
     // can be written later on another thread. A file is only opened here: files are replaced
@@ -48,8 +50,8 @@ public:
         struct File
         {
             QString name;
-            QByteArray bytes;            // taken from its table, or
-            std::shared_ptr<QFile> open; // read when the archive is written
+            std::optional<TableContent> table; // written out from its table, or
+            std::shared_ptr<QFile> open;       // read when the archive is written
         };
         QString archive;
         QList<File> files;
@@ -79,5 +81,5 @@ private:
     const Clock &m_clock;
     std::function<void(const QStringList &)> m_afterRestore;
     std::function<void()> m_saveFirst;
-    std::function<std::optional<QByteArray>(const QString &)> m_tableBytes;
+    std::function<std::optional<TableContent>(const QString &)> m_tableContent;
 };

@@ -6,6 +6,7 @@
 #include "supervision/ProblemRows.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -21,10 +22,21 @@ BattProblems::BattProblems(DeviceTables &devices, const MessageCatalogue &messag
     , m_table(ProblemRows::kColumns)
 {
     ProblemRows::setHeaders(m_table);
+    m_renumberTimer.setSingleShot(true);
+    m_renumberTimer.setInterval(kRenumberDelayMs);
+    connect(&m_renumberTimer, &QTimer::timeout, this, &BattProblems::renumberNow);
+}
+
+Table &BattProblems::table()
+{
+    renumberNow();
+    return m_table;
 }
 
 void BattProblems::CheckBattProblems()
 {
+    m_renumberFrom = 0; // the rebuild numbers every row
+    m_renumberTimer.stop();
     m_table.beginRebuild();
     m_table.setRows(2);
     for (int col = 0; col < ProblemRows::kColumns; ++col)
@@ -59,7 +71,7 @@ void BattProblems::batteryMarked(int deviceRow, quint64 revisionBefore)
         if (m_count++ > 0)
             m_table.insertRow(t);
         ProblemRows::setRow(m_table, t, devices, deviceRow, time);
-        renumberFrom(t + 1);
+        renumberLater(t + 1);
     } else if (listed) {
         m_deviceRows.remove(index);
         if (--m_count == 0) {
@@ -67,7 +79,7 @@ void BattProblems::batteryMarked(int deviceRow, quint64 revisionBefore)
                 m_table.setCell(col, 1, QString());
         } else {
             m_table.removeRow(t);
-            renumberFrom(t);
+            renumberLater(t);
         }
     }
     if (hadProblems != (m_count > 0))
@@ -78,6 +90,23 @@ void BattProblems::renumberFrom(int t)
 {
     for (; t <= m_count; ++t)
         m_table.setInt(0, t, t);
+}
+
+void BattProblems::renumberLater(int t)
+{
+    if (t > m_count)
+        return;
+    if (m_renumberFrom == 0 || t < m_renumberFrom)
+        m_renumberFrom = t;
+    if (!m_renumberTimer.isActive())
+        m_renumberTimer.start();
+}
+
+void BattProblems::renumberNow()
+{
+    m_renumberTimer.stop();
+    if (m_renumberFrom > 0)
+        renumberFrom(std::exchange(m_renumberFrom, 0));
 }
 
 void BattProblems::retranslateStatus()

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -18,11 +19,14 @@ class BattProblems final : public QObject
     Q_OBJECT
 
 public:
+    static constexpr int kRenumberDelayMs = 250;
+
     BattProblems(DeviceTables &devices, const MessageCatalogue &messages,
                  QObject *parent = nullptr);
 
-    Table &table() { return m_table; }
-    const Table &table() const { return m_table; }
+    // The list with its numbers brought up to date; a view bound to it sees them within
+    // kRenumberDelayMs of the last change.
+    Table &table();
     int BatteryProblemsCount() const { return m_count; }
     // Text of lblBattStatus as of the last rebuild; it blinks while there are problems.
     QString statusText() const { return m_statusText; }
@@ -45,8 +49,11 @@ signals:
     void statusChanged(const QString &text, bool blinking);
 
 private:
-    // Column 0 of the list rows from t on.
+    // Column 0 of the list rows from t on, at once or with the next renumbering: each row in or
+    // out of a long list would otherwise renumber every row below it.
     void renumberFrom(int t);
+    void renumberLater(int t);
+    void renumberNow();
 
     DeviceTables &m_devices;
     const MessageCatalogue &m_messages;
@@ -57,4 +64,7 @@ private:
     // reflect.
     QList<int> m_deviceRows;
     std::optional<quint64> m_seenRevision;
+    // The first list row whose number is out of date, or 0.
+    int m_renumberFrom = 0;
+    QTimer m_renumberTimer;
 };

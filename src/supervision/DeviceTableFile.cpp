@@ -111,13 +111,16 @@ void DeviceTableFile::save()
     m_marks = 0;
     m_saveDue = false;
     ++m_writing;
-    // A journal whose damaged content exists nowhere else is not emptied.
-    m_writes.run([this, bytes = GridTableFile::toBytes(m_devices),
-                  reset = !DamagedFile::isHeld(m_journalPath)] { writeOnWorker(bytes, reset); });
+    // Only the snapshot is taken here: at 50,000 devices writing out the table takes hundreds
+    // of milliseconds, which a burst of reports must not wait for every flush. A journal whose
+    // damaged content exists nowhere else is not emptied.
+    m_writes.run([this, content = m_devices.snapshot(),
+                  reset = !DamagedFile::isHeld(m_journalPath)] { writeOnWorker(content, reset); });
 }
 
-void DeviceTableFile::writeOnWorker(const QByteArray &bytes, bool resetJournal)
+void DeviceTableFile::writeOnWorker(const TableContent &content, bool resetJournal)
 {
+    const QByteArray bytes = GridTableFile::toBytes(content);
     try {
         GridTableFile::saveBytes(bytes, m_path);
     } catch (const VarnelError &error) {

@@ -12,6 +12,7 @@
 class Clock;
 class OperatorChannel;
 class Table;
+class TableContent;
 
 // "Devices.bin" and the journal of battery marks beside it. A mark costs a short append on a
 // worker instead of a rewrite of the whole file: the file is rewritten from a snapshot of the
@@ -58,7 +59,7 @@ public:
 
 private:
     void scheduleFlush();
-    void writeOnWorker(const QByteArray &bytes, bool resetJournal);
+    void writeOnWorker(const TableContent &content, bool resetJournal);
 
     Table &m_devices;
     const Clock &m_clock;

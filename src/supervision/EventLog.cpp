@@ -346,11 +346,11 @@ bool EventLog::mayWriteFile() const
     return !m_fileUnread && !DamagedFile::isHeld(filePath());
 }
 
-std::optional<QByteArray> EventLog::fileBytes() const
+std::optional<TableContent> EventLog::fileContent()
 {
     if (!mayWriteFile())
         return std::nullopt;
-    return GridTableFile::toBytes(m_table);
+    return m_table.snapshot();
 }
 
 void EventLog::flushEntries()

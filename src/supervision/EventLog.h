@@ -66,8 +66,8 @@ public:
     // replaced a file that did not load is not written over it: only once something has been
     // recorded.
     void SaveLog();
-    // The bytes SaveLog would write now, or nothing when it would leave the file as it is.
-    std::optional<QByteArray> fileBytes() const;
+    // The table SaveLog would write now, or nothing when it would leave the file as it is.
+    std::optional<TableContent> fileContent();
     // Waits until every save and sync asked for so far is done.
     void waitForSaves() { m_writes.waitForWrites(); }
     // Makes every entry recorded so far durable: data-syncs the journal on the worker, or saves

@@ -311,7 +311,9 @@ void TestProblems::battMarksMatchRebuild()
     f.battery.CheckBattProblems();
     if (otherChangeFirst)
         f.tables.devices().setCell(DeviceTables::kDeviceName, 2, u"B renamed"_s);
-    QSignalSpy reset(&f.battery.table(), &QAbstractItemModel::modelReset);
+    // Held as the battery window holds it: read without asking for the numbers first.
+    const Table &view = f.battery.table();
+    QSignalSpy reset(&view, &QAbstractItemModel::modelReset);
     QSignalSpy status(&f.battery, &BattProblems::statusChanged);
 
     for (const QString &mark : marks) {
@@ -321,6 +323,9 @@ void TestProblems::battMarksMatchRebuild()
         f.battery.batteryMarked(row, revision);
     }
 
+    BattProblems rebuilt(f.tables, f.messages);
+    rebuilt.CheckBattProblems();
+    QTRY_COMPARE(SupervisionFixture::dataRows(view), SupervisionFixture::dataRows(rebuilt.table()));
     const QStringList marked = SupervisionFixture::dataRows(f.battery.table());
     const int count = f.battery.BatteryProblemsCount();
     const QString text = f.battery.statusText();
