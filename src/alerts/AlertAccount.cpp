@@ -3,10 +3,9 @@
 #include "alerts/AlertCenter.h"
 #include "common/OperatorChannel.h"
 #include "config/IniFile.h"
+#include "config/SecretAnswer.h"
 #include "config/SecretStore.h"
 #include "i18n/MessageCatalogue.h"
-
-using namespace Qt::StringLiterals;
 
 AlertAccount::AlertAccount(IniFile &file, SecretStore &secrets, AlertCenter &center,
                            OperatorChannel &channel, const MessageCatalogue &messages,
@@ -68,24 +67,11 @@ void AlertAccount::onAnswer(const QString &account, const SecretFile::Result &re
 {
     if (account != AlertSettings::kPasswordAccount)
         return;
-    switch (result.status) {
-    case SecretFile::Status::Ok:
-        if (wasRead)
-            m_password = result.secret;
-        break;
-    case SecretFile::Status::Missing:
-        m_password = QString();
-        break;
-    case SecretFile::Status::Shared:
-        m_password = QString();
-        m_channel.report(m_messages.text(u"lblstrSecretShared") + u": "_s +
-                         m_secrets.fileNameOf(account));
-        break;
-    case SecretFile::Status::Failed:
-        m_password = m_password.value_or(QString());
-        m_channel.report(m_messages.text(u"lblstrSecretFailed") + u": "_s + result.reason);
-        break;
-    }
+    const QString message = SecretAnswer::take(
+        result, wasRead, m_secrets.fileNameOf(account),
+        [this](QStringView name) { return m_messages.text(name); }, m_password);
+    if (!message.isEmpty())
+        m_channel.report(message);
     applyNow();
 }
 

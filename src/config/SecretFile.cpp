@@ -1,5 +1,8 @@
 #include "config/SecretFile.h"
 
+#include "common/HeldText.h"
+#include "common/SystemReason.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -12,9 +15,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The reasons reach the operator after the store's own message.
+constexpr HeldText kNoFolder{u"lblstrNoSecretFolder", u"No folder for secrets"};
+constexpr HeldText kTooLarge{u"lblstrOsTooLarge", u"File too large"};
+constexpr HeldText kCutShort{u"lblstrSecretCutShort", u"Short read"};
+constexpr HeldText kTooLong{u"lblstrSecretTooLong", u"Secret too long"};
+
 QString systemReason()
 {
-    return qt_error_string(errno);
+    return SystemReason::of(qt_error_string(errno));
 }
 
 bool writeAllTo(int fd, const QByteArray &bytes)
@@ -58,7 +67,7 @@ bool SecretFile::validAccount(const QString &account)
 SecretFile::Result SecretFile::read() const
 {
     if (m_folder.isEmpty())
-        return failed(u"No folder for secrets"_s);
+        return failed(kNoFolder.text());
     const QByteArray path = QFile::encodeName(m_fileName);
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -71,12 +80,12 @@ SecretFile::Result SecretFile::read() const
                (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         result = {Status::Shared, {}, {}};
     } else if (info.st_size > kMaxBytes) {
-        result = failed(u"File too large"_s);
+        result = failed(kTooLarge.text());
     } else {
         QByteArray bytes(qsizetype(info.st_size), '\0');
         const ssize_t n = ::read(fd, bytes.data(), size_t(bytes.size()));
         if (n != info.st_size)
-            result = failed(n < 0 ? systemReason() : u"Short read"_s);
+            result = failed(n < 0 ? systemReason() : kCutShort.text());
         else
             result.secret = QString::fromUtf8(bytes);
     }
@@ -87,10 +96,10 @@ SecretFile::Result SecretFile::read() const
 SecretFile::Result SecretFile::write(const QString &secret) const
 {
     if (m_folder.isEmpty())
-        return failed(u"No folder for secrets"_s);
+        return failed(kNoFolder.text());
     const QByteArray bytes = secret.toUtf8();
     if (bytes.size() > kMaxBytes)
-        return failed(u"Secret too long"_s);
+        return failed(kTooLong.text());
     const QByteArray folder = QFile::encodeName(m_folder);
     if (::mkdir(folder.constData(), S_IRWXU) != 0 && errno != EEXIST)
         return failed(systemReason());
@@ -115,7 +124,7 @@ SecretFile::Result SecretFile::write(const QString &secret) const
 SecretFile::Result SecretFile::remove() const
 {
     if (m_folder.isEmpty())
-        return failed(u"No folder for secrets"_s);
+        return failed(kNoFolder.text());
     const QByteArray path = QFile::encodeName(m_fileName);
     if (::unlink(path.constData()) != 0 && errno != ENOENT)
         return failed(systemReason());

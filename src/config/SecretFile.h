@@ -15,7 +15,7 @@ public:
     {
         Status status = Status::Ok;
         QString secret;
-        QString reason; // the system's words when Failed
+        QString reason; // why, in the operator's language where it has words for it, when Failed
     };
 
     // folder is made owner-only when it is created (an empty one refuses every operation);

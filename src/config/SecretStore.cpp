@@ -1,5 +1,7 @@
 #include "config/SecretStore.h"
 
+#include "common/HeldText.h"
+
 #include <qt6keychain/keychain.h>
 
 #include <QDBusConnection>
@@ -22,9 +24,11 @@ SecretStore::Result keychainResult(const QKeychain::Job &job)
     }
 }
 
+constexpr HeldText kBadAccount{u"lblstrBadSecretAccount", u"Invalid account name"};
+
 SecretStore::Result badAccount()
 {
-    return {SecretStore::Status::Failed, {}, u"Invalid account name"_s};
+    return {SecretStore::Status::Failed, {}, kBadAccount.text()};
 }
 
 } // namespace

@@ -14,6 +14,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr HeldText kTooLarge{u"lblstrLanguageTooLarge", u"The file is too large."};
+// A faulty file's message, in the holders of the language in force while it loads.
+constexpr HeldText kFailed{u"lblstrTranslationsFailed", u"Loading translations failed."};
+constexpr HeldText kAtLine{u"lblstrTranslationsLine", u"Line %d: %s"};
+constexpr HeldText kLineTooLong{u"lblstrLineTooLong", u"Line too long (more than %d characters)"};
+constexpr HeldText kTooManySections{u"lblstrTooManySections", u"Too many sections (more than %d)"};
+constexpr HeldText kTooManyEntries{u"lblstrTooManyEntries", u"Too many entries (more than %d)"};
+constexpr HeldText kBadConstantName{u"lblstrBadConstantName", u"Invalid constant name (%s)"};
+constexpr HeldText kRepeatedConstant{u"lblstrRepeatedConstant", u"Duplicate constant name (%s)"};
+constexpr HeldText kRepeatedId{u"lblstrRepeatedTranslationId",
+                               u"Duplicate property value translation ID (%d)"};
 
 const QString kConstantsSection = u"$constants"_s;
 
@@ -56,8 +66,8 @@ bool isIdentifier(QStringView s)
 
 [[noreturn]] void fail(qsizetype line, const QString &fault)
 {
-    throw VarnelError(VarnelError::format(u"Loading translations failed.\nLine %d: %s",
-                                          {QString::number(line), fault}));
+    throw VarnelError(kFailed.text() + u'\n' +
+                      VarnelError::format(kAtLine, {QString::number(line), fault}));
 }
 
 } // namespace
@@ -120,8 +130,8 @@ LanguageFile LanguageFile::read(QByteArrayView bytes, bool parametersOnly)
         const qsizetype thisLine = lineNo++;
         const QStringView line = trimmed(QStringView(text).sliced(pos, end - pos));
         if (line.size() > LanguageFile::kMaxLineChars)
-            fail(thisLine, VarnelError::format(u"Line too long (more than %d characters)",
-                                               {QString::number(LanguageFile::kMaxLineChars)}));
+            fail(thisLine,
+                 VarnelError::format(kLineTooLong, {QString::number(LanguageFile::kMaxLineChars)}));
         if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() &&
             text[end + 1] == u'\n')
             ++end;
@@ -135,7 +145,7 @@ LanguageFile LanguageFile::read(QByteArrayView bytes, bool parametersOnly)
                 if (parametersOnly)
                     break;
                 if (++sectionLines > kMaxSectionLines)
-                    fail(thisLine, VarnelError::format(u"Too many sections (more than %d)",
+                    fail(thisLine, VarnelError::format(kTooManySections,
                                                        {QString::number(kMaxSectionLines)}));
                 inSection = true;
                 section = trimmed(line.sliced(1, line.size() - 2)).toString().toLower();
@@ -149,19 +159,16 @@ LanguageFile LanguageFile::read(QByteArrayView bytes, bool parametersOnly)
         const QStringView key = trimmed(line.first(eq));
         const QStringView value = trimmed(line.sliced(eq + 1));
         if (++entries > kMaxEntries)
-            fail(thisLine, VarnelError::format(u"Too many entries (more than %d)",
-                                               {QString::number(kMaxEntries)}));
+            fail(thisLine, VarnelError::format(kTooManyEntries, {QString::number(kMaxEntries)}));
 
         if (!inSection) {
             file.m_parameters.insert(key.toString(), value.toString());
         } else if (section == kConstantsSection) {
             if (!isIdentifier(key))
-                fail(thisLine,
-                     VarnelError::format(u"Invalid constant name (%s)", {key.toString()}));
+                fail(thisLine, VarnelError::format(kBadConstantName, {key.toString()}));
             const QString name = key.toString().toLower();
             if (file.m_constants.contains(name))
-                fail(thisLine,
-                     VarnelError::format(u"Duplicate constant name (%s)", {key.toString()}));
+                fail(thisLine, VarnelError::format(kRepeatedConstant, {key.toString()}));
             file.m_constants.insert(name, unescape(value));
         } else {
             const int id = toInt(key);
@@ -169,8 +176,7 @@ LanguageFile LanguageFile::read(QByteArrayView bytes, bool parametersOnly)
                 continue;
             QHash<int, QString> &values = file.m_sections[section];
             if (values.contains(id)) {
-                fail(thisLine, VarnelError::format(u"Duplicate property value translation ID (%d)",
-                                                   {QString::number(id)}));
+                fail(thisLine, VarnelError::format(kRepeatedId, {QString::number(id)}));
             }
             values.insert(id, unescape(value));
         }

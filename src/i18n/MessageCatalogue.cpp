@@ -187,6 +187,44 @@ constexpr BuiltInHolder kBuiltIn[] = {
      u"Таблицата е твърде голяма за запис (%d колони, %d реда)"},
     {u"AdminForm", 198, u"lblstrUnknownError", u"Неизвестна грешка"},
     {u"AdminForm", 199, u"lblstrNotAnArchive", u"%s: файлът не е ZIP архив или е повреден"},
+    // Why a restore refused an entry of the archive.
+    {u"AdminForm", 200, u"lblstrEntryRefused", u"Записът „%s“ от архива е отказан: %s"},
+    {u"AdminForm", 201, u"lblstrEntryLeadsOut", u"името му води извън папката"},
+    {u"AdminForm", 202, u"lblstrEntrySymlink", u"той е символна връзка"},
+    {u"AdminForm", 203, u"lblstrEntryRepeated", u"втори запис за %s"},
+    {u"AdminForm", 204, u"lblstrEntryNotTable", u"не е файл с таблица (%s)"},
+    {u"AdminForm", 205, u"lblstrEntryTooLarge", u"по-голям е от %d MiB"},
+    {u"AdminForm", 206, u"lblstrEntryCutShort",
+     u"не може да бъде прочетен изцяло (повреден е или е непълен)"},
+    // The journals kept beside the Device table and the Event log.
+    {u"AdminForm", 207, u"lblstrJournalNotOpen", u"Журналът не е отворен."},
+    {u"AdminForm", 208, u"lblstrJournalUnreadable", u"„%s“ не може да бъде прочетен (%s)."},
+    {u"AdminForm", 209, u"lblstrJournalMarksApart",
+     u"„%s“ не е продължение на „%s“; отметките за батерии в него (%s) не са в таблицата на "
+     u"устройствата."},
+    {u"AdminForm", 210, u"lblstrJournalEntriesApart",
+     u"„%s“ не е продължение на „%s“; записите в него (%s) не са в дневника."},
+    {u"AdminForm", 211, u"lblstrJournalEntriesTaken", u"Записите (%s) от „%s“ са в дневника."},
+    {u"AdminForm", 212, u"lblstrJournalDamaged", u"Пропуснати са повредени записи (%s) от „%s“."},
+    {u"AdminForm", 213, u"lblstrJournalNotKept",
+     u" Той не може да бъде запазен настрана (%s) и няма да бъде записван до следващото "
+     u"стартиране на програмата."},
+    {u"AdminForm", 214, u"lblstrJournalKept", u" Запазен е като „%s“."},
+    // A language file that cannot be loaded: the line and what is wrong with it.
+    {u"AdminForm", 215, u"lblstrTranslationsFailed", u"Зареждането на преводите е неуспешно."},
+    {u"AdminForm", 216, u"lblstrTranslationsLine", u"Ред %d: %s"},
+    {u"AdminForm", 217, u"lblstrLineTooLong", u"Редът е твърде дълъг (над %d знака)"},
+    {u"AdminForm", 218, u"lblstrTooManySections", u"Твърде много раздели (над %d)"},
+    {u"AdminForm", 219, u"lblstrTooManyEntries", u"Твърде много записи (над %d)"},
+    {u"AdminForm", 220, u"lblstrBadConstantName", u"Невалидно име на константа (%s)"},
+    {u"AdminForm", 221, u"lblstrRepeatedConstant", u"Повторено име на константа (%s)"},
+    {u"AdminForm", 222, u"lblstrRepeatedTranslationId",
+     u"Повторен идентификатор на превод на свойство (%d)"},
+    // Why the secret store could not read or write a password.
+    {u"AdminForm", 223, u"lblstrNoSecretFolder", u"Няма папка за паролите"},
+    {u"AdminForm", 224, u"lblstrSecretCutShort", u"Файлът е прочетен непълно"},
+    {u"AdminForm", 225, u"lblstrSecretTooLong", u"Паролата е твърде дълга"},
+    {u"AdminForm", 226, u"lblstrBadSecretAccount", u"Невалидно име на акаунт"},
 };
 
 } // namespace

@@ -2,10 +2,9 @@
 
 #include "common/OperatorChannel.h"
 #include "config/IniFile.h"
+#include "config/SecretAnswer.h"
 #include "config/SecretStore.h"
 #include "i18n/MessageCatalogue.h"
-
-using namespace Qt::StringLiterals;
 
 MqttAccount::MqttAccount(IniFile &file, SecretStore &secrets, OperatorChannel &channel,
                          const MessageCatalogue &messages, QObject *parent)
@@ -60,24 +59,11 @@ void MqttAccount::onAnswer(const QString &account, const SecretFile::Result &res
     if (account != MqttSettings::kPasswordAccount)
         return;
     const bool known = m_password.has_value();
-    switch (result.status) {
-    case SecretFile::Status::Ok:
-        if (wasRead)
-            m_password = result.secret;
-        break;
-    case SecretFile::Status::Missing:
-        m_password = QString();
-        break;
-    case SecretFile::Status::Shared:
-        m_password = QString();
-        m_channel.report(m_messages.text(u"lblstrSecretShared") + u": "_s +
-                         m_secrets.fileNameOf(account));
-        break;
-    case SecretFile::Status::Failed:
-        m_password = m_password.value_or(QString());
-        m_channel.report(m_messages.text(u"lblstrSecretFailed") + u": "_s + result.reason);
-        break;
-    }
+    const QString message = SecretAnswer::take(
+        result, wasRead, m_secrets.fileNameOf(account),
+        [this](QStringView name) { return m_messages.text(name); }, m_password);
+    if (!message.isEmpty())
+        m_channel.report(message);
     // A write that went through changes nothing that is in force.
     if (wasRead || !known)
         emit changed();

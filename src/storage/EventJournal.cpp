@@ -26,6 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr HeldText kNotOpen{u"lblstrJournalNotOpen", u"The journal is not open."};
 constexpr char kMagic[] = "VJNL";
 constexpr qsizetype kMagicSize = 4;
 constexpr qsizetype kDigestSize = 32;
@@ -294,7 +295,7 @@ void EventJournal::append(const QStringList &cells)
 {
     const QMutexLocker lock(&m_lock);
     if (!m_file.isOpen())
-        fail(u"The journal is not open."_s);
+        fail(kNotOpen.text());
     const QByteArray record = recordOf(cells);
     if (!appendWhole(record)) {
         const QString reason = m_file.errorString();

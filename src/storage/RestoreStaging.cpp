@@ -17,7 +17,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRefused = u"Archive entry \"%s\" refused: %s"_s;
+constexpr HeldText kRefused{u"lblstrEntryRefused", u"Archive entry \"%s\" refused: %s"};
+constexpr HeldText kLeadsOut{u"lblstrEntryLeadsOut", u"its name leads out of the folder"};
+constexpr HeldText kSymlink{u"lblstrEntrySymlink", u"it is a symbolic link"};
+constexpr HeldText kRepeated{u"lblstrEntryRepeated", u"a second entry for %s"};
+constexpr HeldText kNotTable{u"lblstrEntryNotTable", u"not a table file (%s)"};
+constexpr HeldText kTooLarge{u"lblstrEntryTooLarge", u"larger than %d MiB"};
+constexpr HeldText kCutShort{u"lblstrEntryCutShort",
+                             u"it cannot be read whole (damaged or cut short)"};
 
 [[noreturn]] void refuse(const QString &entryName, const QString &reason)
 {
@@ -64,21 +71,21 @@ void RestoreStaging::stage(const ZipArchive &archive)
     for (int i = 0; i < entries.size(); ++i) {
         const QString &entry = entries[i];
         if (leadsOut(entry))
-            refuse(entry, u"its name leads out of the folder"_s);
+            refuse(entry, kLeadsOut.text());
         const QString name = dataNameOf(entry);
         if (name.isEmpty())
             continue;
         if (archive.isSymlink(i))
-            refuse(entry, u"it is a symbolic link"_s);
+            refuse(entry, kSymlink.text());
         if (m_names.contains(name))
-            refuse(entry, u"a second entry for %1"_s.arg(name));
+            refuse(entry, VarnelError::format(kRepeated, {name}));
         const QString target = QDir(m_folder.path()).filePath(name);
         extract(archive, i, entry, target);
         try {
             Table table(1);
             GridTableFile::load(table, target);
         } catch (const VarnelError &error) {
-            refuse(entry, u"not a table file (%1)"_s.arg(error.message()));
+            refuse(entry, VarnelError::format(kNotTable, {error.message()}));
         }
         m_names.append(name);
     }
@@ -102,12 +109,12 @@ void RestoreStaging::extract(const ZipArchive &archive, int index, const QString
         return written;
     });
     if (tooLarge)
-        refuse(entryName, u"larger than %1 MiB"_s.arg(kMaxEntryBytes >> 20));
+        refuse(entryName, VarnelError::format(kTooLarge, {QString::number(kMaxEntryBytes >> 20)}));
     if (!written || !file.flush())
         throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
                                               {target, SystemReason::of(file.errorString())}));
     if (!read)
-        refuse(entryName, u"it cannot be read whole (damaged or cut short)"_s);
+        refuse(entryName, kCutShort.text());
     file.close();
 }
 

@@ -9,11 +9,18 @@
 #include "storage/FileContent.h"
 #include "storage/GridTableFile.h"
 #include "supervision/DeviceMarks.h"
+#include "supervision/JournalNotes.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-using namespace Qt::StringLiterals;
+namespace {
+
+constexpr HeldText kMarksApart{u"lblstrJournalMarksApart",
+                               u"\"%s\" does not follow \"%s\"; its %s battery marks are not in "
+                               u"the Device table."};
+
+} // namespace
 
 DeviceTableFile::DeviceTableFile(Table &devices, const QString &filePath, const Clock &clock,
                                  OperatorChannel &operatorChannel, QObject *parent)
@@ -48,30 +55,26 @@ void DeviceTableFile::openJournal(const QByteArray &fileDigest)
         DeviceMarks::replay(m_devices, journal.entries);
     QString note;
     if (!journal.readError.isEmpty())
-        note = VarnelError::format(u"\"%s\" could not be read (%s).",
+        note = VarnelError::format(JournalNotes::kUnreadable,
                                    {m_journalPath, SystemReason::of(journal.readError)});
     else if (!follows && !DeviceMarks::heldBy(m_devices, journal.entries))
-        note =
-            VarnelError::format(u"\"%s\" does not follow \"%s\"; its %s battery marks are not "
-                                u"in the Device table.",
-                                {m_journalPath, m_path, QString::number(journal.entries.size())});
+        note = VarnelError::format(
+            kMarksApart, {m_journalPath, m_path, QString::number(journal.entries.size())});
     if (journal.damaged > 0)
-        note = VarnelError::format(u"%s damaged records of \"%s\" were skipped.",
+        note = VarnelError::format(JournalNotes::kDamaged,
                                    {QString::number(journal.damaged), m_journalPath}) +
                (note.isEmpty() ? QString() : u' ' + note);
     if (!note.isEmpty()) {
         const DamagedFile::Kept kept = DamagedFile::setAside(m_journalPath, m_clock.now());
         if (kept.copy.isEmpty()) {
             // Without a copy the journal is left as it is; marks wait for whole-file writes.
-            m_operator.report(note + VarnelError::format(u" It could not be kept aside (%s) and "
-                                                         u"will not be written until the "
-                                                         u"program starts again.",
+            m_operator.report(note + VarnelError::format(JournalNotes::kNotKept,
                                                          {SystemReason::of(kept.reason)}));
             m_journalOpen = false;
             m_saveDue = true;
             return;
         }
-        m_operator.report(note + VarnelError::format(u" It was kept as \"%s\".", {kept.copy}));
+        m_operator.report(note + VarnelError::format(JournalNotes::kKept, {kept.copy}));
     }
     try {
         if (follows)

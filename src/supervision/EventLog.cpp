@@ -8,6 +8,7 @@
 #include "storage/DamagedFile.h"
 #include "storage/FileContent.h"
 #include "storage/GridTableFile.h"
+#include "supervision/JournalNotes.h"
 #include "supervision/LogRecordMessagesType.h"
 
 #include <QDir>
@@ -22,6 +23,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 enum Column { kDateColumn = 0, kDeviceColumn = 1, kEventColumn = 2 };
+
+constexpr HeldText kEntriesApart{
+    u"lblstrJournalEntriesApart",
+    u"\"%s\" does not follow \"%s\"; its %s entries are not in the log."};
+constexpr HeldText kEntriesTaken{u"lblstrJournalEntriesTaken",
+                                 u"The %s entries of \"%s\" are in the log."};
 
 } // namespace
 
@@ -243,31 +250,27 @@ void EventLog::openJournal(bool tableLoaded, const QByteArray &base, QStringList
     // that is not continued as it is would lose something if it were written over.
     QString note;
     if (!journal.readError.isEmpty())
-        note = VarnelError::format(u"\"%s\" could not be read (%s).",
+        note = VarnelError::format(JournalNotes::kUnreadable,
                                    {path, SystemReason::of(journal.readError)});
     else if (!replay && !journal.entries.isEmpty() && !endsWith(m_table, journal.entries))
-        note = VarnelError::format(u"\"%s\" does not follow \"%s\"; its %s entries are not in "
-                                   u"the log.",
-                                   {path, filePath(), count});
+        note = VarnelError::format(kEntriesApart, {path, filePath(), count});
     else if (replay && !tableLoaded)
-        note = VarnelError::format(u"The %s entries of \"%s\" are in the log.", {count, path});
+        note = VarnelError::format(kEntriesTaken, {count, path});
     if (journal.damaged > 0)
-        note = VarnelError::format(u"%s damaged records of \"%s\" were skipped.",
-                                   {QString::number(journal.damaged), path}) +
-               (note.isEmpty() ? QString() : u' ' + note);
+        note =
+            VarnelError::format(JournalNotes::kDamaged, {QString::number(journal.damaged), path}) +
+            (note.isEmpty() ? QString() : u' ' + note);
     if (!note.isEmpty()) {
         const DamagedFile::Kept kept = DamagedFile::setAside(path, m_clock.now());
         if (kept.copy.isEmpty()) {
             // Without a copy the journal is left as it is: nothing writes it this run, and the
             // entries wait for whole-file saves.
-            problems.append(note + VarnelError::format(u" It could not be kept aside (%s) and "
-                                                       u"will not be written until the program "
-                                                       u"starts again.",
+            problems.append(note + VarnelError::format(JournalNotes::kNotKept,
                                                        {SystemReason::of(kept.reason)}));
             m_saveDue = true;
             return;
         }
-        problems.append(note + VarnelError::format(u" It was kept as \"%s\".", {kept.copy}));
+        problems.append(note + VarnelError::format(JournalNotes::kKept, {kept.copy}));
     }
     try {
         if (replay) {

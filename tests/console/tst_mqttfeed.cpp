@@ -1,6 +1,7 @@
 // The broker's settings as the operator keeps them through the console's commands: the password
 // from the secret store reaching a real broker that wants one, "Проверка" against it, values
-// refused on save, and the password nowhere in the console's own folders.
+// refused on save, the password nowhere in the console's own folders, and a password file the
+// store refuses told to the operator.
 #include "config/SecretStore.h"
 #include "console/Console.h"
 #include "modem/SteadyClock.h"
@@ -8,6 +9,7 @@
 #include "support/MosquittoBroker.h"
 #include "support/MqttReader.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
@@ -118,6 +120,8 @@ private slots:
     void testConnectionAnswers();
     void valuesRefusedOnSave_data();
     void valuesRefusedOnSave();
+    void refusedPasswordFile_data();
+    void refusedPasswordFile();
 
 private:
     MosquittoBroker m_broker;
@@ -301,6 +305,36 @@ void TestMqttFeed::valuesRefusedOnSave()
     QCOMPARE(s.settingsText(), before);
     QCOMPARE(s.commands().mqttSettings(), MqttSettings());
     QVERIFY(!QFileInfo::exists(s.secretsDir()));
+}
+
+void TestMqttFeed::refusedPasswordFile_data()
+{
+    QTest::addColumn<bool>("othersRead");
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QString>("after"); // "-": the file's name
+    QTest::newRow("readable by others") << true << u"lblstrSecretShared"_s << u"-"_s;
+    QTest::newRow("too large") << false << u"lblstrSecretFailed"_s << u"Файлът е твърде голям"_s;
+}
+
+void TestMqttFeed::refusedPasswordFile()
+{
+    QFETCH(bool, othersRead);
+    QFETCH(QString, holder);
+    QFETCH(QString, after);
+    ConsoleSite s;
+    s.writeSettings("[Mqtt]\r\nEnabled=0\r\nUser=site\r\n");
+    QVERIFY(s.storePassword(kPassword));
+    const QString file = QDir(s.secretsDir()).filePath(MqttSettings::kPasswordAccount.toString());
+    if (othersRead)
+        QVERIFY(
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    else
+        QVERIFY(QFile::resize(file, SecretFile::kMaxBytes + 1));
+    s.start();
+
+    const QString expected = s.text(holder) + u": "_s + (after == u"-"_s ? file : after);
+    QTRY_COMPARE_WITH_TIMEOUT(s.errors, QStringList{expected}, 5000);
+    QVERIFY(!s.errors.first().contains(kPassword));
 }
 
 QTEST_GUILESS_MAIN(TestMqttFeed)

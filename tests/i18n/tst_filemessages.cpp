@@ -1,21 +1,27 @@
 // A file that cannot be written or read is told in the language in force, the system's reason
 // included: in the built-in Bulgarian first, then after a switch to the shipped English file,
-// with nothing of the other language left. Real files in a temporary folder fail for real.
+// with nothing of the other language left. So are a refused archive entry, a journal that cannot
+// take an entry, a faulty language file and a password file without its folder. Real files in a
+// temporary folder fail for real.
 #include "common/HeldText.h"
 #include "common/SystemReason.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
+#include "config/SecretFile.h"
 #include "i18n/LanguageFile.h"
 #include "i18n/MessageCatalogue.h"
 #include "i18n/TranslationRegistry.h"
+#include "storage/EventJournal.h"
 #include "storage/FileContent.h"
 #include "storage/FileReplace.h"
 #include "storage/GridTableFile.h"
+#include "storage/RestoreStaging.h"
 #include "storage/ZipArchive.h"
 #include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,6 +97,10 @@ enum class Failure {
     EmptyTable,
     ArchiveInMissingFolder,
     NotAnArchive,
+    RefusedArchiveEntry,
+    JournalNotOpen,
+    FaultyLanguageFile,
+    SecretWithoutFolder,
 };
 
 const QByteArray kBytes(2 * kLimit, 'x');
@@ -127,6 +137,21 @@ QString prepare(Failure failure, const QTemporaryDir &dir)
     case Failure::EmptyTable:
         FileReplace::replace(inside, {});
         return inside;
+    case Failure::RefusedArchiveEntry: {
+        const QString path = dir.filePath(u"20260101_1000.zip"_s);
+        ZipArchive archive(path, ZipArchive::Mode::CreateOrUpdate);
+        archive.add(u"Log.dbt"_s, {});
+        archive.commit();
+        return path;
+    }
+    case Failure::JournalNotOpen:
+        return dir.filePath(u"Log.jnl"_s);
+    case Failure::FaultyLanguageFile:
+        FileReplace::replace(dir.filePath(u"Faulty.lng"_s),
+                             "LANGID=2057\r\n[$CONSTANTS]\r\n9lives=x\r\n");
+        return dir.filePath(u"Faulty.lng"_s);
+    case Failure::SecretWithoutFolder:
+        return {};
     }
     return inside;
 }
@@ -166,6 +191,19 @@ QString messageOf(Failure failure, const QString &path)
             GridTableFile::load(table, path);
             break;
         }
+        case Failure::RefusedArchiveEntry: {
+            RestoreStaging staging(QFileInfo(path).path(), {u"Log.dbt"_s});
+            staging.stage(ZipArchive(path, ZipArchive::Mode::ReadOnly));
+            break;
+        }
+        case Failure::JournalNotOpen:
+            EventJournal(path).append({u"01.01.2026 10:00"_s, u"7"_s, u"Low battery"_s});
+            break;
+        case Failure::FaultyLanguageFile:
+            LanguageFile::load(path);
+            break;
+        case Failure::SecretWithoutFolder:
+            return SecretFile(path, u"mail"_s).read().reason;
         default:
             FileReplace::replace(path, kBytes);
         }
@@ -235,6 +273,21 @@ void TestFileMessages::failureInBothLanguages_data()
     QTest::newRow("not an archive")
         << Failure::NotAnArchive << u"%1: файлът не е ZIP архив или е повреден"_s
         << u"%1: not a ZIP archive, or a damaged one"_s;
+    QTest::newRow("refused archive entry")
+        << Failure::RefusedArchiveEntry
+        << u"Записът „Log.dbt“ от архива е отказан: не е файл с таблица (Грешка при четене на "
+           u"файла)"_s
+        << u"Archive entry \"Log.dbt\" refused: not a table file (Stream read error)"_s;
+    QTest::newRow("journal not open")
+        << Failure::JournalNotOpen << u"Не може да се запише в %1. Журналът не е отворен."_s
+        << u"Unable to write to %1. The journal is not open."_s;
+    QTest::newRow("faulty language file")
+        << Failure::FaultyLanguageFile
+        << u"Зареждането на преводите е неуспешно.\nРед 2: Невалидно име на константа (9lives)"_s
+        << u"Loading translations failed.\nLine 2: Invalid constant name (9lives)"_s;
+    QTest::newRow("password file without a folder")
+        << Failure::SecretWithoutFolder << u"Няма папка за паролите"_s
+        << u"No folder for secrets"_s;
 }
 
 void TestFileMessages::failureInBothLanguages()
