@@ -123,8 +123,7 @@ void Console::start()
 
     m_backup.removeLeftovers();
     m_link.setComNumber(m_settings.comNumber);
-    if (m_link.PortPresent(m_settings.comNumber))
-        m_operator.guarded([this] { m_link.PortOpenClose(); });
+    m_operator.guarded([this] { m_link.connectAtStart(); });
     m_battProblems.CheckBattProblems();
     m_commProblems.AddDeviceToProblems();
     m_started = true;

@@ -102,7 +102,7 @@ void ModemLink::SendMessageToModem(const QString &cmd, const QString &phone)
 
 QString ModemLink::portLookup() const
 {
-    return m_lost ? m_openedAt : m_ports.lookupPath(m_comNumber);
+    return m_lost && !m_openedAt.isEmpty() ? m_openedAt : m_ports.lookupPath(m_comNumber);
 }
 
 bool ModemLink::SendDataToModem(const QString &s)
@@ -175,6 +175,19 @@ void ModemLink::toggleConnection()
         PortOpenClose();
     else
         m_operator.report(portMissingMessage());
+}
+
+void ModemLink::connectAtStart()
+{
+    if (m_comNumber == 0)
+        return;
+    if (m_ports.presentAt(m_ports.lookupPath(m_comNumber))) {
+        PortOpenClose();
+        if (m_port.isOpen())
+            return;
+    }
+    // Not where it was lost but wherever the number leads: its link may appear only now.
+    waitForPort(QString());
 }
 
 void ModemLink::connectSequence(const QString &lookup)
@@ -272,18 +285,25 @@ void ModemLink::handleLost()
         return;
     m_lossPending = false;
     disconnectSequence();
+    waitForPort(m_openedAt);
+    emit portLost();
+}
+
+void ModemLink::waitForPort(const QString &lookup)
+{
+    m_openedAt = lookup;
     m_lost = true;
     m_retryMs = m_timing.reconnectCheckMs;
     m_reconnect.start(m_retryMs);
-    emit portLost();
 }
 
 void ModemLink::tryReconnect()
 {
     if (m_port.isOpen())
         return;
-    if (m_ports.presentAt(m_openedAt)) {
-        connectSequence(m_openedAt);
+    const QString lookup = portLookup();
+    if (m_ports.presentAt(lookup)) {
+        connectSequence(lookup);
         if (m_port.isOpen()) {
             m_lost = false;
             return;

@@ -65,6 +65,10 @@ public:
     void PortOpenClose() override;
     // The connect button: PortOpenClose when the port exists, else the port-missing message.
     void toggleConnection();
+    // Start-up: connects to the chosen port; when it is missing or does not open, looks for it
+    // again as for a lost one, so that a controller that comes up after the console is still
+    // found without anyone at the screen. Port 0 (none chosen yet) is left to the operator.
+    void connectAtStart();
     // Shutdown: closes an open port and records "105", touching nothing else.
     void closeForShutdown();
     QString portMissingMessage() const;
@@ -75,7 +79,8 @@ public:
     // A line for "APRO.LOG": now while the port is open, else at the start of its next log.
     void noteInLog(const QString &text) { m_diagnostics.note(text); }
 
-    // True between losing the port and getting it back (or the operator taking over).
+    // True while the port is looked for again, after it was lost or did not come at start-up,
+    // until it is back or the operator takes over.
     bool reconnecting() const { return m_lost; }
     // The wait before the next automatic attempt.
     int reconnectDelayMs() const { return m_retryMs; }
@@ -88,7 +93,7 @@ signals:
 
 private:
     // Where the port is looked for: where it was lost, until it is back or the operator takes
-    // over; otherwise where its number leads now.
+    // over; otherwise (and while waiting for a port that never came) where its number leads now.
     QString portLookup() const;
     void connectSequence(const QString &lookup);
     void disconnectSequence();
@@ -98,6 +103,8 @@ private:
     void onErrorOccurred(QSerialPort::SerialPortError error);
     void onPacket(QByteArrayView content);
     void handleLost();
+    // Looks for the port at lookup (where its number leads, when empty) until it is back.
+    void waitForPort(const QString &lookup);
     void tryReconnect();
     void cancelReconnect();
 

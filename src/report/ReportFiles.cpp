@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -51,14 +53,29 @@ bool readLog(Table &log, const QString &programDir)
     std::optional<FileContent> file;
     EventJournal::Contents entries;
     bool extends = true;
+    qsizetype held = 0; // of the entries, those the file already holds
     for (int attempt = 0; attempt < kLogReads; ++attempt) {
         file.reset();
         if (QFile::exists(path))
             file.emplace(path);
         entries = journal.read();
+        held = 0;
+        extends = true;
         // The digest costs as much as the table: only a journal with entries asks for it.
-        extends = entries.entries.isEmpty() ||
-                  entries.base == EventJournal::digestOf(file ? file->bytes() : QByteArray());
+        if (entries.entries.isEmpty())
+            break;
+        const QByteArray digest = EventJournal::digestOf(file ? file->bytes() : QByteArray());
+        const bool follows = entries.base == digest;
+        // A save cut short between replacing the file and rebasing the journal: the checkpoint
+        // written before the file was replaced tells how many of the entries it holds.
+        bool checkpointed = false;
+        for (const EventJournal::Checkpoint &checkpoint : std::as_const(entries.checkpoints)) {
+            if (!follows && file && checkpoint.digest == digest) {
+                held = std::min<qsizetype>(checkpoint.entries, entries.entries.size());
+                checkpointed = true;
+            }
+        }
+        extends = follows || checkpointed;
         if (extends)
             break;
     }
@@ -68,7 +85,7 @@ bool readLog(Table &log, const QString &programDir)
     }
     if (!extends)
         return true;
-    replay(log, entries.entries);
+    replay(log, entries.entries.sliced(held));
     return false;
 }
 

@@ -42,6 +42,8 @@ private slots:
     void packetsAreHandledInOrder();
     void failingPacketDoesNotStopReception();
     void lostPortIsClosedOnceAndReconnected();
+    void startWaitsForAMissingPort_data();
+    void startWaitsForAMissingPort();
     void vanishedLinkIsNotReplacedByTheDefaultDevice();
     void failedReconnectsBackOff();
     void diagnosticsOfLastSessionOnly();
@@ -283,6 +285,47 @@ void TestModemLink::lostPortIsClosedOnceAndReconnected()
     QCOMPARE(m_host.calls.mid(2, 2), (QStringList{u"log 104"_s, u"shown connected"_s}));
     QTRY_COMPARE(drain(), kConnectBytes);
     QVERIFY(!m_link->reconnecting());
+}
+
+void TestModemLink::startWaitsForAMissingPort_data()
+{
+    QTest::addColumn<int>("comNumber");
+    QTest::addColumn<bool>("presentAtStart");
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("present: connects at once") << 1 << true << false;
+    QTest::newRow("missing: connects once it comes") << 1 << false << true;
+    QTest::newRow("none chosen: left to the operator") << 0 << false << false;
+}
+
+void TestModemLink::startWaitsForAMissingPort()
+{
+    QFETCH(int, comNumber);
+    QFETCH(bool, presentAtStart);
+    QFETCH(bool, waits);
+    if (!presentAtStart)
+        QVERIFY(QFile::remove(comLink(1)));
+    m_link->setComNumber(comNumber);
+    m_link->connectAtStart();
+    QCOMPARE(m_link->isOpen(), presentAtStart);
+    QCOMPARE(m_link->reconnecting(), waits);
+    if (presentAtStart) {
+        QTRY_COMPARE(drain(), kConnectBytes);
+        return;
+    }
+    // Checks go by while the controller is away; none records anything.
+    QTest::qWait(200);
+    QCOMPARE(m_host.calls, QStringList());
+
+    QVERIFY(m_pty->link(comLink(1)));
+    if (waits) {
+        QTRY_VERIFY(m_link->isOpen());
+        QCOMPARE(m_host.calls.mid(0, 2), (QStringList{u"log 104"_s, u"shown connected"_s}));
+        QTRY_COMPARE(drain(), kConnectBytes);
+        QVERIFY(!m_link->reconnecting());
+    } else {
+        QTest::qWait(200);
+        QVERIFY(!m_link->isOpen());
+    }
 }
 
 void TestModemLink::vanishedLinkIsNotReplacedByTheDefaultDevice()

@@ -11,6 +11,7 @@
 #include "report/LogbookTexts.h"
 #include "report/ReportFiles.h"
 #include "storage/CsvText.h"
+#include "storage/EventJournal.h"
 #include "storage/GridTableFile.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
@@ -91,6 +92,7 @@ private slots:
     void filesAreReadWithoutChange();
     void journalEntriesThatExtendTheLogAreRead_data();
     void journalEntriesThatExtendTheLogAreRead();
+    void entriesOfASaveCutShortAreReadOnce();
     void journaledBatteryMarksAreRead_data();
     void journaledBatteryMarksAreRead();
     void siteComesFromTheSettings_data();
@@ -453,6 +455,42 @@ void TestLogbook::journalEntriesThatExtendTheLogAreRead()
     // "Сграда Б" reported low once before, in February, when its log is there.
     QCOMPARE(book.devices.first().name, u"Сграда Б"_s);
     QCOMPARE(book.devices.first().lowBatteryEvents, (logSaved && !logReplaced ? 1 : 0) + listed);
+}
+
+void TestLogbook::entriesOfASaveCutShortAreReadOnce()
+{
+    QTemporaryDir dir;
+    LogbookFixture::writeFiles(dir.path(), dir.path());
+    const qint64 first = UnixTime::fromCivil(2026, 3, 20, 11, 0);
+    ManualClock clock(first);
+    OperatorChannel reports;
+    QByteArray saved;
+    {
+        EventLog log(clock, dir.path(), reports);
+        log.LoadLog();
+        log.AddToLog(u"020", u"Сграда Б"_s);
+        saved = GridTableFile::toBytes(log.table()); // what a save of the log writes now
+        clock.advance(60);
+        log.AddToLog(u"021", u"Сграда Б"_s);
+    }
+    // Killed between that save's two steps: the journal's checkpoint says the new "Log.dbt"
+    // holds its first entry, the file has replaced the old one and the journal still follows the
+    // old one.
+    EventJournal journal(dir.filePath(u"Log.jnl"_s));
+    journal.resume(journal.read());
+    journal.checkpoint(EventJournal::digestOf(saved), journal.mark() - 1);
+    GridTableFile::saveBytes(saved, dir.filePath(u"Log.dbt"_s));
+
+    const ReportSource source = ReportFiles::read(dir.path(), dir.path());
+    QVERIFY(!source.journalIgnored);
+    const Logbook book = quarterOf(source);
+    for (const qint64 at : {first, first + 60}) {
+        const auto count =
+            std::count_if(book.events.cbegin(), book.events.cend(), [&](const Logbook::Event &e) {
+                return e.at == at && e.device == u"Сграда Б"_s;
+            });
+        QCOMPARE(count, qsizetype(1));
+    }
 }
 
 void TestLogbook::siteComesFromTheSettings_data()
