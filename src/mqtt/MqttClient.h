@@ -41,7 +41,8 @@ public:
 
     explicit MqttClient(const MqttConnection &connection, QObject *parent = nullptr);
     MqttClient(const MqttConnection &connection, const Timing &timing, QObject *parent = nullptr);
-    // Ends the network thread without a farewell (the broker then sends the last will).
+    // Ends the network thread as stop does with no farewell: the connection is closed cleanly,
+    // so the broker does not send the last will.
     ~MqttClient() override;
 
     void start();
