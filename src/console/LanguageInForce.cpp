@@ -14,6 +14,9 @@ LanguageInForce::LanguageInForce(Parts parts, QObject *parent)
     : QObject(parent)
     , m_parts(parts)
 {
+    // The built-in language's until start-up chooses one: the windows shown before it never
+    // speak the machine's.
+    QLocale::setDefault(QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
 }
 
 void LanguageInForce::chooseAtStartup()

@@ -112,6 +112,11 @@ void ConsoleWindows::bindMainWindow()
     // grown site's files load behind "Неинициализиран" rather than before any window appears.
     connect(main, &TFormGSM::FormShow, this, &ConsoleWindows::startup, Qt::QueuedConnection);
     connect(main, &TFormGSM::FormClose, &m_console, &Console::shutDown);
+    // The clock's date follows the language at once, not with its next second. Queued: the
+    // locale follows the language once its texts are applied.
+    connect(&m_console, &Console::started, main, &TFormGSM::updateClock);
+    connect(&m_console.languageSwitcher(), &LanguageSwitcher::languageApplied, main,
+            &TFormGSM::updateClock, Qt::QueuedConnection);
     ConsoleCommands &commands = m_console.commands();
     connect(main, &TFormGSM::BtnPlayClick, &commands, &ConsoleCommands::toggleConnection);
     connect(main, &TFormGSM::BtnPostClick, &commands, &ConsoleCommands::startTest);

@@ -36,6 +36,9 @@ public:
     // (43, 44), which belong to whoever owns the port.
     void registerTranslations(TranslationList &list);
 
+    // The status bar's date and time, now and in the locale in force.
+    void updateClock();
+
     // The windows Ctrl+K shows and hides together.
     void setServiceWindows(QWidget *devGridForm, QWidget *adminForm);
 
@@ -84,7 +87,6 @@ private:
     void buildToolbar();
     QWidget *buildStatusRows();
     void buildStatusBar();
-    void updateClock();
     void setVersionFieldLabel(const QString &label);
 
     Table *m_problems;

@@ -160,6 +160,7 @@ private slots:
     void qtOwnTextsFollowTheLanguageButton();
     void summaryStaysUntilClosedAndHoldsNothing();
     void firstStartPointsAtTheSettings();
+    void clockSpeaksTheLanguageFromTheFirstShow();
     void picturesOfTheTestAndTheDeleteQuestion();
     void deviceDatesFollowALanguageSwitch();
     void everyButtonHasAMnemonicOfItsOwn_data();
@@ -480,6 +481,28 @@ void TestConsoleWindows::firstStartPointsAtTheSettings()
     QVERIFY(hint->isVisible());
     QCOMPARE(hint->text(), u"Изберете порт от Натсройки"_s);
     QCOMPARE(QApplication::focusWidget(), namedChild<QWidget>(f.main(), u"BtnUtilities"_s));
+}
+
+void TestConsoleWindows::clockSpeaksTheLanguageFromTheFirstShow()
+{
+    const auto today = [](const QLocale &locale) {
+        return locale.toString(QDate::currentDate(), locale.dateFormat(QLocale::ShortFormat));
+    };
+    // The machine speaks neither of the console's languages.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    WindowsFixture f(true);
+    auto *clock = namedChild<QLabel>(f.main(), u"RzClockStatus1"_s);
+    const QString bulgarian = today(QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
+    QVERIFY2(clock->text().startsWith(bulgarian), qPrintable(clock->text() + u" / "_s + bulgarian));
+    f.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+    QTRY_COMPARE(f.main().windowTitle(), u"Varnel"_s);
+
+    // At once, not with the clock's next second.
+    f.console->commands().switchLanguage();
+    QCoreApplication::processEvents();
+    const QString english = today(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QVERIFY2(clock->text().startsWith(english), qPrintable(clock->text() + u" / "_s + english));
 }
 
 void TestConsoleWindows::picturesOfTheTestAndTheDeleteQuestion()
