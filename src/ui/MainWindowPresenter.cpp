@@ -19,11 +19,9 @@ MainWindowPresenter::MainWindowPresenter(Console &console, QObject *parent)
     m_view.languageButton = console.language().buttonCaption();
 
     connect(&console.systemTick(), &SystemTick::ticked, this, &MainWindowPresenter::tick);
-    connect(&console, &Console::started, this, [this] {
-        m_view.statusPane = statusText();
-        m_view.hint = hintText();
-        emit changed();
-    });
+    // Every text at once, not with the next second: until then the window would show the
+    // texts from before start-up, or in the language just left.
+    connect(&console, &Console::started, this, &MainWindowPresenter::tick);
     connect(&console.link(), &ModemLink::connectionShown, this, [this](bool connected) {
         m_view.playCaption =
             m_console.messages().text(connected ? u"lblstrDissconnect" : u"lblstrConnect");
@@ -33,8 +31,9 @@ MainWindowPresenter::MainWindowPresenter(Console &console, QObject *parent)
     connect(&console.language(), &LanguageInForce::buttonCaptionChanged, this, [this] {
         m_view.languageButton = m_console.language().buttonCaption();
         if (m_console.isStarted())
-            m_view.hint = hintText();
-        emit changed();
+            tick();
+        else
+            emit changed();
     });
 }
 

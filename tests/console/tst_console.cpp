@@ -729,6 +729,15 @@ void TestConsole::firstStartSaysWhereToChooseThePort()
     f.console->commands().switchLanguage();
     QCOMPARE(f.presenter->view().hint, u"Choose a port in Settings"_s);
     QCOMPARE(QLocale().language(), QLocale::English);
+    // Every text of the main window at once, without waiting for the next tick.
+    const MainWindowView &view = f.presenter->view();
+    for (const QString &text :
+         {view.statusPane, view.playCaption, view.countdown, view.gsmStatus}) {
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(std::none_of(text.cbegin(), text.cend(),
+                              [](QChar c) { return c.script() == QChar::Script_Cyrillic; }),
+                 qPrintable(text));
+    }
     f.console->commands().switchLanguage();
     QCOMPARE(QLocale().language(), QLocale::Bulgarian);
 
