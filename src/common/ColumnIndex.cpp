@@ -10,7 +10,7 @@ ColumnIndex::ColumnIndex(const Table &table, int col)
 
 int ColumnIndex::find(const QString &text) const
 {
-    if (!m_built || m_builtAt != m_table.columnRevision(m_col))
+    if (m_builtAt != m_table.columnRevision(m_col))
         rebuild();
     return m_rows.value(text, 0);
 }
@@ -23,5 +23,4 @@ void ColumnIndex::rebuild() const
     for (int row = m_table.rows() - 1; row >= 1; --row)
         m_rows.insert(m_table.cell(m_col, row), row);
     m_builtAt = m_table.columnRevision(m_col);
-    m_built = true;
 }

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 class Table;
 
 // The first data row whose cell in one column holds a given text, found without a pass over the
@@ -22,6 +24,6 @@ private:
     const Table &m_table;
     int m_col;
     mutable QHash<QString, int> m_rows;
-    mutable quint64 m_builtAt = 0;
-    mutable bool m_built = false;
+    // The column's revision the index was built at; nothing before the first build.
+    mutable std::optional<quint64> m_builtAt;
 };

@@ -14,9 +14,7 @@
 #include <QDir>
 #include <QFile>
 
-#include <algorithm>
 #include <optional>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -66,16 +64,10 @@ bool readLog(Table &log, const QString &programDir)
             break;
         const QByteArray digest = EventJournal::digestOf(file ? file->bytes() : QByteArray());
         const bool follows = entries.base == digest;
-        // A save cut short between replacing the file and rebasing the journal: the checkpoint
-        // written before the file was replaced tells how many of the entries it holds.
-        bool checkpointed = false;
-        for (const EventJournal::Checkpoint &checkpoint : std::as_const(entries.checkpoints)) {
-            if (!follows && file && checkpoint.digest == digest) {
-                held = std::min<qsizetype>(checkpoint.entries, entries.entries.size());
-                checkpointed = true;
-            }
-        }
-        extends = follows || checkpointed;
+        const std::optional<qsizetype> checkpointHeld =
+            !follows && file ? entries.heldByCheckpoint(digest) : std::nullopt;
+        held = checkpointHeld.value_or(0);
+        extends = follows || checkpointHeld.has_value();
         if (extends)
             break;
     }

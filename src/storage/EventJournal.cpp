@@ -139,6 +139,17 @@ QByteArray EventJournal::digestOf(QByteArrayView logBytes)
     return digest;
 }
 
+std::optional<qsizetype>
+EventJournal::Contents::heldByCheckpoint(const QByteArray &fileDigest) const
+{
+    std::optional<qsizetype> held;
+    for (const Checkpoint &checkpoint : checkpoints) {
+        if (checkpoint.digest == fileDigest)
+            held = std::min<qsizetype>(checkpoint.entries, entries.size());
+    }
+    return held;
+}
+
 EventJournal::Contents EventJournal::parse(QByteArrayView bytes)
 {
     Contents contents;

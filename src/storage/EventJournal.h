@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class FileWorker;
 
 // The Event log's journal beside "Log.dbt": one record per entry recorded since that file was
@@ -49,6 +51,11 @@ public:
         int damaged = 0;
         // Why a journal that exists could not be read, as the system says it.
         QString readError;
+
+        // How many of the entries a "Log.dbt" of fileDigest holds, by the last checkpoint that
+        // names it: a save cut short between replacing the file and rebasing the journal.
+        // Nothing when no checkpoint names it.
+        std::optional<qsizetype> heldByCheckpoint(const QByteArray &fileDigest) const;
     };
 
     // Digest naming a "Log.dbt" by its bytes (an absent file has the digest of no bytes).

@@ -229,16 +229,10 @@ void EventLog::openJournal(bool tableLoaded, const QByteArray &base, QStringList
     // The entries of a journal that extends this file, or of one beside a file that did not
     // load, are newer than anything the log holds: they stay in it either way.
     const bool extends = !journal.base.isEmpty() && journal.base == base;
-    // A save cut short between replacing the file and rebasing the journal: the checkpoint
-    // written before the file was replaced tells how many of the entries it holds.
-    qsizetype held = 0;
-    bool checkpointed = false;
-    for (const EventJournal::Checkpoint &checkpoint : journal.checkpoints) {
-        if (!extends && tableLoaded && checkpoint.digest == base) {
-            held = std::min<qsizetype>(checkpoint.entries, journal.entries.size());
-            checkpointed = true;
-        }
-    }
+    const std::optional<qsizetype> checkpointHeld =
+        !extends && tableLoaded ? journal.heldByCheckpoint(base) : std::nullopt;
+    const bool checkpointed = checkpointHeld.has_value();
+    const qsizetype held = checkpointHeld.value_or(0);
     const bool replay = extends || checkpointed || (!tableLoaded && !journal.entries.isEmpty());
     const QList<QStringList> newer = journal.entries.sliced(held);
     if (replay) {
