@@ -102,7 +102,7 @@ void ModemLink::SendMessageToModem(const QString &cmd, const QString &phone)
 
 QString ModemLink::portLookup() const
 {
-    return m_lost && !m_openedAt.isEmpty() ? m_openedAt : m_ports.lookupPath(m_comNumber);
+    return m_lost && !m_lostAt.isEmpty() ? m_lostAt : m_ports.lookupPath(m_comNumber);
 }
 
 bool ModemLink::SendDataToModem(const QString &s)
@@ -291,7 +291,7 @@ void ModemLink::handleLost()
 
 void ModemLink::waitForPort(const QString &lookup)
 {
-    m_openedAt = lookup;
+    m_lostAt = lookup;
     m_lost = true;
     m_retryMs = m_timing.reconnectCheckMs;
     m_reconnect.start(m_retryMs);

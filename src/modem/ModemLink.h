@@ -124,6 +124,9 @@ private:
     int m_retryMs = 0;
     bool m_lossPending = false;
     bool m_lost = false;
+    // Where the port was last opened, and where a port lost after a connect is looked for
+    // (empty while waiting for one never connected in this run: its number decides afresh).
     QString m_openedAt;
+    QString m_lostAt;
     bool m_settingModemLines = false;
 };

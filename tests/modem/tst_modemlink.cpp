@@ -45,6 +45,7 @@ private slots:
     void startWaitsForAMissingPort_data();
     void startWaitsForAMissingPort();
     void vanishedLinkIsNotReplacedByTheDefaultDevice();
+    void linkThatAppearsWinsOverAFailingDefault();
     void failedReconnectsBackOff();
     void diagnosticsOfLastSessionOnly();
     void diagnosticNamesFollowTheLanguage();
@@ -66,6 +67,23 @@ private:
         QTRY_COMPARE(drain(), kConnectBytes);
         m_fromConsole.clear();
         m_host.calls.clear();
+    }
+    // COM1's fixed default made to look like a real UART that leads to target, and the link
+    // rebuilt over a catalogue that sees it.
+    void useFixedDefault(const QString &target)
+    {
+        QVERIFY(QDir(m_dir->path()).mkpath(u"dev"_s));
+        QVERIFY(QDir(m_dir->path()).mkpath(u"sys/ttyS0"_s));
+        QFile type(m_dir->filePath(u"sys/ttyS0/type"_s));
+        QVERIFY(type.open(QIODevice::WriteOnly));
+        type.write("4\n");
+        type.close();
+        QVERIFY(QFile::link(target, m_dir->filePath(u"dev/ttyS0"_s)));
+        m_link.reset();
+        m_ports = std::make_unique<PortCatalogue>(QDir(m_dir->path()), m_dir->filePath(u"sys"_s),
+                                                  m_dir->filePath(u"dev"_s));
+        m_link = m_host.link(*m_state, *m_ports, m_clock, m_monotonic, QDir(m_dir->path()),
+                             ModemLink::Timing{20, 50, 400});
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -331,19 +349,9 @@ void TestModemLink::startWaitsForAMissingPort()
 void TestModemLink::vanishedLinkIsNotReplacedByTheDefaultDevice()
 {
     // COM1's fixed default exists and looks like a real UART: another controller sits there.
-    QVERIFY(QDir(m_dir->path()).mkpath(u"dev"_s));
-    QVERIFY(QDir(m_dir->path()).mkpath(u"sys/ttyS0"_s));
-    QFile type(m_dir->filePath(u"sys/ttyS0/type"_s));
-    QVERIFY(type.open(QIODevice::WriteOnly));
-    type.write("4\n");
-    type.close();
     PseudoTerminal other;
-    QVERIFY(other.link(m_dir->filePath(u"dev/ttyS0"_s)));
-    m_link.reset();
-    m_ports = std::make_unique<PortCatalogue>(QDir(m_dir->path()), m_dir->filePath(u"sys"_s),
-                                              m_dir->filePath(u"dev"_s));
-    m_link = m_host.link(*m_state, *m_ports, m_clock, m_monotonic, QDir(m_dir->path()),
-                         ModemLink::Timing{20, 50, 400});
+    QVERIFY(other.isValid());
+    useFixedDefault(other.slavePath());
     connectLink();
 
     // The simulator ends and takes its link with it: COM1 now names the default device.
@@ -372,6 +380,27 @@ void TestModemLink::vanishedLinkIsNotReplacedByTheDefaultDevice()
     QVERIFY(m_link->isOpen());
     QByteArray toOther;
     QTRY_COMPARE((toOther += other.readAvailable()), kConnectBytes);
+}
+
+void TestModemLink::linkThatAppearsWinsOverAFailingDefault()
+{
+    // COM1's fixed default is listed but will not open as a serial line (busy, or a user not
+    // yet allowed to use it); the controller's link comes only later.
+    useFixedDefault(u"/dev/null"_s);
+    QVERIFY(QFile::remove(comLink(1)));
+    m_link->setComNumber(1);
+    m_link->connectAtStart();
+    QVERIFY(!m_link->isOpen());
+    QVERIFY(m_link->reconnecting());
+    // Failed attempts at the default back off instead of flooding the Event log.
+    QTRY_COMPARE(m_link->reconnectDelayMs(), 400);
+    const qsizetype attempts = m_host.calls.count(u"log 104"_s);
+
+    QVERIFY(m_pty->link(comLink(1)));
+    QTRY_VERIFY(m_link->isOpen());
+    QTRY_COMPARE(drain(), kConnectBytes);
+    QVERIFY(!m_link->reconnecting());
+    QVERIFY(m_host.calls.count(u"log 104"_s) <= attempts + 2);
 }
 
 void TestModemLink::failedReconnectsBackOff()
