@@ -107,12 +107,14 @@ QString ModemLink::portLookup() const
 
 bool ModemLink::SendDataToModem(const QString &s)
 {
-    const QString lookup = portLookup();
-    if (!m_ports.presentAt(lookup)) {
-        m_operator.report(portMissingMessage());
-        return false;
-    }
+    // An open port needs no lookup per send: a device that goes away shows as an error or a
+    // hang-up on the line itself, which the lost-port handling takes.
     if (!m_port.isOpen()) {
+        const QString lookup = portLookup();
+        if (!m_ports.presentAt(lookup)) {
+            m_operator.report(portMissingMessage());
+            return false;
+        }
         // Only the port opens here: no event, no commands, the button follows on the next tick.
         QThread::msleep(static_cast<unsigned long>(m_timing.reopenDelayMs));
         openPort(lookup);
