@@ -5,7 +5,7 @@
 #include "app/StderrLog.h"
 #include "app/UnixSignalWatcher.h"
 #include "app/VarnelApplication.h"
-#include "common/Clock.h"
+#include "common/SystemClock.h"
 #include "config/SecretStore.h"
 #include "console/Console.h"
 #include "modem/SteadyClock.h"

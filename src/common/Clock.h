@@ -10,9 +10,3 @@ public:
     virtual ~Clock() = default;
     virtual qint64 now() const = 0;
 };
-
-class SystemClock final : public Clock
-{
-public:
-    qint64 now() const override;
-};

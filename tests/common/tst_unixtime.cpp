@@ -1,6 +1,7 @@
-#include "common/Clock.h"
+#include "common/SystemClock.h"
 #include "common/UnixTime.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +18,7 @@ private slots:
     void calendarAgreesWithQDateTime();
     void calendarAgreesAcrossCellRange();
     void int32Wraps();
+    void systemClockFollowsWallClock_data();
     void systemClockFollowsWallClock();
     void tableDatesReadBack_data();
     void tableDatesReadBack();
@@ -119,11 +121,37 @@ void TestUnixTime::int32Wraps()
     QCOMPARE(UnixTime::toInt32(qint64(1) << 31), qint32(-2147483647 - 1));
 }
 
+void TestUnixTime::systemClockFollowsWallClock_data()
+{
+    // Zones as POSIX rules, so that no zone database is needed; odd offsets show an offset
+    // kept in whole hours or cut to minutes.
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("machine's own") << QByteArray();
+    QTest::newRow("UTC") << QByteArrayLiteral("UTC0");
+    QTest::newRow("Sofia, with summer time") << QByteArrayLiteral("EET-2EEST,M3.5.0/3,M10.5.0/4");
+    QTest::newRow("half an hour behind") << QByteArrayLiteral("NST3:30");
+    QTest::newRow("three quarters ahead") << QByteArrayLiteral("NPT-5:45");
+}
+
 void TestUnixTime::systemClockFollowsWallClock()
 {
+    QFETCH(QByteArray, zone);
+    const QByteArray before = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    if (!zone.isEmpty())
+        qputenv("TZ", zone);
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+    });
     SystemClock clock;
-    const qint64 expected = UnixTime::fromLocal(QDateTime::currentDateTime());
-    QVERIFY(qAbs(clock.now() - expected) <= 2);
+    // Read twice: the second reading comes from the offset kept by the first.
+    for (int reading = 0; reading < 2; ++reading) {
+        const qint64 expected = UnixTime::fromLocal(QDateTime::currentDateTime());
+        QVERIFY(qAbs(clock.now() - expected) <= 2);
+    }
 }
 
 void TestUnixTime::tableDatesReadBack_data()

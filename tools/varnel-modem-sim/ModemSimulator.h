@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SmsStream.h"
-#include "common/Clock.h"
+#include "common/SystemClock.h"
 #include "modem/PacketDetector.h"
 #include "modem/SteadyClock.h"
 

@@ -1,4 +1,4 @@
-#include "common/Clock.h"
+#include "common/SystemClock.h"
 #include "common/VarnelError.h"
 #include "config/Settings.h"
 #include "report/LogbookBuilder.h"
