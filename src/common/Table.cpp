@@ -99,7 +99,13 @@ QString Table::cell(int col, int row) const
     const qsizetype at = qsizetype(row) * m_stride + col;
     if (at >= m_cells.size())
         return {};
-    // Callers keep what they read: it must not point into held text.
+    const QString &stored = std::as_const(m_cells)[at];
+    if (hasOwnCopy(stored))
+        return stored;
+    // Callers keep what they read: it must not point into held text. The copy is kept for the
+    // next reader, but not while a snapshot shares the cells: keeping it would copy them all.
+    if (!m_cells.isDetached())
+        return QString(stored.constData(), stored.size());
     QString &text = m_cells[at];
     makeOwnCopy(text);
     return text;
