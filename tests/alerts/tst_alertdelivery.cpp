@@ -78,6 +78,13 @@ struct Site
         return t;
     }
 
+    // The event the Event log passes on about the lamp at row.
+    RecordedEvent about(const QString &code, int row) const
+    {
+        const EventDevice lamp = tables.eventDevice(row);
+        return {kNow, code, lamp.name, {}, lamp.phone, lamp.row, 0};
+    }
+
     int queued() const { return int(QDir(outbox()).entryList({u"*.alert"_s}, QDir::Files).size()); }
 };
 
@@ -173,10 +180,10 @@ void TestAlertDelivery::kinds()
 
     switch (Trigger(trigger)) {
     case Trigger::LowBattery:
-        center->onEventRecorded({kNow, u"020"_s, u"Коридор 1"_s, u"Ниско"_s});
+        center->onEventRecorded(site.about(u"020"_s, 1));
         break;
     case Trigger::BatteryRestored:
-        center->onEventRecorded({kNow, u"021"_s, u"Стълбище"_s, u"Възстановяване"_s});
+        center->onEventRecorded(site.about(u"021"_s, 2));
         break;
     case Trigger::TestFailed: {
         TestSummary summary;
@@ -232,8 +239,8 @@ void TestAlertDelivery::burstIsOneMessage()
     center->apply(settingsFor(server.port()), QString(), kSite);
     center->start();
     for (int row = 1; row <= 50; ++row)
-        center->onEventRecorded({kNow, u"020"_s, u"Lamp "_s + QString::number(row), {}});
-    center->onEventRecorded({kNow, u"021"_s, u"Lamp 7"_s, {}});
+        center->onEventRecorded(site.about(u"020"_s, row));
+    center->onEventRecorded(site.about(u"021"_s, 7));
 
     QTRY_COMPARE_WITH_TIMEOUT(server.messages().size(), 2, 20000);
     QTest::qWait(2500); // a third message would have come by now
@@ -260,7 +267,7 @@ void TestAlertDelivery::serverDownThenUp()
     QSignalSpy delivered(center.get(), &AlertCenter::delivered);
     center->apply(settingsFor(server.port()), QString(), kSite);
     center->start();
-    center->onEventRecorded({kNow, u"020"_s, u"Коридор 1"_s, {}});
+    center->onEventRecorded(site.about(u"020"_s, 1));
 
     // Refused connections, retried: said once, and the alert stays on disk.
     QTRY_COMPARE_WITH_TIMEOUT(site.reports.size(), 1, 20000);
@@ -288,7 +295,7 @@ void TestAlertDelivery::queuedAcrossRestartsDeliveredOnce()
         auto center = site.center();
         center->apply(settingsFor(server.port()), QString(), kSite);
         center->start();
-        center->onEventRecorded({kNow, u"020"_s, u"Коридор 1"_s, {}});
+        center->onEventRecorded(site.about(u"020"_s, 1));
         QTRY_COMPARE_WITH_TIMEOUT(site.reports.size(), 1, 20000);
         const QStringList files = QDir(site.outbox()).entryList({u"*.alert"_s}, QDir::Files);
         QCOMPARE(files.size(), 1);
@@ -508,7 +515,7 @@ void TestAlertDelivery::offSendsOnlyTheTestMessage()
     server.stop();
     center->apply(settingsFor(server.port()), QString(), kSite);
     center->start();
-    center->onEventRecorded({kNow, u"020"_s, u"Коридор 1"_s, {}});
+    center->onEventRecorded(site.about(u"020"_s, 1));
     QTRY_COMPARE_WITH_TIMEOUT(site.reports.size(), 1, 20000);
     // Off before the server is back: a retry still due from while it was on
     // could otherwise deliver the queued alert in between.
@@ -516,7 +523,7 @@ void TestAlertDelivery::offSendsOnlyTheTestMessage()
     off.enabled = false;
     center->apply(off, QString(), kSite);
     QVERIFY2(server.start(), qPrintable(server.error()));
-    center->onEventRecorded({kNow, u"021"_s, u"Стълбище"_s, {}}); // not filed while off
+    center->onEventRecorded(site.about(u"021"_s, 2)); // not filed while off
     center->sendTest();
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
     QVERIFY2(answered.first().first().toString().startsWith(u"Пощенският сървър прие"_s),

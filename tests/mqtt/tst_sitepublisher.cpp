@@ -130,7 +130,7 @@ void TestSitePublisher::publishesSiteOnConnect()
     QCOMPARE(published.value(u"comm_problems"_s).toInt(), 1);
     QCOMPARE(published.value(u"rssi"_s).toInt(), 17);
 
-    s.f.log.AddToLog(u"020", u"Alpha"_s);
+    s.f.log.AddToLog(u"020", s.f.tables.eventDevice(1));
     s.f.log.AddToLog(u"100");
     QTRY_COMPARE(s.events().size(), 2);
     const QJsonObject event = json(s.events().first().payload);
