@@ -132,6 +132,8 @@ SiteState MqttFeed::siteState() const
                                        : SiteState::Link::Disconnected;
     const bool ready = c.modemState().gsmReady() && link.isOpen();
     state.gsmStatus = c.messages().text(ready ? u"lblstrGSMStatusOk" : u"lblstrGSMStatusFail");
+    state.gsmReady = ready;
+    state.gsmStatusCode = c.modemState().GSMStatus();
     // "RSSI : " and the two characters the controller sent.
     bool known = false;
     const int rssi = c.modemState().rssiText().section(u':', 1).trimmed().toInt(&known);
