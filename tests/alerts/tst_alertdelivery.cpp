@@ -1,8 +1,8 @@
-#include "alerts/AlertAccount.h"
 #include "alerts/AlertCenter.h"
 #include "alerts/AlertOutbox.h"
 #include "common/OperatorChannel.h"
 #include "config/IniFile.h"
+#include "config/SecretAccount.h"
 #include "config/SecretStore.h"
 #include "i18n/MessageCatalogue.h"
 #include "supervision/DeviceTables.h"
@@ -102,6 +102,14 @@ AlertSettings settingsFor(int port)
 }
 
 const QString kSite = u"Сграда Б"_s;
+
+// Hands the center what the account has in force, as the console does.
+void follow(SecretAccount<AlertSettings> &account, AlertCenter &center)
+{
+    QObject::connect(&account, &SecretAccountBase::changed, &center, [&account, &center] {
+        center.apply(account.settings(), account.password(), kSite);
+    });
+}
 const QString kFullDisk = u"Cannot create file \"/x/Log.dbt\". No space left on device"_s;
 
 } // namespace
@@ -474,17 +482,19 @@ void TestAlertDelivery::passwordFromTheStore()
     settings.user = options.user;
     {
         auto center = site.center();
-        AlertAccount account(ini, secrets, *center, site.channel, site.messages);
-        QSignalSpy applied(&account, &AlertAccount::applied);
-        account.save(settings, options.password, kSite);
+        SecretAccount<AlertSettings> account(ini, secrets, site.channel, site.messages);
+        follow(account, *center);
+        QSignalSpy applied(&account, &SecretAccountBase::changed);
+        account.save(settings, options.password);
         QVERIFY(applied.wait(5000));
     }
     // The next start reads it back from the store, and the server takes it.
     auto center = site.center();
-    AlertAccount account(ini, secrets, *center, site.channel, site.messages);
-    QSignalSpy applied(&account, &AlertAccount::applied);
+    SecretAccount<AlertSettings> account(ini, secrets, site.channel, site.messages);
+    follow(account, *center);
+    QSignalSpy applied(&account, &SecretAccountBase::changed);
     QSignalSpy answered(center.get(), &AlertCenter::testAnswered);
-    account.load(kSite);
+    account.load();
     QCOMPARE(account.settings(), settings);
     QVERIFY(applied.wait(5000));
     center->start();
@@ -543,16 +553,17 @@ void TestAlertDelivery::passwordFileOthersCanRead()
     SecretStore secrets(u"varnel"_s, folder, SecretStore::Backend::File);
     IniFile ini(QDir(site.program.path()).filePath(u"varnel.ini"_s));
     auto center = site.center();
-    AlertAccount account(ini, secrets, *center, site.channel, site.messages);
-    QSignalSpy applied(&account, &AlertAccount::applied);
+    SecretAccount<AlertSettings> account(ini, secrets, site.channel, site.messages);
+    follow(account, *center);
+    QSignalSpy applied(&account, &SecretAccountBase::changed);
     AlertSettings settings = settingsFor(25);
     settings.user = u"alerts"_s;
-    account.save(settings, u"visible-to-all"_s, kSite);
+    account.save(settings, u"visible-to-all"_s);
     QVERIFY(applied.wait(5000));
     const QString file = QDir(folder).filePath(u"smtp"_s);
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
 
-    account.load(kSite);
+    account.load();
     QVERIFY(applied.wait(5000));
     QCOMPARE(site.reports.size(), 1);
     QVERIFY2(site.reports.first().startsWith(u"Файлът с паролата може да се чете от други"_s),
