@@ -74,7 +74,7 @@ void BM_AlertWindowThread(benchmark::State &state)
     timing.delivery.firstRetryMs = 3600 * 1000;
     Site site(timing);
     site.center.apply(settingsFor(9), QString(), u"Site"_s);
-    const RecordedEvent event{kNow, u"020"_s, u"Коридор 1"_s, u"Ниско"_s};
+    const RecordedEvent event{kNow, u"020"_s, u"Коридор 1"_s, u"Ниско"_s, u"0888000001"_s, 1, 1};
     for (auto _ : state)
         site.center.onEventRecorded(event);
 }
@@ -117,7 +117,7 @@ void BM_AlertToServer(benchmark::State &state)
     Site site(timing);
     site.center.apply(settingsFor(server.port()), QString(), u"Site"_s);
     site.center.start();
-    const RecordedEvent event{kNow, u"020"_s, u"Коридор 1"_s, u"Ниско"_s};
+    const RecordedEvent event{kNow, u"020"_s, u"Коридор 1"_s, u"Ниско"_s, u"0888000001"_s, 1, 1};
     for (auto _ : state) {
         QEventLoop loop;
         QObject::connect(&site.center, &AlertCenter::delivered, &loop, &QEventLoop::quit);

@@ -104,7 +104,7 @@ void BM_BatterySmsWholeRewrite(benchmark::State &state)
     for (auto _ : state) {
         int row = 0;
         if (site.devices.FindPhone(SmsEvents::nationalPhone(site.sender(i)), row)) {
-            site.log.AddToLog(site.text(i), site.devices.devices().cell(1, row));
+            site.log.AddToLog(site.text(i), site.devices.eventDevice(row));
             site.devices.devices().setCell(DeviceTables::kDeviceBattery, row,
                                            site.text(i) == u"020" ? QString::number(kNow)
                                                                   : QString());

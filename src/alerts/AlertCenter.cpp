@@ -21,7 +21,6 @@ AlertCenter::AlertCenter(const QString &outboxFolder, const MessageCatalogue &me
     , m_messages(messages)
     , m_clock(clock)
     , m_tables(tables)
-    , m_deviceNames(tables.devices(), DeviceTables::kDeviceName)
     , m_channel(channel)
     , m_outbox(outboxFolder, timing.batchWindowMs)
     , m_diskContext(new QObject)
@@ -152,8 +151,11 @@ void AlertCenter::onEventRecorded(const RecordedEvent &entry)
         kind = AlertKind::BatteryRestored;
     else
         return;
-    file(kind,
-         {{entry.device.left(AlertItem::kMaxName), phoneOf(entry.device), {}, entry.time, 0}});
+    file(kind, {{entry.device.left(AlertItem::kMaxName),
+                 entry.phone.left(AlertItem::kMaxName),
+                 {},
+                 entry.time,
+                 0}});
 }
 
 void AlertCenter::onTestConcluded(const TestSummary &summary)
@@ -208,12 +210,6 @@ void AlertCenter::sendDigest()
         }
     }
     file(AlertKind::Digest, items);
-}
-
-QString AlertCenter::phoneOf(const QString &name) const
-{
-    const int row = m_deviceNames.find(name);
-    return row == 0 ? QString() : m_tables.devices().cell(DeviceTables::kDevicePhone, row);
 }
 
 QString AlertCenter::outcomeText(SmtpTransfer::Outcome outcome, const QString &detail) const

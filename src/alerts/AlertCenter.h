@@ -6,7 +6,6 @@
 #include "alerts/DigestSchedule.h"
 #include "alerts/LinkLossWatch.h"
 #include "alerts/SmtpDelivery.h"
-#include "common/ColumnIndex.h"
 
 #include <QObject>
 #include <QThread>
@@ -86,14 +85,12 @@ private:
     // (its details, like a time taken, may differ) is not news.
     void reportOnce(const QString &kind, const QString &text);
     void report(const QString &text);
-    QString phoneOf(const QString &name) const;
     QString outcomeText(SmtpTransfer::Outcome outcome, const QString &detail) const;
     void pushSetup();
 
     const MessageCatalogue &m_messages;
     const Clock &m_clock;
     const DeviceTables &m_tables;
-    ColumnIndex m_deviceNames;
     OperatorChannel &m_channel;
     AlertOutbox m_outbox;
     AlertSettings m_settings;

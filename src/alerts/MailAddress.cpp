@@ -67,9 +67,4 @@ std::optional<QStringList> parseList(QStringView text, QString *bad)
     return addresses;
 }
 
-QString domainOf(QStringView address)
-{
-    return address.sliced(address.lastIndexOf(u'@') + 1).toString();
-}
-
 } // namespace MailAddress

@@ -17,7 +17,5 @@ bool valid(QStringView address);
 // "a@x, b@y" (commas or semicolons between): the addresses, or nothing when one is malformed;
 // bad names the first malformed one.
 std::optional<QStringList> parseList(QStringView text, QString *bad = nullptr);
-// The part after '@' of a valid address.
-QString domainOf(QStringView address);
 
 } // namespace MailAddress

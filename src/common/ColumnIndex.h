@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -17,6 +18,8 @@ public:
 
     // The first data row (from 1) whose cell in the column equals text exactly, or 0.
     int find(const QString &text) const;
+    // The one data row whose cell equals text, or 0 when none or several do.
+    int findOnly(const QString &text) const;
 
 private:
     void rebuild() const;
@@ -24,6 +27,7 @@ private:
     const Table &m_table;
     int m_col;
     mutable QHash<QString, int> m_rows;
+    mutable QSet<QString> m_repeated;
     // The column's revision the index was built at; nothing before the first build.
     mutable std::optional<quint64> m_builtAt;
 };

@@ -15,8 +15,9 @@ AlertFeed::AlertFeed(Console &console, const AlertCenter::Timing &timing, QObjec
                                               : SecretStore::Backend::File)
     , m_center(QDir(console.paths().programDir).filePath(u"outbox"_s), console.messages(),
                console.clock(), console.deviceTables(), console.operatorChannel(), timing)
-    , m_account(m_file, m_secrets, m_center, console.operatorChannel(), console.messages())
+    , m_account(m_file, m_secrets, console.operatorChannel(), console.messages())
 {
+    connect(&m_account, &SecretAccountBase::changed, this, &AlertFeed::apply);
     connect(&console.operatorChannel(), &OperatorChannel::reported, &m_center,
             &AlertCenter::onOperatorReported);
     connect(&console.eventLog(), &EventLog::entryRecorded, &m_center,
@@ -33,16 +34,21 @@ AlertFeed::AlertFeed(Console &console, const AlertCenter::Timing &timing, QObjec
 
 void AlertFeed::start()
 {
-    m_account.load(m_console.settings().site());
+    m_account.load();
     m_center.start();
 }
 
 void AlertFeed::siteChanged()
 {
-    m_account.setSite(m_console.settings().site());
+    apply();
 }
 
 void AlertFeed::save(const AlertSettings &settings, const std::optional<QString> &password)
 {
-    m_account.save(settings, password, m_console.settings().site());
+    m_account.save(settings, password);
+}
+
+void AlertFeed::apply()
+{
+    m_center.apply(m_account.settings(), m_account.password(), m_console.settings().site());
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "alerts/AlertAccount.h"
 #include "alerts/AlertCenter.h"
+#include "alerts/AlertSettings.h"
 #include "config/IniFile.h"
+#include "config/SecretAccount.h"
 #include "config/SecretStore.h"
 
 #include <QObject>
@@ -32,9 +33,12 @@ public:
     AlertCenter &center() { return m_center; }
 
 private:
+    // Hands the center the settings and password in force, for the site as named now.
+    void apply();
+
     Console &m_console;
     IniFile m_file;
     SecretStore m_secrets;
     AlertCenter m_center;
-    AlertAccount m_account;
+    SecretAccount<AlertSettings> m_account;
 };

@@ -169,8 +169,9 @@ private:
     bool m_closed = false;
     bool m_startedByServiceManager = false;
     RunMarker m_runMarker;
-    // Destroyed before the rest: it waits for a running backup while everything that backup
-    // may report to still exists.
+    // Members are destroyed last to first: the schedule goes first, so no backup starts anew,
+    // then the writer, which waits for a running backup while everything that backup may
+    // report to still exists.
     BackupWriter m_backupWriter;
     BackupSchedule m_backupSchedule;
 };

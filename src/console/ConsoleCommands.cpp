@@ -98,11 +98,12 @@ void ConsoleCommands::removeCurrentClient()
     if (m_console.closed())
         return;
     const ClientTables::Client client = m_console.clientTables().currentClient();
+    const EventDevice removed = m_console.deviceTables().eventDeviceOf(client.phone, client.name);
     run([this] { m_console.clientTables().removeCurrentClient(); });
     // The row has left the table even when the save after it failed: the logbook shows which
     // lamp left supervision and when.
     if (!client.name.isEmpty() || !client.phone.isEmpty())
-        m_console.eventLog().AddToLog(u"029", client.name);
+        m_console.eventLog().AddToLog(u"029", removed);
 }
 
 void ConsoleCommands::saveClients()

@@ -24,8 +24,12 @@ MqttFeed::MqttFeed(Console &console, QObject *parent)
                                               : SecretStore::Backend::File)
     , m_account(m_file, m_secrets, console.operatorChannel(), console.messages())
 {
-    connect(&m_account, &MqttAccount::changed, this, [this] {
-        restart();
+    connect(&m_account, &SecretAccountBase::changed, this, [this] {
+        const InForce now{m_account.settings(), m_account.password()};
+        if (now != m_inForce) {
+            m_inForce = now;
+            restart();
+        }
         tryWaitingTest();
     });
     connect(&m_probe, &MqttProbe::answered, this, [this](MqttFault fault) {
@@ -132,6 +136,8 @@ SiteState MqttFeed::siteState() const
                                        : SiteState::Link::Disconnected;
     const bool ready = c.modemState().gsmReady() && link.isOpen();
     state.gsmStatus = c.messages().text(ready ? u"lblstrGSMStatusOk" : u"lblstrGSMStatusFail");
+    state.gsmReady = ready;
+    state.gsmStatusCode = c.modemState().GSMStatus();
     // "RSSI : " and the two characters the controller sent.
     bool known = false;
     const int rssi = c.modemState().rssiText().section(u':', 1).trimmed().toInt(&known);

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "config/IniFile.h"
+#include "config/SecretAccount.h"
 #include "config/SecretStore.h"
-#include "mqtt/MqttAccount.h"
 #include "mqtt/MqttProbe.h"
+#include "mqtt/MqttSettings.h"
 #include "mqtt/SitePublisher.h"
 
 #include <QObject>
@@ -51,7 +52,16 @@ private:
     Console &m_console;
     IniFile m_file;
     SecretStore m_secrets;
-    MqttAccount m_account;
+    SecretAccount<MqttSettings> m_account;
+    // What the publisher was last started with: the account says it may have changed more often
+    // than it does (the store's answer to a write, a page saved as it was).
+    struct InForce
+    {
+        MqttSettings settings;
+        std::optional<QString> password;
+        bool operator==(const InForce &) const = default;
+    };
+    std::optional<InForce> m_inForce;
     MqttProbe m_probe;
     QString m_probedBroker;
     std::optional<MqttSettings> m_waitingTest;

@@ -50,7 +50,6 @@ public:
               Timing timing = {}, QObject *parent = nullptr);
     ~ModemLink() override;
 
-    int ComNumber() const { return m_comNumber; }
     void setComNumber(int n) override { m_comNumber = n; }
     bool PortPresent(int n) const override;
     bool isOpen() const override { return m_port.isOpen(); }

@@ -29,7 +29,6 @@ public:
     void feed(QByteArrayView bytes);
     // Drops a partly collected packet (the port closed).
     void reset();
-    bool collecting() const { return m_collecting; }
 
 private:
     void abandon(Abandon why);

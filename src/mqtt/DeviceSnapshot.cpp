@@ -10,7 +10,6 @@ DeviceSnapshot::Changes DeviceSnapshot::update(const Table &devices)
     Changes changes;
     QHash<QString, Device> now;
     QList<QString> order;
-    QHash<QString, QString> phoneByName;
     now.reserve(devices.rows());
     for (int row = 1; row < devices.rows(); ++row) {
         const QString phone = devices.cell(DeviceTables::kDevicePhone, row);
@@ -30,9 +29,6 @@ DeviceSnapshot::Changes DeviceSnapshot::update(const Table &devices)
             if (before == m_devices.cend() || before->payload != entry.payload)
                 changes.changed.append(phone);
         }
-        // A later row does not take a name an upper row holds.
-        if (!name.isEmpty() && !phoneByName.contains(name))
-            phoneByName.insert(name, phone);
         now.insert(phone, std::move(entry));
         order.append(phone);
     }
@@ -42,15 +38,5 @@ DeviceSnapshot::Changes DeviceSnapshot::update(const Table &devices)
     }
     m_devices = std::move(now);
     m_order = std::move(order);
-    m_phoneByName = std::move(phoneByName);
     return changes;
-}
-
-QString DeviceSnapshot::phoneOf(const QString &deviceText) const
-{
-    if (deviceText.isEmpty())
-        return {};
-    if (m_devices.contains(deviceText))
-        return deviceText;
-    return m_phoneByName.value(deviceText);
 }

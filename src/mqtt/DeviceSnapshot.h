@@ -33,12 +33,8 @@ public:
     const QHash<QString, Device> &devices() const { return m_devices; }
     // Phones in table order.
     const QList<QString> &order() const { return m_order; }
-    // The phone of an Event log device text: a client name (the upper row wins) or a phone
-    // itself; empty when neither.
-    QString phoneOf(const QString &deviceText) const;
 
 private:
     QHash<QString, Device> m_devices;
     QList<QString> m_order;
-    QHash<QString, QString> m_phoneByName;
 };

@@ -71,6 +71,12 @@ QList<DiscoveryPayloads::Message> DiscoveryPayloads::siteSensors() const
         config.insert(u"state_class"_s, u"measurement"_s);
         messages.append(entity(u"sensor"_s, id, config));
     }
+    // From the boolean, not the status text: that is in the operator's language.
+    const QString gsmId = m_siteId + u"_gsm"_s;
+    QJsonObject gsm = common(u"GSM"_s, gsmId, m_base + u"/state"_s);
+    gsm.insert(u"device_class"_s, u"connectivity"_s);
+    gsm.insert(u"value_template"_s, u"{{ 'ON' if value_json.gsm_ready else 'OFF' }}"_s);
+    messages.append(entity(u"binary_sensor"_s, gsmId, gsm));
     return messages;
 }
 

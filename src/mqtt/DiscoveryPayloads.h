@@ -7,8 +7,9 @@
 class QJsonObject;
 
 // Home Assistant's discovery messages: the site as one device in Home Assistant with sensors
-// for its counts, and for each lamp a binary sensor for its communication problem and one for
-// its battery, all reading the topics the console publishes anyway.
+// for its counts and a binary sensor for its GSM link, and for each lamp a binary sensor for its
+// communication problem and one for its battery, all reading the topics the console publishes
+// anyway.
 class DiscoveryPayloads final
 {
 public:

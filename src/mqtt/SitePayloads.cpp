@@ -61,6 +61,8 @@ QByteArray state(const SiteState &state, int devices)
     return compact({
         {u"link"_s, linkText(state.link)},
         {u"gsm_status"_s, state.gsmStatus},
+        {u"gsm_ready"_s, state.gsmReady},
+        {u"gsm_status_code"_s, state.gsmStatusCode},
         {u"rssi"_s, state.rssi < 0 ? QJsonValue() : QJsonValue(state.rssi)},
         {u"devices"_s, devices},
         {u"comm_problems"_s, state.commProblems},

@@ -5,29 +5,11 @@
 #include "mqtt/MqttMessages.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
-#include "supervision/LogRecordMessagesType.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-enum LogColumn { kDateColumn = 0, kDeviceColumn = 1, kEventColumn = 2 };
-
-// The code of an entry read back from the log, which keeps only its text: the texts of the
-// two languages tell the codes apart.
-QString codeOfText(const QString &text)
-{
-    for (const LogRecordMessagesType &entry : LogRecordMessages()) {
-        if (entry.EventBG == text || entry.EventEN == text)
-            return entry.Code.toString();
-    }
-    return {};
-}
-
-} // namespace
 
 SitePublisher::SitePublisher(const MqttSettings &settings, const QString &siteName,
                              std::function<QString()> password, EventLog &log,
@@ -72,13 +54,9 @@ QString SitePublisher::cursorPath() const
     return QFileInfo(m_log.filePath()).dir().filePath(kCursorName.toString());
 }
 
-SitePayloads::Event SitePublisher::eventOfRow(int row) const
+SitePayloads::Event SitePublisher::payloadOf(const RecordedEvent &entry)
 {
-    const Table &table = m_log.table();
-    const QString device = table.cell(kDeviceColumn, row);
-    const QString text = table.cell(kEventColumn, row);
-    return {table.cell(kDateColumn, row), codeOfText(text), text, device,
-            m_snapshot.phoneOf(device)};
+    return {UnixTime::tableFormat(entry.time), entry.code, entry.text, entry.device, entry.phone};
 }
 
 void SitePublisher::start()
@@ -92,9 +70,11 @@ void SitePublisher::start()
     m_savedCursor = EventCursor::read(cursorPath());
     for (int row = EventCursor::firstUnsent(table, m_savedCursor, EventLog::kTrimRows);
          row < table.rows(); ++row) {
-        // The empty log's blank row is no entry.
-        if (!table.cell(kDateColumn, row).isEmpty())
-            m_outbox.append(row, eventOfRow(row));
+        std::optional<RecordedEvent> entry = m_log.storedEvent(row);
+        if (!entry)
+            continue;
+        entry->phone = m_devices.deviceNamed(entry->device).phone;
+        m_outbox.append(row, payloadOf(*entry));
     }
     // Without a cursor, publishing starts here: keep that, so a restart before the first
     // acknowledgement does not take the whole log for unsent.
@@ -136,17 +116,8 @@ void SitePublisher::record(const RecordedEvent &entry)
 {
     if (!m_client)
         return;
-    // Changed rows go out with the tick; a look at the whole table here is for a device the
-    // snapshot does not know yet (one just registered), not for every SMS that marks a row.
-    QString phone = m_snapshot.phoneOf(entry.device);
-    if (phone.isEmpty() && !entry.device.isEmpty() &&
-        m_snapshotRevision != m_devices.devices().revision()) {
-        publishDevices(false);
-        phone = m_snapshot.phoneOf(entry.device);
-    }
-    const SitePayloads::Event event{UnixTime::tableFormat(entry.time), entry.code, entry.text,
-                                    entry.device, phone};
-    m_outbox.append(m_log.table().rows() - 1, event);
+    // Changed rows go out with the tick, not with every SMS that marks a row.
+    m_outbox.append(entry.logRow, payloadOf(entry));
     sendEvents();
 }
 

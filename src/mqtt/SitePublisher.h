@@ -88,7 +88,7 @@ private:
     void report(MqttFault fault);
     void saveCursor();
     void writeCursor(const EventCursor::Position &position);
-    SitePayloads::Event eventOfRow(int row) const;
+    static SitePayloads::Event payloadOf(const RecordedEvent &entry);
 
     MqttSettings m_settings;
     SiteTopics m_topics;

@@ -10,8 +10,10 @@ struct SiteState
     enum class Link { Disconnected, Connected, Lost };
 
     Link link = Link::Disconnected;
-    QString gsmStatus; // the controller's GSM status as the main window words it
-    int rssi = -1;     // the signal as the controller reports it; -1 while unknown
+    QString gsmStatus;     // the controller's GSM status as the main window words it, for people
+    bool gsmReady = false; // the same for machines: the link is open and GSM is ready
+    int gsmStatusCode = 0; // the status byte of the controller's last status report
+    int rssi = -1;         // the signal as the controller reports it; -1 while unknown
     int commProblems = 0;
     int batteryProblems = 0;
     qint64 lastTest = 0; // Unix time; 0 while none

@@ -14,21 +14,6 @@ namespace {
 
 constexpr int kProgressStep = 4096; // log rows between progress reports
 
-// The event-code table's index for each text an entry may carry, in either language.
-const QHash<QString, int> &codeOfText()
-{
-    static const QHash<QString, int> kCodes = [] {
-        QHash<QString, int> codes;
-        const auto &messages = LogRecordMessages();
-        for (int i = 0; i < int(messages.size()); ++i) {
-            codes.insert(messages[i].EventBG.toString(), i);
-            codes.insert(messages[i].EventEN.toString(), i);
-        }
-        return codes;
-    }();
-    return kCodes;
-}
-
 int codeIndex(QStringView code)
 {
     const auto &messages = LogRecordMessages();
@@ -108,33 +93,33 @@ public:
 
     void addEntry(const ReportSource::LogRow &row)
     {
-        const auto code = codeOfText().constFind(row.text);
-        if (code == codeOfText().constEnd())
+        const int code = LogRecordIndexOfText(row.text);
+        if (code < 0)
             return;
         const std::optional<qint64> at = UnixTime::fromTableFormat(row.date);
         if (!at)
             return;
-        if (*code == m_codes.testEnd)
+        if (code == m_codes.testEnd)
             m_currentTest = -1;
         if (!m_period.contains(*at)) {
-            if (*code == m_codes.testStart)
+            if (code == m_codes.testStart)
                 m_currentTest = -1;
             return;
         }
-        if (*code == m_codes.testStart) {
+        if (code == m_codes.testStart) {
             m_currentTest = int(m_book.tests.size());
             m_book.tests.append({*at, 0, 0});
-        } else if (*code == m_codes.passed || *code == m_codes.failed) {
-            addResult(row.device, *at, *code == m_codes.passed);
-        } else if (*code == m_codes.lowBattery || *code == m_codes.batteryRestored) {
-            addBatteryEvent(row.device, *at, *code == m_codes.lowBattery);
-        } else if (*code == m_codes.registered || *code == m_codes.registeredSms) {
+        } else if (code == m_codes.passed || code == m_codes.failed) {
+            addResult(row.device, *at, code == m_codes.passed);
+        } else if (code == m_codes.lowBattery || code == m_codes.batteryRestored) {
+            addBatteryEvent(row.device, *at, code == m_codes.lowBattery);
+        } else if (code == m_codes.registered || code == m_codes.registeredSms) {
             device(row.device).registeredAt = *at;
         }
-        if (m_codes.listed(*code))
-            m_book.events.append({*at, *code, row.device});
-        if (m_codes.fault(*code))
-            m_book.faults.append({*at, *code, row.device});
+        if (m_codes.listed(code))
+            m_book.events.append({*at, code, row.device});
+        if (m_codes.fault(code))
+            m_book.faults.append({*at, code, row.device});
     }
 
     void finish()

@@ -39,6 +39,26 @@ void DeviceTables::resetDevices()
     m_devices.endRebuild();
 }
 
+EventDevice DeviceTables::eventDevice(int row) const
+{
+    return {row, m_devices.cell(kDeviceName, row), m_devices.cell(kDevicePhone, row)};
+}
+
+EventDevice DeviceTables::eventDeviceOf(const QString &phone, const QString &name) const
+{
+    return {phone.isEmpty() ? 0 : m_devicePhones.find(phone), name, phone};
+}
+
+EventDevice DeviceTables::deviceNamed(const QString &deviceText) const
+{
+    if (deviceText.isEmpty())
+        return {};
+    int row = m_deviceNames.findOnly(deviceText);
+    if (row == 0)
+        row = m_devicePhones.find(deviceText);
+    return row > 0 ? eventDevice(row) : EventDevice{0, deviceText, {}};
+}
+
 bool DeviceTables::FindPhone(const QString &phone, int &index) const
 {
     const int row = m_devicePhones.find(phone);

@@ -4,6 +4,7 @@
 #include "common/Table.h"
 #include "supervision/DeviceTableFile.h"
 #include "supervision/DeviceTableSaver.h"
+#include "supervision/RecordedEvent.h"
 
 #include <QObject>
 #include <QString>
@@ -42,6 +43,15 @@ public:
 
     // First Device table row whose phone equals phone exactly; index is left alone on a miss.
     bool FindPhone(const QString &phone, int &index) const;
+    // The device of Device table row row, as an event about it records it.
+    EventDevice eventDevice(int row) const;
+    // The device an event about the lamp name with phone records: the phone's first Device
+    // table row, or none when it has no row (a client not carried over, or already removed).
+    EventDevice eventDeviceOf(const QString &phone, const QString &name) const;
+    // The device of an entry read back from the Event log's file, which keeps only its name:
+    // the one Device table row of that name, or whose phone the text is. None when no row has
+    // it, or when several lamps share the name: a lamp picked among them might be the wrong one.
+    EventDevice deviceNamed(const QString &deviceText) const;
     // Client name of the first Client table row whose phone equals phone exactly, else empty.
     QString GetDevice(const QString &phone) const;
     // Whether any Device table row holds a phone.
@@ -79,6 +89,7 @@ private:
     Table m_clients;
     Table m_devices;
     ColumnIndex m_devicePhones{m_devices, kDevicePhone};
+    ColumnIndex m_deviceNames{m_devices, kDeviceName};
     ColumnIndex m_clientPhones{m_clients, kClientPhone};
     DeviceTableFile m_file;
 };

@@ -61,16 +61,23 @@ void EventLog::resetEmpty()
 
 void EventLog::AddToLog(QStringView code, const QString &dev)
 {
+    AddToLog(code, EventDevice{0, dev, {}});
+}
+
+void EventLog::AddToLog(QStringView code, const EventDevice &device)
+{
     for (const LogRecordMessagesType &entry : LogRecordMessages()) {
         if (entry.Code != code)
             continue;
         const qint64 now = m_clock.now();
-        QStringList cells{UnixTime::tableFormat(now), entry.EvDevice ? dev : QString(),
+        const EventDevice about = entry.EvDevice ? device : EventDevice{};
+        QStringList cells{UnixTime::tableFormat(now), about.name,
                           (m_english ? entry.EventEN : entry.EventBG).toString()};
-        const RecordedEvent recorded{now, code.toString(), cells.at(kDeviceColumn),
-                                     cells.at(kEventColumn)};
+        RecordedEvent recorded{now,         code.toString(), about.name, cells.at(kEventColumn),
+                               about.phone, about.row,       0};
         const int rowsBefore = m_table.rows();
         const int row = appendRow(cells);
+        recorded.logRow = row;
         m_table.setCurrentRow(row);
         // A trim is a save point; replaying the journal repeats it, so the entry is still
         // journaled until that save has been made.
@@ -141,6 +148,22 @@ int EventLog::appendRow(const QStringList &cells)
         row = m_logCount - 1;
     }
     return row;
+}
+
+std::optional<RecordedEvent> EventLog::storedEvent(int row) const
+{
+    const std::optional<qint64> time = UnixTime::fromTableFormat(m_table.cell(kDateColumn, row));
+    if (!time)
+        return std::nullopt;
+    const QString text = m_table.cell(kEventColumn, row);
+    const int code = LogRecordIndexOfText(text);
+    return RecordedEvent{*time,
+                         code < 0 ? QString() : LogRecordMessages()[code].Code.toString(),
+                         m_table.cell(kDeviceColumn, row),
+                         text,
+                         {},
+                         0,
+                         row};
 }
 
 bool EventLog::trimOversized(Table &log)

@@ -48,10 +48,18 @@ public:
     bool checkLanguage() const { return m_english; }
     void setCheckLanguage(bool english) { m_english = english; }
 
-    // Records the event under code, with dev in the device column when the code carries one.
-    // An unknown code records nothing. The time written is the clock's current time. Never
-    // throws: an entry the journal cannot take is kept in memory and written again later.
+    // Records the event under code, about device when the code carries one: its name goes to
+    // the device column, and the event passed on carries its row and phone as well. An unknown
+    // code records nothing. The time written is the clock's current time. Never throws: an entry
+    // the journal cannot take is kept in memory and written again later.
+    void AddToLog(QStringView code, const EventDevice &device);
+    // An event about no device, or about a device text alone (the link's own events).
     void AddToLog(QStringView code, const QString &dev = {}) override;
+    // Row row (from 1) read back as the event it records; nothing for a row without a date
+    // (the empty log's blank row). The file keeps only time, device text and text: the code is
+    // the one whose text, in either language, the entry holds; the phone and the device's row
+    // are not known.
+    std::optional<RecordedEvent> storedEvent(int row) const;
 
     // Loads "Log.dbt" when it exists, replays the journal entries recorded after it and opens
     // the journal for the next ones. A file that fails to load is copied aside unchanged and

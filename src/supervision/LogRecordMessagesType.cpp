@@ -1,5 +1,7 @@
 #include "supervision/LogRecordMessagesType.h"
 
+#include <QHash>
+
 const std::array<LogRecordMessagesType, 23> &LogRecordMessages()
 {
     // The double blank in "021" and the "де- " in "029" are the texts as operators know them.
@@ -33,4 +35,20 @@ const std::array<LogRecordMessagesType, 23> &LogRecordMessages()
         {u"!!!R", u"Регистрирано устройство", u"Device registered", true},
     }};
     return kMessages;
+}
+
+int LogRecordIndexOfText(QStringView text)
+{
+    // Log rows are read back by the thousand (a report, a broker's backlog): one hash lookup
+    // each rather than a pass over the table.
+    static const QHash<QStringView, int> kIndexes = [] {
+        QHash<QStringView, int> indexes;
+        const auto &messages = LogRecordMessages();
+        for (int i = 0; i < int(messages.size()); ++i) {
+            indexes.insert(messages[i].EventBG, i);
+            indexes.insert(messages[i].EventEN, i);
+        }
+        return indexes;
+    }();
+    return kIndexes.value(text, -1);
 }

@@ -130,15 +130,17 @@ void PeriodicTest::conclude()
         row = 0;
         m_devices.FindPhone(m_calledPhone, row);
     }
+    // The device as called, at the row it holds now (none when its phone has left the table).
+    const EventDevice called{row, m_calledName, m_calledPhone};
     if (m_testOk) {
         if (row > 0)
             devices.setCell(DeviceTables::kDeviceStatus, row, QString());
-        m_log.AddToLog(u"024", m_calledName);
+        m_log.AddToLog(u"024", called);
         ++m_summary.passed;
     } else {
         if (row > 0)
             devices.setInt(DeviceTables::kDeviceStatus, row, UnixTime::toInt32(m_clock.now()));
-        m_log.AddToLog(u"025", m_calledName);
+        m_log.AddToLog(u"025", called);
         m_summary.failures.append({m_calledName, m_calledPhone});
     }
     ++m_summary.tested;

@@ -44,7 +44,7 @@ bool SmsEvents::parseSMS(const QString &phone, const QString &sms)
     if (sms.contains(u"!!!R")) {
         QString name;
         if (m_registrar.AddRegister(national, name))
-            m_log.AddToLog(u"027", name);
+            m_log.AddToLog(u"027", m_devices.eventDeviceOf(national, name));
         result = true;
     }
     int row = 0;
@@ -62,7 +62,7 @@ bool SmsEvents::parseSMS(const QString &phone, const QString &sms)
 void SmsEvents::setBattery(const QString &code, int row, const QString &value)
 {
     Table &devices = m_devices.devices();
-    m_log.AddToLog(code, devices.cell(DeviceTables::kDeviceName, row));
+    m_log.AddToLog(code, m_devices.eventDevice(row));
     // The list and the file follow by what this one mark changed, not by a pass over every
     // device: a burst of reports costs what its marks cost.
     const quint64 before = devices.revision();

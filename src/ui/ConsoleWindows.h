@@ -38,11 +38,9 @@ public:
     TAdminForm &adminForm() { return *m_admin; }
     TDevGridForm &devGridForm() { return *m_devGrid; }
     TLogForm &logForm() { return *m_log; }
-    TBattForm &battForm() { return *m_batt; }
     TInfoForm &infoForm() { return *m_info; }
     TArchiveForm &archiveForm() { return *m_archive; }
     TClientsForm &clientsForm() { return *m_clients; }
-    TSettingsForm &settingsForm() { return *m_settings; }
     const MainWindowPresenter &presenter() const { return *m_presenter; }
     // The periodic test's modal progress window; null while no test runs.
     TestProgressDialog *testProgress() const { return m_testProgress; }

@@ -1,8 +1,8 @@
-#include "alerts/AlertAccount.h"
 #include "alerts/AlertCenter.h"
 #include "alerts/AlertOutbox.h"
 #include "common/OperatorChannel.h"
 #include "config/IniFile.h"
+#include "config/SecretAccount.h"
 #include "config/SecretStore.h"
 #include "i18n/MessageCatalogue.h"
 #include "supervision/DeviceTables.h"
@@ -78,6 +78,13 @@ struct Site
         return t;
     }
 
+    // The event the Event log passes on about the lamp at row.
+    RecordedEvent about(const QString &code, int row) const
+    {
+        const EventDevice lamp = tables.eventDevice(row);
+        return {kNow, code, lamp.name, {}, lamp.phone, lamp.row, 0};
+    }
+
     int queued() const { return int(QDir(outbox()).entryList({u"*.alert"_s}, QDir::Files).size()); }
 };
 
@@ -95,6 +102,14 @@ AlertSettings settingsFor(int port)
 }
 
 const QString kSite = u"Сграда Б"_s;
+
+// Hands the center what the account has in force, as the console does.
+void follow(SecretAccount<AlertSettings> &account, AlertCenter &center)
+{
+    QObject::connect(&account, &SecretAccountBase::changed, &center, [&account, &center] {
+        center.apply(account.settings(), account.password(), kSite);
+    });
+}
 const QString kFullDisk = u"Cannot create file \"/x/Log.dbt\". No space left on device"_s;
 
 } // namespace
@@ -173,10 +188,10 @@ void TestAlertDelivery::kinds()
 
     switch (Trigger(trigger)) {
     case Trigger::LowBattery:
-        center->onEventRecorded({kNow, u"020"_s, u"Коридор 1"_s, u"Ниско"_s});
+        center->onEventRecorded(site.about(u"020"_s, 1));
         break;
     case Trigger::BatteryRestored:
-        center->onEventRecorded({kNow, u"021"_s, u"Стълбище"_s, u"Възстановяване"_s});
+        center->onEventRecorded(site.about(u"021"_s, 2));
         break;
     case Trigger::TestFailed: {
         TestSummary summary;
@@ -232,8 +247,8 @@ void TestAlertDelivery::burstIsOneMessage()
     center->apply(settingsFor(server.port()), QString(), kSite);
     center->start();
     for (int row = 1; row <= 50; ++row)
-        center->onEventRecorded({kNow, u"020"_s, u"Lamp "_s + QString::number(row), {}});
-    center->onEventRecorded({kNow, u"021"_s, u"Lamp 7"_s, {}});
+        center->onEventRecorded(site.about(u"020"_s, row));
+    center->onEventRecorded(site.about(u"021"_s, 7));
 
     QTRY_COMPARE_WITH_TIMEOUT(server.messages().size(), 2, 20000);
     QTest::qWait(2500); // a third message would have come by now
@@ -260,7 +275,7 @@ void TestAlertDelivery::serverDownThenUp()
     QSignalSpy delivered(center.get(), &AlertCenter::delivered);
     center->apply(settingsFor(server.port()), QString(), kSite);
     center->start();
-    center->onEventRecorded({kNow, u"020"_s, u"Коридор 1"_s, {}});
+    center->onEventRecorded(site.about(u"020"_s, 1));
 
     // Refused connections, retried: said once, and the alert stays on disk.
     QTRY_COMPARE_WITH_TIMEOUT(site.reports.size(), 1, 20000);
@@ -288,7 +303,7 @@ void TestAlertDelivery::queuedAcrossRestartsDeliveredOnce()
         auto center = site.center();
         center->apply(settingsFor(server.port()), QString(), kSite);
         center->start();
-        center->onEventRecorded({kNow, u"020"_s, u"Коридор 1"_s, {}});
+        center->onEventRecorded(site.about(u"020"_s, 1));
         QTRY_COMPARE_WITH_TIMEOUT(site.reports.size(), 1, 20000);
         const QStringList files = QDir(site.outbox()).entryList({u"*.alert"_s}, QDir::Files);
         QCOMPARE(files.size(), 1);
@@ -467,17 +482,19 @@ void TestAlertDelivery::passwordFromTheStore()
     settings.user = options.user;
     {
         auto center = site.center();
-        AlertAccount account(ini, secrets, *center, site.channel, site.messages);
-        QSignalSpy applied(&account, &AlertAccount::applied);
-        account.save(settings, options.password, kSite);
+        SecretAccount<AlertSettings> account(ini, secrets, site.channel, site.messages);
+        follow(account, *center);
+        QSignalSpy applied(&account, &SecretAccountBase::changed);
+        account.save(settings, options.password);
         QVERIFY(applied.wait(5000));
     }
     // The next start reads it back from the store, and the server takes it.
     auto center = site.center();
-    AlertAccount account(ini, secrets, *center, site.channel, site.messages);
-    QSignalSpy applied(&account, &AlertAccount::applied);
+    SecretAccount<AlertSettings> account(ini, secrets, site.channel, site.messages);
+    follow(account, *center);
+    QSignalSpy applied(&account, &SecretAccountBase::changed);
     QSignalSpy answered(center.get(), &AlertCenter::testAnswered);
-    account.load(kSite);
+    account.load();
     QCOMPARE(account.settings(), settings);
     QVERIFY(applied.wait(5000));
     center->start();
@@ -508,7 +525,7 @@ void TestAlertDelivery::offSendsOnlyTheTestMessage()
     server.stop();
     center->apply(settingsFor(server.port()), QString(), kSite);
     center->start();
-    center->onEventRecorded({kNow, u"020"_s, u"Коридор 1"_s, {}});
+    center->onEventRecorded(site.about(u"020"_s, 1));
     QTRY_COMPARE_WITH_TIMEOUT(site.reports.size(), 1, 20000);
     // Off before the server is back: a retry still due from while it was on
     // could otherwise deliver the queued alert in between.
@@ -516,7 +533,7 @@ void TestAlertDelivery::offSendsOnlyTheTestMessage()
     off.enabled = false;
     center->apply(off, QString(), kSite);
     QVERIFY2(server.start(), qPrintable(server.error()));
-    center->onEventRecorded({kNow, u"021"_s, u"Стълбище"_s, {}}); // not filed while off
+    center->onEventRecorded(site.about(u"021"_s, 2)); // not filed while off
     center->sendTest();
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
     QVERIFY2(answered.first().first().toString().startsWith(u"Пощенският сървър прие"_s),
@@ -536,16 +553,17 @@ void TestAlertDelivery::passwordFileOthersCanRead()
     SecretStore secrets(u"varnel"_s, folder, SecretStore::Backend::File);
     IniFile ini(QDir(site.program.path()).filePath(u"varnel.ini"_s));
     auto center = site.center();
-    AlertAccount account(ini, secrets, *center, site.channel, site.messages);
-    QSignalSpy applied(&account, &AlertAccount::applied);
+    SecretAccount<AlertSettings> account(ini, secrets, site.channel, site.messages);
+    follow(account, *center);
+    QSignalSpy applied(&account, &SecretAccountBase::changed);
     AlertSettings settings = settingsFor(25);
     settings.user = u"alerts"_s;
-    account.save(settings, u"visible-to-all"_s, kSite);
+    account.save(settings, u"visible-to-all"_s);
     QVERIFY(applied.wait(5000));
     const QString file = QDir(folder).filePath(u"smtp"_s);
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
 
-    account.load(kSite);
+    account.load();
     QVERIFY(applied.wait(5000));
     QCOMPARE(site.reports.size(), 1);
     QVERIFY2(site.reports.first().startsWith(u"Файлът с паролата може да се чете от други"_s),

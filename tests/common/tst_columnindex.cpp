@@ -37,6 +37,8 @@ class TestColumnIndex : public QObject
 private slots:
     void findsAsAScanWouldAfterEachChange_data();
     void findsAsAScanWouldAfterEachChange();
+    void findOnlyRefusesSharedText_data();
+    void findOnlyRefusesSharedText();
     void columnRevisionFollowsOnlyItsColumnAndTheShape_data();
     void columnRevisionFollowsOnlyItsColumnAndTheShape();
 };
@@ -91,6 +93,37 @@ void TestColumnIndex::findsAsAScanWouldAfterEachChange()
     QCOMPARE(index.find(u"222"_s), 2); // built before the change
     change(table);
     QCOMPARE(index.find(text), expected);
+}
+
+void TestColumnIndex::findOnlyRefusesSharedText_data()
+{
+    QTest::addColumn<TableChange>("change");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+
+    const TableChange none = [](Table &) {};
+    QTest::newRow("held by two rows") << none << u"111"_s << 0;
+    QTest::newRow("held by one row") << none << u"444"_s << 4;
+    QTest::newRow("miss") << none << u"999"_s << 0;
+    QTest::newRow("one of the two cleared")
+        << TableChange([](Table &t) { t.setCell(kPhone, 1, QString()); }) << u"111"_s << 3;
+    QTest::newRow("a second row takes it")
+        << TableChange([](Table &t) { t.setCell(kPhone, 4, u"222"_s); }) << u"222"_s << 0;
+    QTest::newRow("the second row cut off")
+        << TableChange([](Table &t) { t.setRows(3); }) << u"111"_s << 1;
+}
+
+void TestColumnIndex::findOnlyRefusesSharedText()
+{
+    QFETCH(TableChange, change);
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    Table table(5);
+    fill(table);
+    const ColumnIndex index(table, kPhone);
+    QCOMPARE(index.findOnly(u"222"_s), 2); // built before the change
+    change(table);
+    QCOMPARE(index.findOnly(text), expected);
 }
 
 void TestColumnIndex::columnRevisionFollowsOnlyItsColumnAndTheShape_data()

@@ -50,6 +50,8 @@ void TestSitePayloads::stateFields()
     SiteState state;
     state.link = SiteState::Link::Lost;
     state.gsmStatus = u"Статус : GSM модул функционира!"_s;
+    state.gsmReady = true;
+    state.gsmStatusCode = 1;
     state.commProblems = 2;
     state.batteryProblems = 1;
     state.nextTest = UnixTime::fromCivil(2024, 3, 15, 10, 0);
@@ -57,6 +59,8 @@ void TestSitePayloads::stateFields()
     const QJsonObject o = QJsonDocument::fromJson(SitePayloads::state(state, 120)).object();
     QCOMPARE(o.value(u"link"_s).toString(), u"lost"_s);
     QCOMPARE(o.value(u"gsm_status"_s).toString(), state.gsmStatus);
+    QCOMPARE(o.value(u"gsm_ready"_s), QJsonValue(true));
+    QCOMPARE(o.value(u"gsm_status_code"_s), QJsonValue(1));
     QVERIFY(o.value(u"rssi"_s).isNull()); // not known yet
     QCOMPARE(o.value(u"devices"_s).toInt(), 120);
     QCOMPARE(o.value(u"comm_problems"_s).toInt(), 2);

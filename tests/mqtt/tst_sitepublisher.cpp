@@ -130,7 +130,7 @@ void TestSitePublisher::publishesSiteOnConnect()
     QCOMPARE(published.value(u"comm_problems"_s).toInt(), 1);
     QCOMPARE(published.value(u"rssi"_s).toInt(), 17);
 
-    s.f.log.AddToLog(u"020", u"Alpha"_s);
+    s.f.log.AddToLog(u"020", s.f.tables.eventDevice(1));
     s.f.log.AddToLog(u"100");
     QTRY_COMPARE(s.events().size(), 2);
     const QJsonObject event = json(s.events().first().payload);
@@ -363,8 +363,9 @@ void TestSitePublisher::homeAssistantDiscovery()
     MqttReader ha;
     QVERIFY(ha.start(m_broker.plainPort, u"homeassistant/#"_s, u"r-ha"_s));
     QVERIFY(s.startConnected());
-    QTRY_COMPARE(ha.messages().size(), 3 + 2 * 2);
+    QTRY_COMPARE(ha.messages().size(), 4 + 2 * 2);
     QString betaComm;
+    bool gsmSeen = false;
     for (const MqttReader::Message &m : ha.messages()) {
         const QJsonObject config = json(m.payload);
         QCOMPARE(config.value(u"device"_s).toObject().value(u"name"_s).toString(), u"Сграда 12"_s);
@@ -374,7 +375,15 @@ void TestSitePublisher::homeAssistantDiscovery()
             QCOMPARE(config.value(u"state_topic"_s).toString(), s.topic(u"device/0888000002"_s));
             QCOMPARE(config.value(u"device_class"_s).toString(), u"problem"_s);
         }
+        // The link's sensor reads the boolean, which does not change with the language.
+        if (config.value(u"name"_s).toString() == u"GSM"_s) {
+            gsmSeen = true;
+            QCOMPARE(config.value(u"state_topic"_s).toString(), s.topic(u"state"_s));
+            QVERIFY(
+                config.value(u"value_template"_s).toString().contains(u"value_json.gsm_ready"_s));
+        }
     }
+    QVERIFY(gsmSeen);
     QVERIFY(betaComm.startsWith(u"homeassistant/binary_sensor/varnel_"_s));
     // Gone from the Device table, gone from Home Assistant.
     s.f.setDevices({{u"Alpha"_s, u"0888000001"_s, {}, {}}});

@@ -119,7 +119,7 @@ void TestEventLog::addToLog()
     f.log.AddToLog(u"104"); // a first entry, so the one under test is not in the only row
     f.log.setCheckLanguage(english);
     QSignalSpy passedOn(&f.log, &EventLog::entryRecorded);
-    f.log.AddToLog(code, dev);
+    f.log.AddToLog(code, EventDevice{7, dev, u"0888000007"_s});
 
     const Table &table = f.log.table();
     QCOMPARE(f.log.LogCount(), table.rows());
@@ -140,6 +140,20 @@ void TestEventLog::addToLog()
     QCOMPARE(entry.code, code);
     QCOMPARE(entry.device, device);
     QCOMPARE(entry.text, event);
+    // The device's phone and row travel with an entry that names it, and only then.
+    const bool aboutDevice = !device.isEmpty();
+    QCOMPARE(entry.phone, aboutDevice ? u"0888000007"_s : QString());
+    QCOMPARE(entry.deviceRow, aboutDevice ? 7 : 0);
+    QCOMPARE(entry.logRow, 2);
+    // Read back from the table, the entry has its time, code and texts; the file keeps no phone.
+    const std::optional<RecordedEvent> stored = f.log.storedEvent(2);
+    QVERIFY(stored.has_value());
+    QCOMPARE(stored->time, SupervisionFixture::kNow);
+    QCOMPARE(stored->code, code);
+    QCOMPARE(stored->device, device);
+    QCOMPARE(stored->text, event);
+    QCOMPARE(stored->phone, QString());
+    QCOMPARE(stored->logRow, 2);
 }
 
 void TestEventLog::trimKeepsNewestEntries_data()

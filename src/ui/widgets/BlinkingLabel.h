@@ -17,7 +17,6 @@ public:
 
     explicit BlinkingLabel(const QString &text = QString(), QWidget *parent = nullptr);
 
-    QColor blinkColor() const { return m_blinkColor; }
     void setBlinkColor(const QColor &color);
 
     bool isBlinking() const { return m_timer.isActive(); }
