@@ -34,14 +34,6 @@ qint32 wholePart(double value)
     return static_cast<qint32>(std::trunc(value));
 }
 
-// Test times no right clock can have given: a test that ran in the future, or one due later
-// than a whole period from now.
-bool clockWrong(qint64 lastAlarm, qint64 nextAlarm, qint64 now)
-{
-    return lastAlarm > now + SettingsFile::kLastAlarmSlack ||
-           nextAlarm > now + SettingsFile::kTestPeriod;
-}
-
 } // namespace
 
 SettingsFile::SettingsFile(const QString &fileName, const Clock &clock)

@@ -49,6 +49,13 @@ public:
     // without changing the file.
     static QString readSiteName(const QString &fileName);
 
+    // Test times no right clock can have given: a test that ran in the future, or one due later
+    // than a whole period from now.
+    static bool clockWrong(qint64 lastAlarm, qint64 nextAlarm, qint64 now)
+    {
+        return lastAlarm > now + kLastAlarmSlack || nextAlarm > now + kTestPeriod;
+    }
+
 private:
     IniFile m_file;
     const Clock &m_clock;

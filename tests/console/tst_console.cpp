@@ -6,6 +6,7 @@
 
 #include "common/Table.h"
 #include "common/UnixTime.h"
+#include "config/IniFile.h"
 #include "modem/SteadyClock.h"
 #include "storage/GridTableFile.h"
 #include "storage/ZipArchive.h"
@@ -159,6 +160,7 @@ private slots:
     void damagedDeviceTableIsRebuiltFromClients();
     void shutdownDuringTestLeavesItDue();
     void clockThatWasAheadCannotPushTheTestAway();
+    void clockCorrectedWhileRunningBringsTheTestBack();
     void closeBeforeStartUpWritesNothing();
     void settingsConfirmedReachTheirOwners();
     void removedClientIsRecorded();
@@ -574,6 +576,48 @@ void TestConsole::clockThatWasAheadCannotPushTheTestAway()
     QCOMPARE(f.console->settings().lastAlarm, kNow - SettingsFile::kTestPeriod);
     QCOMPARE(f.console->settings().nextAlarm, kNow);
     QCOMPARE(f.errors, QStringList());
+}
+
+void TestConsole::clockCorrectedWhileRunningBringsTheTestBack()
+{
+    // A test runs while the clock is five years ahead; the clock is put right under the running
+    // console.
+    constexpr qint64 kAhead = kNow + 1826 * 86400;
+    ConsoleFixture f;
+    f.clock.set(kAhead);
+    f.writeSettings("[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm=" +
+                    QByteArray::number(kAhead - 200000) +
+                    "\r\nNextAlarm=" + QByteArray::number(kAhead + 3600) + "\r\n");
+    f.writeClients({{u"Първи"_s, u"0888000001"_s}});
+    QVERIFY(f.startSimulator({u"0888000001=ok"_s, u"0888000001=ok"_s}));
+    f.create();
+    f.console->start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
+    f.clock.set(kAhead + 3600);
+    QSignalSpy finished(&f.console->periodicTest(), &PeriodicTest::finished);
+    f.console->systemTick().SystemTimerTimer();
+    QVERIFY(finished.wait(20000));
+    QVERIFY(f.console->settings().nextAlarm > kAhead);
+
+    f.clock.set(kNow);
+    f.console->systemTick().SystemTimerTimer();
+    QCOMPARE(f.console->settings().nextAlarm, kNow + SettingsFile::kStartDelay);
+    QCOMPARE(IniFile(f.programFile(u"varnel.ini"_s)).readInteger(u"Settings", u"NextAlarm", 0),
+             kNow + SettingsFile::kStartDelay);
+    for (int tick = 1; tick <= int(SettingsFile::kStartDelay); ++tick) {
+        f.clock.set(kNow + tick);
+        f.console->systemTick().SystemTimerTimer();
+    }
+    QVERIFY(f.console->periodicTest().PeriodicTestStarted());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(f.console->settings().lastAlarm, kNow + SettingsFile::kStartDelay);
+    QCOMPARE(f.errors, QStringList({u"Часовникът на компютъра е грешен или е бил грешен: "
+                                    u"периодичният тест е насрочен отново."_s}));
+    f.console->shutDown();
+    QFile portLog(f.workingDir.filePath(u"APRO.LOG"_s));
+    QVERIFY(portLog.open(QIODevice::ReadOnly));
+    const QByteArray logged = portLog.readAll();
+    QCOMPARE(logged.count("clock error while running: last test "), 1);
 }
 
 void TestConsole::closeBeforeStartUpWritesNothing()
