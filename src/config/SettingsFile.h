@@ -30,7 +30,9 @@ public:
 
     // Reads every value with its default and brings the test times into the schedule; a test
     // missed while the program was not running, or test times that lie beyond what the clock
-    // allows (scheduleFound()), are scheduled as on a first start and written at once.
+    // allows (scheduleFound()), are scheduled as on a first start and written at once. A file
+    // that cannot be used is mended first (IniFile::mend); the values are read all the same,
+    // then VarnelError says what was done.
     void ReadParams(Settings &settings);
     // What the last ReadParams found: its verdict and the stored test times, known even when
     // its write failed.
