@@ -168,6 +168,7 @@ private slots:
     void operatorStopsTheTest();
     void firstStartSaysWhereToChooseThePort();
     void alertsGoOutThroughTheConsole();
+    void personalDataIsForItsOwnerOnly();
 };
 
 void TestConsole::countdownText_data()
@@ -840,6 +841,57 @@ void TestConsole::alertsGoOutThroughTheConsole()
                  u"Пощенският сървър прие съобщението: 250"_s),
              qPrintable(answered.first().first().toString()));
     QCOMPARE(server.messages().size(), 2);
+}
+
+void TestConsole::personalDataIsForItsOwnerOnly()
+{
+    // The usual umask, and a table an older version left readable by all.
+    const mode_t umaskBefore = ::umask(022);
+    const auto modeOf = [](const QString &path) {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777
+                                                                       : mode_t(01000);
+    };
+    ConsoleFixture f;
+    // Alerts on, to a server that is not there: they stay in the outbox.
+    f.writeSettings("[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\n"
+                    "[Alerts]\r\nEnabled=1\r\nSmtpHost=127.0.0.1\r\nSmtpPort=1\r\n"
+                    "Security=none\r\nFrom=varnel@example.org\r\nTo=maint@example.org\r\n");
+    f.writeClients({{u"Първи"_s, u"0888000001"_s}});
+    QVERIFY(f.startSimulator({}));
+    QVERIFY(QFile::setPermissions(f.programFile(u"clients.dbt"_s),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                      QFile::ReadOther));
+    f.create();
+    f.console->start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
+    f.console->eventLog().AddToLog(u"020", u"Първи"_s);
+    f.console->commands().backUpNow();
+    const QString archive = QDir(f.programDir.path())
+                                .filePath(u"Archive/"_s + UnixTime::archiveStamp(kNow) + u".zip"_s);
+    QTRY_VERIFY(QFile::exists(archive));
+    const QDir outbox(f.programFile(u"outbox"_s));
+    QTRY_VERIFY(!outbox.entryList({u"*.alert"_s}, QDir::Files).isEmpty());
+    f.console->clientTables().SaveClients();
+    f.console->shutDown();
+    ::umask(umaskBefore);
+
+    QStringList files = {f.programFile(u"clients.dbt"_s),
+                         f.programFile(u"Log.dbt"_s),
+                         f.programFile(u"Log.jnl"_s),
+                         f.programFile(u"varnel.ini"_s),
+                         f.workingDir.filePath(u"Devices.bin"_s),
+                         f.workingDir.filePath(u"APRO.LOG"_s),
+                         f.workingDir.filePath(u"trace.txt"_s),
+                         archive};
+    for (const QString &alert : outbox.entryList({u"*.alert"_s}, QDir::Files))
+        files << outbox.filePath(alert);
+    for (const QString &file : files)
+        QVERIFY2(modeOf(file) == 0600,
+                 qPrintable(file + u": "_s + QString::number(modeOf(file), 8)));
+    for (const QString &folder : {outbox.path(), f.programFile(u"Archive"_s)})
+        QVERIFY2(modeOf(folder) == 0700,
+                 qPrintable(folder + u": "_s + QString::number(modeOf(folder), 8)));
 }
 
 QTEST_GUILESS_MAIN(TestConsole)
