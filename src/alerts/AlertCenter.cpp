@@ -26,7 +26,6 @@ AlertCenter::AlertCenter(const QString &outboxFolder, const MessageCatalogue &me
     , m_outbox(outboxFolder, timing.batchWindowMs)
     , m_diskContext(new QObject)
     , m_delivery(new SmtpDelivery(m_outbox, timing.delivery))
-    , m_link(clock, timing.linkMinuteMs, this)
     , m_digest(clock, timing.digestCheckMs, this)
 {
     m_diskThread.setObjectName(u"alert outbox"_s);
@@ -39,12 +38,6 @@ AlertCenter::AlertCenter(const QString &outboxFolder, const MessageCatalogue &me
             [this](SmtpTransfer::Outcome outcome, const QString &detail) {
                 emit testAnswered(outcomeText(outcome, detail));
             });
-    connect(&m_link, &LinkLossWatch::lost, this, [this](qint64 since) {
-        file(AlertKind::LinkLost, {{{}, {}, {}, since, 0}});
-    });
-    connect(&m_link, &LinkLossWatch::back, this, [this](qint64 since, qint64 now) {
-        file(AlertKind::LinkBack, {{{}, {}, {}, now, now - since}});
-    });
     connect(&m_digest, &DigestSchedule::due, this, &AlertCenter::sendDigest);
     // The worker words its messages in the language in force.
     connect(&m_messages, &MessageCatalogue::textsChanged, this, &AlertCenter::pushSetup);
@@ -93,7 +86,6 @@ void AlertCenter::apply(const AlertSettings &settings, const std::optional<QStri
     m_settings = settings;
     m_password = password;
     m_site = site;
-    m_link.setMinutes(settings.linkLostMinutes);
     m_digest.configure(settings.enabled && settings.digest, settings.digestHour);
     pushSetup();
 }
@@ -166,6 +158,16 @@ void AlertCenter::onTestConcluded(const TestSummary &summary)
             {f.name.left(AlertItem::kMaxName), f.phone.left(AlertItem::kMaxName), {}, 0, 0});
     file(AlertKind::TestFailed, items,
          {summary.start, summary.end, summary.tested, summary.passed, summary.failed()});
+}
+
+void AlertCenter::onLinkLost(qint64 since, const QString &reason)
+{
+    file(AlertKind::LinkLost, {{{}, {}, reason.left(AlertItem::kMaxText), since, 0}});
+}
+
+void AlertCenter::onLinkBack(qint64 since, qint64 now)
+{
+    file(AlertKind::LinkBack, {{{}, {}, {}, now, now - since}});
 }
 
 void AlertCenter::onOperatorReported(const QString &message)

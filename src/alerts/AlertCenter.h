@@ -4,7 +4,6 @@
 #include "alerts/AlertOutbox.h"
 #include "alerts/AlertSettings.h"
 #include "alerts/DigestSchedule.h"
-#include "alerts/LinkLossWatch.h"
 #include "alerts/SmtpDelivery.h"
 #include "common/ColumnIndex.h"
 
@@ -25,7 +24,6 @@ struct TestSummary;
 struct AlertCenterTiming
 {
     qint64 batchWindowMs = AlertOutbox::kBatchWindowMs;
-    int linkMinuteMs = 60000;
     int digestCheckMs = 60000;
     SmtpDeliveryTiming delivery;
 };
@@ -58,8 +56,10 @@ public:
 
     void onEventRecorded(const RecordedEvent &entry);
     void onTestConcluded(const TestSummary &summary);
-    void onPortLost() { m_link.onPortLost(); }
-    void onConnectionShown(bool connected) { m_link.onConnectionShown(connected); }
+    // Supervision has been lost since then, for the reason given in the operator's words.
+    void onLinkLost(qint64 since, const QString &reason);
+    // ...and is back now after a loss that was announced.
+    void onLinkBack(qint64 since, qint64 now);
     void onOperatorReported(const QString &message);
 
     // A test message through the outbox, tried at once; answered by testAnswered.
@@ -103,7 +103,6 @@ private:
     QThread m_deliveryThread;
     QObject *m_diskContext;
     SmtpDelivery *m_delivery;
-    LinkLossWatch m_link;
     DigestSchedule m_digest;
     QString m_lastFailureKind;
     bool m_reporting = false;

@@ -225,6 +225,10 @@ constexpr BuiltInHolder kBuiltIn[] = {
     {u"AdminForm", 224, u"lblstrSecretCutShort", u"Файлът е прочетен непълно"},
     {u"AdminForm", 225, u"lblstrSecretTooLong", u"Паролата е твърде дълга"},
     {u"AdminForm", 226, u"lblstrBadSecretAccount", u"Невалидно име на акаунт"},
+    {u"AdminForm", 227, u"lblstrLostPortGone", u"контролерът изчезна от порта си"},
+    {u"AdminForm", 228, u"lblstrLostNeverThere",
+     u"контролерът не е свързван от стартирането на конзолата"},
+    {u"AdminForm", 229, u"lblstrLostNotReady", u"контролерът е свързан, но GSM модулът не е готов"},
 };
 
 } // namespace

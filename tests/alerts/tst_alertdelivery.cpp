@@ -71,7 +71,6 @@ struct Site
     {
         AlertCenter::Timing t;
         t.batchWindowMs = 300;
-        t.linkMinuteMs = 50;
         t.delivery.firstRetryMs = 200;
         t.delivery.longestRetryMs = 400;
         t.delivery.timeouts = {3000, 2000, 2000, 20000};
@@ -150,7 +149,8 @@ void TestAlertDelivery::kinds_data()
                        u"Стълбище, 0888000002: не отговори или отговори с повреда"_s,
                        u"Lamp C, 0888000003: не отговори или отговори с повреда"_s};
     QTest::newRow("link lost") << int(Trigger::LinkLost) << u"Няма връзка с GSM модула"_s
-                               << QStringList{u"09.03.2024 16:00"_s};
+                               << QStringList{
+                                      u"09.03.2024 16:00  контролерът изчезна от порта си"_s};
     QTest::newRow("console error") << int(Trigger::ConsoleError) << u"Грешка в конзолата"_s
                                    << QStringList{u"09.03.2024 16:00  "_s + kFullDisk};
     QTest::newRow("digest") << int(Trigger::Digest) << u"Дневен отчет"_s
@@ -189,7 +189,7 @@ void TestAlertDelivery::kinds()
         break;
     }
     case Trigger::LinkLost:
-        center->onPortLost();
+        center->onLinkLost(kNow, u"контролерът изчезна от порта си"_s);
         break;
     case Trigger::ConsoleError:
         site.channel.report(kFullDisk);
