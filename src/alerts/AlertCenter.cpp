@@ -47,9 +47,9 @@ AlertCenter::AlertCenter(const QString &outboxFolder, const MessageCatalogue &me
 
 AlertCenter::~AlertCenter()
 {
-    // A transfer under way gives up at its next progress check. The alerts handed on are
-    // written first; their wake-ups still find the delivery worker, which then stops.
-    m_delivery->abort();
+    // A transfer under way is cut short at once. The alerts handed on are written first; their
+    // wake-ups still find the delivery worker, which then stops.
+    stopDelivering();
     QMetaObject::invokeMethod(
         m_diskContext, [context = m_diskContext] { delete context; }, Qt::BlockingQueuedConnection);
     QMetaObject::invokeMethod(
@@ -58,6 +58,11 @@ AlertCenter::~AlertCenter()
     m_deliveryThread.quit();
     m_diskThread.wait();
     m_deliveryThread.wait();
+}
+
+void AlertCenter::stopDelivering()
+{
+    m_delivery->abort();
 }
 
 void AlertCenter::start()

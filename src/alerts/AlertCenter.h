@@ -62,6 +62,10 @@ public:
     void onLinkBack(qint64 since, qint64 now);
     void onOperatorReported(const QString &message);
 
+    // At exit: a transfer under way is cut short and nothing more is sent; what was not
+    // delivered stays in the outbox for the next start.
+    void stopDelivering();
+
     // A test message through the outbox, tried at once; answered by testAnswered.
     void sendTest();
     // The daily summary of open problems, now.

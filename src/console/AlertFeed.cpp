@@ -24,6 +24,8 @@ AlertFeed::AlertFeed(Console &console, const AlertCenter::Timing &timing, QObjec
             &AlertCenter::onEventRecorded);
     connect(&console.periodicTest(), &PeriodicTest::concluded, &m_center,
             &AlertCenter::onTestConcluded);
+    // The exit steps are not held up by a mail server that does not answer.
+    connect(&console, &Console::stopping, &m_center, &AlertCenter::stopDelivering);
     connect(&console.systemTick(), &SystemTick::ticked, this, [this] {
         m_loss.update(m_console.link().isOpen(), m_console.modemState().gsmReady(),
                       m_account.settings().linkLostMinutes);

@@ -113,6 +113,7 @@ private slots:
     void transports_data();
     void transports();
     void hangingServerLeavesTheWindowThreadFree();
+    void exitCutsShortAServerThatHoldsTheMessage();
     void passwordFromTheStore();
     void offSendsOnlyTheTestMessage();
     void passwordFileOthersCanRead();
@@ -443,6 +444,31 @@ void TestAlertDelivery::hangingServerLeavesTheWindowThreadFree()
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
     const QString text = answered.first().first().toString();
     QVERIFY2(text.startsWith(u"Пощенският сървър не отговори навреме"_s), qPrintable(text));
+    QCOMPARE(site.queued(), 1);
+}
+
+void TestAlertDelivery::exitCutsShortAServerThatHoldsTheMessage()
+{
+    SmtpServer::Options options;
+    options.mode = u"hold"_s;
+    SmtpServer server(options);
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    Site site;
+    // The time-outs a real site has: a minute for each answer.
+    AlertCenter::Timing timing = Site::quick();
+    timing.delivery.timeouts = {};
+    auto center = site.center(timing);
+    center->apply(settingsFor(server.port()), QString(), kSite);
+    center->start();
+    center->onEventRecorded({kNow, u"020"_s, u"Стълбище"_s, {}});
+    QTRY_COMPARE_WITH_TIMEOUT(server.held(), 1, 20000);
+
+    // The exit is bounded: the console has five seconds for all its steps.
+    QElapsedTimer exit;
+    exit.start();
+    center.reset();
+    QVERIFY2(exit.elapsed() < 3000, qPrintable(QString::number(exit.elapsed())));
+    // Not delivered: it waits in the outbox for the next start.
     QCOMPARE(site.queued(), 1);
 }
 
