@@ -229,6 +229,10 @@ constexpr BuiltInHolder kBuiltIn[] = {
     {u"AdminForm", 228, u"lblstrLostNeverThere",
      u"контролерът не е свързван от стартирането на конзолата"},
     {u"AdminForm", 229, u"lblstrLostNotReady", u"контролерът е свързан, но GSM модулът не е готов"},
+    {u"AdminForm", 230, u"lblstrPortDialout",
+     u"Нямате право да отворите „%s“: потребителят трябва да е в група dialout (sudo adduser $USER "
+     u"dialout, след това излезте и влезте отново)."},
+    {u"AdminForm", 231, u"lblstrPortNoAccess", u"няма достъп"},
 };
 
 } // namespace

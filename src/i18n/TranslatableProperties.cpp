@@ -226,6 +226,8 @@ constexpr Listed kProperties[] = {
     {u"AdminForm", 227, u"lblstrLostPortGone.Caption"},
     {u"AdminForm", 228, u"lblstrLostNeverThere.Caption"},
     {u"AdminForm", 229, u"lblstrLostNotReady.Caption"},
+    {u"AdminForm", 230, u"lblstrPortDialout.Caption"},
+    {u"AdminForm", 231, u"lblstrPortNoAccess.Caption"},
 
     {u"SettingsForm", 1, u"Caption"},
     {u"SettingsForm", 2, u"lBackupDay.Caption"},
