@@ -25,7 +25,6 @@ AlertCenter::AlertCenter(const QString &outboxFolder, const MessageCatalogue &me
     , m_outbox(outboxFolder, timing.batchWindowMs)
     , m_diskContext(new QObject)
     , m_delivery(new SmtpDelivery(m_outbox, timing.delivery))
-    , m_link(clock, timing.linkMinuteMs, this)
     , m_digest(clock, timing.digestCheckMs, this)
 {
     m_diskThread.setObjectName(u"alert outbox"_s);
@@ -38,12 +37,6 @@ AlertCenter::AlertCenter(const QString &outboxFolder, const MessageCatalogue &me
             [this](SmtpTransfer::Outcome outcome, const QString &detail) {
                 emit testAnswered(outcomeText(outcome, detail));
             });
-    connect(&m_link, &LinkLossWatch::lost, this, [this](qint64 since) {
-        file(AlertKind::LinkLost, {{{}, {}, {}, since, 0}});
-    });
-    connect(&m_link, &LinkLossWatch::back, this, [this](qint64 since, qint64 now) {
-        file(AlertKind::LinkBack, {{{}, {}, {}, now, now - since}});
-    });
     connect(&m_digest, &DigestSchedule::due, this, &AlertCenter::sendDigest);
     // The worker words its messages in the language in force.
     connect(&m_messages, &MessageCatalogue::textsChanged, this, &AlertCenter::pushSetup);
@@ -53,9 +46,9 @@ AlertCenter::AlertCenter(const QString &outboxFolder, const MessageCatalogue &me
 
 AlertCenter::~AlertCenter()
 {
-    // A transfer under way gives up at its next progress check. The alerts handed on are
-    // written first; their wake-ups still find the delivery worker, which then stops.
-    m_delivery->abort();
+    // A transfer under way is cut short at once. The alerts handed on are written first; their
+    // wake-ups still find the delivery worker, which then stops.
+    stopDelivering();
     QMetaObject::invokeMethod(
         m_diskContext, [context = m_diskContext] { delete context; }, Qt::BlockingQueuedConnection);
     QMetaObject::invokeMethod(
@@ -64,6 +57,11 @@ AlertCenter::~AlertCenter()
     m_deliveryThread.quit();
     m_diskThread.wait();
     m_deliveryThread.wait();
+}
+
+void AlertCenter::stopDelivering()
+{
+    m_delivery->abort();
 }
 
 void AlertCenter::start()
@@ -92,7 +90,6 @@ void AlertCenter::apply(const AlertSettings &settings, const std::optional<QStri
     m_settings = settings;
     m_password = password;
     m_site = site;
-    m_link.setMinutes(settings.linkLostMinutes);
     m_digest.configure(settings.enabled && settings.digest, settings.digestHour);
     pushSetup();
 }
@@ -168,6 +165,16 @@ void AlertCenter::onTestConcluded(const TestSummary &summary)
             {f.name.left(AlertItem::kMaxName), f.phone.left(AlertItem::kMaxName), {}, 0, 0});
     file(AlertKind::TestFailed, items,
          {summary.start, summary.end, summary.tested, summary.passed, summary.failed()});
+}
+
+void AlertCenter::onLinkLost(qint64 since, const QString &reason)
+{
+    file(AlertKind::LinkLost, {{{}, {}, reason.left(AlertItem::kMaxText), since, 0}});
+}
+
+void AlertCenter::onLinkBack(qint64 since, qint64 now)
+{
+    file(AlertKind::LinkBack, {{{}, {}, {}, now, now - since}});
 }
 
 void AlertCenter::onOperatorReported(const QString &message)

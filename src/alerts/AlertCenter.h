@@ -4,7 +4,6 @@
 #include "alerts/AlertOutbox.h"
 #include "alerts/AlertSettings.h"
 #include "alerts/DigestSchedule.h"
-#include "alerts/LinkLossWatch.h"
 #include "alerts/SmtpDelivery.h"
 
 #include <QObject>
@@ -24,7 +23,6 @@ struct TestSummary;
 struct AlertCenterTiming
 {
     qint64 batchWindowMs = AlertOutbox::kBatchWindowMs;
-    int linkMinuteMs = 60000;
     int digestCheckMs = 60000;
     SmtpDeliveryTiming delivery;
 };
@@ -57,9 +55,15 @@ public:
 
     void onEventRecorded(const RecordedEvent &entry);
     void onTestConcluded(const TestSummary &summary);
-    void onPortLost() { m_link.onPortLost(); }
-    void onConnectionShown(bool connected) { m_link.onConnectionShown(connected); }
+    // Supervision has been lost since then, for the reason given in the operator's words.
+    void onLinkLost(qint64 since, const QString &reason);
+    // ...and is back now after a loss that was announced.
+    void onLinkBack(qint64 since, qint64 now);
     void onOperatorReported(const QString &message);
+
+    // At exit: a transfer under way is cut short and nothing more is sent; what was not
+    // delivered stays in the outbox for the next start.
+    void stopDelivering();
 
     // A test message through the outbox, tried at once; answered by testAnswered.
     void sendTest();
@@ -100,7 +104,6 @@ private:
     QThread m_deliveryThread;
     QObject *m_diskContext;
     SmtpDelivery *m_delivery;
-    LinkLossWatch m_link;
     DigestSchedule m_digest;
     QString m_lastFailureKind;
     bool m_reporting = false;

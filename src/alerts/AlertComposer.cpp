@@ -55,8 +55,10 @@ void listItems(QStringList &lines, const AlertEntry &entry, const AlertTexts &te
             lines << device(item) + u", "_s + UnixTime::tableFormat(item.time);
         break;
     case AlertKind::LinkLost:
-        for (const AlertItem &item : entry.items)
-            lines << UnixTime::tableFormat(item.time);
+        for (const AlertItem &item : entry.items) {
+            lines << UnixTime::tableFormat(item.time) +
+                         (item.text.isEmpty() ? QString() : u"  "_s + oneLine(item.text));
+        }
         break;
     case AlertKind::LinkBack:
         for (const AlertItem &item : entry.items) {

@@ -1,5 +1,6 @@
 #include "alerts/AlertOutbox.h"
 
+#include "common/PrivateFiles.h"
 #include "storage/DiskSync.h"
 #include "storage/FileReplace.h"
 
@@ -102,7 +103,7 @@ QString AlertOutbox::storeLocked(const AlertEntry &entry)
 {
     const QByteArray bytes = entry.toJson();
     QString reason;
-    if (!QDir().mkpath(m_folder))
+    if (!PrivateFiles::makeFolder(m_folder))
         reason = u"Cannot create folder %1"_s.arg(m_folder);
     else
         reason = FileReplace::tryReplace(fileOf(entry.id), bytes);

@@ -46,7 +46,7 @@ void SmtpDelivery::retryNow()
 void SmtpDelivery::run()
 {
     m_timer.stop();
-    if (!m_configured || m_abort)
+    if (!m_configured || m_cancel.cancelled())
         return;
     const qint64 now = nowMs();
     // While alerts are off only a test message goes, so the settings can be tried first.
@@ -71,7 +71,7 @@ void SmtpDelivery::run()
         const SmtpTransfer::Message message{
             settings.from, envelope.to, AlertComposer::compose(*entry, m_setup.texts, envelope)};
         result =
-            SmtpTransfer::send(settings, m_setup.password, message, m_timing.timeouts, m_abort);
+            SmtpTransfer::send(settings, m_setup.password, message, m_timing.timeouts, m_cancel);
     }
     const bool accepted = result.outcome == SmtpTransfer::Outcome::Accepted;
     if ((!accepted || entry->kind == AlertKind::Test) && m_answerPending.exchange(false))

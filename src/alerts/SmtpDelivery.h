@@ -44,7 +44,7 @@ public:
     explicit SmtpDelivery(AlertOutbox &outbox, Timing timing, QObject *parent = nullptr);
 
     // Thread-safe: an attempt under way gives up at once.
-    void abort() { m_abort = true; }
+    void abort() { m_cancel.cancel(); }
     // Thread-safe, before a test message is filed: the next attempt that fails, or that
     // delivers a test message, is answered.
     void expectAnswer() { m_answerPending = true; }
@@ -77,5 +77,5 @@ private:
     qint64 m_pauseUntilMs = 0;
     int m_retryMs = 0;
     std::atomic_bool m_answerPending = false;
-    std::atomic_bool m_abort = false;
+    SmtpTransfer::Cancel m_cancel;
 };

@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -20,7 +23,7 @@ struct Upload
 
 struct Progress
 {
-    const std::atomic_bool *abort = nullptr;
+    Cancel *cancel = nullptr;
     QByteArray lastReply;
 };
 
@@ -49,7 +52,21 @@ int keepReplies(CURL *, curl_infotype type, char *data, size_t size, void *user)
 
 int checkAbort(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return static_cast<Progress *>(user)->abort->load() ? 1 : 0;
+    return static_cast<Progress *>(user)->cancel->cancelled() ? 1 : 0;
+}
+
+curl_socket_t openSocket(void *user, curlsocktype, curl_sockaddr *address)
+{
+    const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd >= 0)
+        static_cast<Cancel *>(user)->opened(fd);
+    return fd < 0 ? CURL_SOCKET_BAD : fd;
+}
+
+int closeSocket(void *user, curl_socket_t fd)
+{
+    static_cast<Cancel *>(user)->closing(fd);
+    return ::close(fd);
 }
 
 Outcome outcomeOf(CURLcode code, const char *error)
@@ -115,8 +132,31 @@ QByteArray url(const AlertSettings &settings)
 
 } // namespace
 
+void Cancel::cancel()
+{
+    const std::lock_guard lock(m_mutex);
+    m_cancelled = true;
+    for (const int fd : m_sockets)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+void Cancel::opened(int fd)
+{
+    const std::lock_guard lock(m_mutex);
+    m_sockets.insert(fd);
+    if (m_cancelled)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+void Cancel::closing(int fd)
+{
+    // Before the close: the number may be reused at once by another file.
+    const std::lock_guard lock(m_mutex);
+    m_sockets.erase(fd);
+}
+
 Result send(const AlertSettings &settings, const QString &password, const Message &message,
-            const Timeouts &timeouts, const std::atomic_bool &abort)
+            const Timeouts &timeouts, Cancel &cancel)
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -135,7 +175,7 @@ Result send(const AlertSettings &settings, const QString &password, const Messag
         recipients = curl_slist_append(recipients, ('<' + to.toLatin1() + '>').constData());
 
     Upload upload{&message.data, 0};
-    Progress progress{&abort, {}};
+    Progress progress{&cancel, {}};
     char error[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
@@ -154,6 +194,10 @@ Result send(const AlertSettings &settings, const QString &password, const Messag
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkAbort);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &cancel);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &cancel);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connectMs));
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                      long(std::max(1, (timeouts.answerMs + 999) / 1000)));

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 
 // One message handed to a mail server through libcurl, blocking its (worker) thread until the
 // server accepted it, refused it or a time-out ran out. Every step is timed: the connection,
@@ -49,7 +51,26 @@ struct Message
 
 constexpr qsizetype kMaxDetail = 300;
 
+// Cuts a transfer short from another thread. libcurl looks at the flag only between its steps,
+// never while it waits for the server's answer (after the data, say), so the transfer's sockets
+// are shut down as well: the wait ends at once.
+class Cancel final
+{
+public:
+    void cancel();
+    bool cancelled() const { return m_cancelled.load(); }
+
+    // The transfer's own sockets, from their opening to their closing.
+    void opened(int fd);
+    void closing(int fd);
+
+private:
+    std::atomic_bool m_cancelled = false;
+    std::mutex m_mutex;
+    std::set<int> m_sockets;
+};
+
 Result send(const AlertSettings &settings, const QString &password, const Message &message,
-            const Timeouts &timeouts, const std::atomic_bool &abort);
+            const Timeouts &timeouts, Cancel &cancel);
 
 } // namespace SmtpTransfer

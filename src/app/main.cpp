@@ -5,6 +5,7 @@
 #include "app/StderrLog.h"
 #include "app/UnixSignalWatcher.h"
 #include "app/VarnelApplication.h"
+#include "common/PrivateFiles.h"
 #include "common/SystemClock.h"
 #include "config/SecretStore.h"
 #include "console/Console.h"
@@ -46,7 +47,7 @@ int main(int argc, char *argv[])
     const DataFolders::Choice folders = DataFolders::choose(DataFolders::ofThisProcess());
     if (folders.separate) {
         const bool first = !QFileInfo::exists(folders.programDir);
-        QDir().mkpath(folders.programDir);
+        PrivateFiles::makeFolder(folders.programDir);
         StderrLog::write(
             StderrLog::Priority::Info,
             u"the program's folder is not writable; files are kept in %1%2"_s.arg(

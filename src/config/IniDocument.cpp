@@ -2,6 +2,8 @@
 
 #include "common/CodePage.h"
 
+#include <QSet>
+
 namespace {
 
 const QByteArray kNewLine = QByteArrayLiteral("\r\n");
@@ -134,6 +136,30 @@ void IniDocument::setValue(QStringView section, QStringView key, QStringView val
     if (insertAt == m_lines.size())
         terminateLast();
     m_lines.insert(insertAt, keyLine(key.toString(), value, kNewLine));
+}
+
+QByteArray IniDocument::readableLines() const
+{
+    QByteArray out;
+    QSet<QString> sections;
+    QSet<QString> keys;
+    bool read = false; // the section the lines are in is the first of its name
+    for (const Line &line : m_lines) {
+        bool keep = false;
+        if (line.kind == Kind::Section) {
+            const QString name = line.name.toCaseFolded();
+            keep = read = !sections.contains(name);
+            sections.insert(name);
+            keys.clear();
+        } else if (line.kind == Kind::Key && read) {
+            const QString name = line.name.toCaseFolded();
+            keep = !keys.contains(name);
+            keys.insert(name);
+        }
+        if (keep)
+            out += line.text + (line.ending.isEmpty() ? kNewLine : line.ending);
+    }
+    return out;
 }
 
 QByteArray IniDocument::toBytes() const

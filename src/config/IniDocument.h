@@ -22,6 +22,9 @@ public:
     void setValue(QStringView section, QStringView key, QStringView value);
 
     QByteArray toBytes() const;
+    // Only the lines a value can be read from: the first section of each name and the first
+    // key of each name in it, every other line left out.
+    QByteArray readableLines() const;
 
 private:
     enum class Kind { Other, Section, Key };

@@ -8,10 +8,9 @@
 class IniFile final
 {
 public:
-    // Bounds far above any settings file of this program (a few dozen lines): a larger file is
-    // neither parsed at every read nor rewritten, it reads as empty.
-    static constexpr qint64 kMaxFileBytes = 256 * 1024;
-    static constexpr qsizetype kMaxLines = 4096;
+    // A bound far above any settings file of this program (a few dozen lines) that keeps a
+    // runaway file out of memory: a larger file is neither parsed nor rewritten until mended.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
     explicit IniFile(const QString &fileName);
 
@@ -31,9 +30,13 @@ public:
     void writeBool(QStringView section, QStringView key, bool value);
     void writeText(QStringView section, QStringView key, QStringView value);
 
-    // Throws VarnelError "Cannot open file" when the file exists but is past the bounds, so
-    // that defaults read from it do not pass unnoticed.
-    void checkBounds() const;
+    // A file that cannot be read, or is past the bound, is renamed to
+    // "<name>.damaged-<stamp>" (now, Unix time) and what could be read of it (the lines that
+    // give values, up to the bound) takes its place, so that the settings start from it and saves
+    // work again. Returns the operator's message then; empty when the file was fine or missing.
+    QString mend(qint64 now);
+    // Whether the file can be read and rewritten (missing counts as empty).
+    bool usable() const;
 
 private:
     QString m_fileName;

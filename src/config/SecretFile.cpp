@@ -1,6 +1,7 @@
 #include "config/SecretFile.h"
 
 #include "common/HeldText.h"
+#include "common/PrivateFiles.h"
 #include "common/SystemReason.h"
 
 #include <QDir>
@@ -100,8 +101,7 @@ SecretFile::Result SecretFile::write(const QString &secret) const
     const QByteArray bytes = secret.toUtf8();
     if (bytes.size() > kMaxBytes)
         return failed(kTooLong.text());
-    const QByteArray folder = QFile::encodeName(m_folder);
-    if (::mkdir(folder.constData(), S_IRWXU) != 0 && errno != EEXIST)
+    if (!PrivateFiles::makeFolder(m_folder))
         return failed(systemReason());
     // Created owner-only from the start; a rename then makes it the file.
     const QByteArray path = QFile::encodeName(m_fileName);

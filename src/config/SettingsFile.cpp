@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/UnixTime.h"
+#include "common/VarnelError.h"
 #include "config/Settings.h"
 
 #include <QDir>
@@ -34,14 +35,6 @@ qint32 wholePart(double value)
     return static_cast<qint32>(std::trunc(value));
 }
 
-// Test times no right clock can have given: a test that ran in the future, or one due later
-// than a whole period from now.
-bool clockWrong(qint64 lastAlarm, qint64 nextAlarm, qint64 now)
-{
-    return lastAlarm > now + SettingsFile::kLastAlarmSlack ||
-           nextAlarm > now + SettingsFile::kTestPeriod;
-}
-
 } // namespace
 
 SettingsFile::SettingsFile(const QString &fileName, const Clock &clock)
@@ -57,6 +50,12 @@ QString SettingsFile::fileNameFor(const QString &programDir, const QString &exec
 
 void SettingsFile::ReadParams(Settings &settings)
 {
+    // Before anything is read: the settings start from what could be read of a damaged file.
+    const QString mended = m_file.mend(m_clock.now());
+    const auto sayMended = [&mended] {
+        if (!mended.isEmpty())
+            throw VarnelError(mended);
+    };
     // A number no port can have names no port, rather than whichever one it wraps around to.
     const qint32 com = m_file.readInteger(kPortRead, kCom, 0);
     settings.comNumber = com < 0 || com > std::numeric_limits<quint16>::max() ? 0 : quint16(com);
@@ -79,16 +78,19 @@ void SettingsFile::ReadParams(Settings &settings)
         // Never more than three days after the last test.
         if (settings.nextAlarm - settings.lastAlarm > kTestPeriod)
             settings.nextAlarm = settings.lastAlarm + kTestPeriod;
-        m_file.checkBounds();
+        sayMended();
         return;
     }
     settings.nextAlarm = now + kStartDelay;
     settings.lastAlarm = now - kTestPeriod;
-    m_file.checkBounds(); // says why, before the write below would refuse the file
+    // Says why, before the write below would refuse a file that could not be kept aside.
+    if (!m_file.usable())
+        sayMended();
     // A last test in the future would be found wrong again at every start until the next save.
     if (m_found.schedule == Schedule::ClockWrong)
         m_file.writeInteger(kSettings, kLastAlarm, UnixTime::toInt32(settings.lastAlarm));
     m_file.writeInteger(kSettings, kNextAlarm, UnixTime::toInt32(settings.nextAlarm));
+    sayMended();
 }
 
 QString SettingsFile::readSiteName(const QString &fileName)

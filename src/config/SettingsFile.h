@@ -30,7 +30,9 @@ public:
 
     // Reads every value with its default and brings the test times into the schedule; a test
     // missed while the program was not running, or test times that lie beyond what the clock
-    // allows (scheduleFound()), are scheduled as on a first start and written at once.
+    // allows (scheduleFound()), are scheduled as on a first start and written at once. A file
+    // that cannot be used is mended first (IniFile::mend); the values are read all the same,
+    // then VarnelError says what was done.
     void ReadParams(Settings &settings);
     // What the last ReadParams found: its verdict and the stored test times, known even when
     // its write failed.
@@ -48,6 +50,13 @@ public:
     // The site name a settings file holds, as Settings keeps it (empty when none), read
     // without changing the file.
     static QString readSiteName(const QString &fileName);
+
+    // Test times no right clock can have given: a test that ran in the future, or one due later
+    // than a whole period from now.
+    static bool clockWrong(qint64 lastAlarm, qint64 nextAlarm, qint64 now)
+    {
+        return lastAlarm > now + kLastAlarmSlack || nextAlarm > now + kTestPeriod;
+    }
 
 private:
     IniFile m_file;

@@ -32,6 +32,8 @@ SettingsPanel::PortLister SettingsPanel::presentPortsOf(const PortCatalogue &cat
             }
             if (!entry.description.isEmpty() && entry.kind != PortCatalogue::Kind::Simulator)
                 kind += u", "_s + entry.description;
+            if (!entry.mayOpen)
+                kind += u", "_s + messages.text(u"lblstrPortNoAccess");
             names.append(u"%1 — %2 (COM%3)"_s.arg(entry.device, kind).arg(entry.number));
         }
         return names;

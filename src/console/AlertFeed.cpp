@@ -16,6 +16,7 @@ AlertFeed::AlertFeed(Console &console, const AlertCenter::Timing &timing, QObjec
     , m_center(QDir(console.paths().programDir).filePath(u"outbox"_s), console.messages(),
                console.clock(), console.deviceTables(), console.operatorChannel(), timing)
     , m_account(m_file, m_secrets, console.operatorChannel(), console.messages())
+    , m_loss(console.paths().programDir, console.clock())
 {
     connect(&m_account, &SecretAccountBase::changed, this, &AlertFeed::apply);
     connect(&console.operatorChannel(), &OperatorChannel::reported, &m_center,
@@ -24,16 +25,40 @@ AlertFeed::AlertFeed(Console &console, const AlertCenter::Timing &timing, QObjec
             &AlertCenter::onEventRecorded);
     connect(&console.periodicTest(), &PeriodicTest::concluded, &m_center,
             &AlertCenter::onTestConcluded);
-    connect(&console.link(), &ModemLink::portLost, &m_center, &AlertCenter::onPortLost);
-    connect(&console.link(), &ModemLink::connectionShown, &m_center,
-            &AlertCenter::onConnectionShown);
+    // The exit steps are not held up by a mail server that does not answer.
+    connect(&console, &Console::stopping, &m_center, &AlertCenter::stopDelivering);
+    connect(&console.systemTick(), &SystemTick::ticked, this, [this] {
+        m_loss.update(m_console.link().isOpen(), m_console.modemState().gsmReady(),
+                      m_account.settings().linkLostMinutes);
+    });
+    connect(&m_loss, &SupervisionLoss::lost, this,
+            [this](qint64 since, SupervisionLoss::Reason reason) {
+                m_center.onLinkLost(since, reasonText(reason));
+            });
+    connect(&m_loss, &SupervisionLoss::back, &m_center, &AlertCenter::onLinkBack);
+    connect(&m_loss, &SupervisionLoss::failed, this,
+            [this](const QString &reason) { m_console.operatorChannel().report(reason); });
     // The port's log ("APRO.LOG") keeps the message that waited a day.
     connect(&m_center, &AlertCenter::overdueNoted, this,
             [this](const QString &text) { m_console.link().noteInLog(text); });
 }
 
+QString AlertFeed::reasonText(SupervisionLoss::Reason reason) const
+{
+    switch (reason) {
+    case SupervisionLoss::Reason::PortGone:
+        return m_console.messages().text(u"lblstrLostPortGone");
+    case SupervisionLoss::Reason::NotReady:
+        return m_console.messages().text(u"lblstrLostNotReady");
+    case SupervisionLoss::Reason::NeverThere:
+        break;
+    }
+    return m_console.messages().text(u"lblstrLostNeverThere");
+}
+
 void AlertFeed::start()
 {
+    m_loss.load();
     m_account.load();
     m_center.start();
 }

@@ -5,14 +5,15 @@
 #include "config/IniFile.h"
 #include "config/SecretAccount.h"
 #include "config/SecretStore.h"
+#include "console/SupervisionLoss.h"
 
 #include <QObject>
 
 class Console;
 
 // E-mail alerts from what the console finds: the AlertCenter on the Event log's entries, the
-// periodic test's summary, the link's loss and every message to the operator; its settings
-// from "[Alerts]" and its password from the secret store.
+// periodic test's summary, the loss of supervision (SupervisionLoss, at each tick) and every
+// message to the operator; its settings from "[Alerts]" and its password from the secret store.
 class AlertFeed final : public QObject
 {
     Q_OBJECT
@@ -31,14 +32,18 @@ public:
     void save(const AlertSettings &settings, const std::optional<QString> &password);
     void sendTest() { m_center.sendTest(); }
     AlertCenter &center() { return m_center; }
+    const SupervisionLoss &supervisionLoss() const { return m_loss; }
 
 private:
     // Hands the center the settings and password in force, for the site as named now.
     void apply();
+    // The reason in the operator's language.
+    QString reasonText(SupervisionLoss::Reason reason) const;
 
     Console &m_console;
     IniFile m_file;
     SecretStore m_secrets;
     AlertCenter m_center;
     SecretAccount<AlertSettings> m_account;
+    SupervisionLoss m_loss;
 };

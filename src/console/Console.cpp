@@ -22,6 +22,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_settingsFile(SettingsFile::fileNameFor(paths.programDir, paths.executableName), clock)
     , m_settingsPanel(m_settings, SettingsPanel::presentPortsOf(m_ports, m_messages))
     , m_schedule(m_settings, m_settingsFile)
+    , m_clockGuard(clock, monotonic, m_schedule)
     , m_supervision(m_settings, m_link, m_operator)
     , m_link(m_modemState, ModemRoles{m_log, m_sms, m_test, m_supervision}, m_messages, m_operator,
              m_trace, m_ports, clock, monotonic, QDir(paths.workingDir), intervals.link)
@@ -51,6 +52,8 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
 {
     m_messages.registerHolders(m_translations);
     m_link.registerTranslations(m_translations.list(u"FormGSM"_s));
+    // The schedule is mended before the due check reads it.
+    connect(&m_tick, &SystemTick::ticked, this, &Console::guardClock);
     connect(&m_tick, &SystemTick::ticked, &m_test, &PeriodicTest::startWhenDue);
     connect(&m_tick, &SystemTick::ticked, &m_mqtt, &MqttFeed::publishState);
     // Restores see "Log.dbt" with every entry, not only those of its last save, and no save
@@ -86,6 +89,7 @@ void Console::start()
     m_operator.guarded([this] { m_settingsFile.ReadParams(m_settings); });
     m_alerts.start();
     // Only now: the tick moves the next test time and the backup obeys the backup setting.
+    m_clockGuard.restart();
     m_tick.start(m_intervals.systemTickMs);
     m_supervision.start(m_intervals.firstSupervisionMs);
     m_backupSchedule.start(m_intervals.firstBackupMs, m_intervals.backupMs);
@@ -96,8 +100,13 @@ void Console::start()
     });
     m_language.chooseAtStartup();
     // In the language just chosen, and before the port opens, so the note starts its log.
-    if (m_settingsFile.found().schedule == SettingsFile::Schedule::ClockWrong)
-        reportClockWrong();
+    if (m_settingsFile.found().schedule == SettingsFile::Schedule::ClockWrong) {
+        const SettingsFile::Found &found = m_settingsFile.found();
+        reportClockWrong(u"clock error: last test "_s + UnixTime::longFormat(found.lastAlarm) +
+                         u", next test "_s + UnixTime::longFormat(found.nextAlarm) +
+                         u" stored, now "_s + UnixTime::longFormat(m_clock.now()) +
+                         u"; next test "_s + UnixTime::longFormat(m_settings.nextAlarm));
+    }
     m_modemState.setStatusMsg(m_messages.text(u"lblstrNotInit"));
 
     bool clientsLoaded = false;
@@ -130,14 +139,20 @@ void Console::start()
     emit started();
 }
 
-void Console::reportClockWrong()
+void Console::reportClockWrong(const QString &found)
 {
-    const SettingsFile::Found &found = m_settingsFile.found();
-    m_link.noteInLog(u"clock error: last test "_s + UnixTime::longFormat(found.lastAlarm) +
-                     u", next test "_s + UnixTime::longFormat(found.nextAlarm) +
-                     u" stored, now "_s + UnixTime::longFormat(m_clock.now()) + u"; next test "_s +
-                     UnixTime::longFormat(m_settings.nextAlarm));
+    m_link.noteInLog(found);
+    // Through the channel, so that an alert goes out too when alerts are on.
     m_operator.report(m_messages.text(u"lblstrClockWrong"));
+}
+
+void Console::guardClock()
+{
+    const std::optional<QString> found = m_clockGuard.check();
+    if (!found)
+        return;
+    m_operator.guarded([this] { m_schedule.saveSettings(); });
+    reportClockWrong(*found);
 }
 
 void Console::shutDown()

@@ -27,6 +27,7 @@
 #include "storage/BackupWriter.h"
 #include "storage/ContactImport.h"
 #include "supervision/BattProblems.h"
+#include "supervision/ClockGuard.h"
 #include "supervision/CommProblems.h"
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
@@ -117,8 +118,10 @@ signals:
     void stopping();
 
 private:
-    // The stored test times lay beyond what the clock allows and were replaced.
-    void reportClockWrong();
+    // The test times lay beyond what the clock allows and were replaced; found is the line for
+    // the port's log.
+    void reportClockWrong(const QString &found);
+    void guardClock();
 
     Paths m_paths;
     const Clock &m_clock;
@@ -142,6 +145,7 @@ private:
     SettingsFile m_settingsFile;
     SettingsPanel m_settingsPanel;
     SettingsTestSchedule m_schedule;
+    ClockGuard m_clockGuard;
     SupervisionTimer m_supervision;
 
     ModemLink m_link;

@@ -147,5 +147,9 @@ SiteState MqttFeed::siteState() const
     state.lastTest = c.settings().lastAlarm;
     state.nextTest = c.settings().nextAlarm;
     state.testing = c.periodicTest().PeriodicTestStarted();
+    if (const SupervisionLoss &loss = c.alerts().supervisionLoss(); loss.isLost()) {
+        state.supervisionLostSince = loss.since();
+        state.supervisionLostReason = SupervisionLoss::nameOf(loss.reason());
+    }
     return state;
 }

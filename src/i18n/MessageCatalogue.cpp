@@ -175,8 +175,8 @@ constexpr BuiltInHolder kBuiltIn[] = {
      u"%s\n„%s“ не може да бъде зареден, нито запазен настрана (%s); няма да бъде записван "
      u"до следващото стартиране на програмата."},
     {u"AdminForm", 193, u"lblstrSettingsUnreadable",
-     u"Файлът е нечетим или твърде голям (над %d KiB или %d реда); настройките започват от "
-     u"стойностите си по подразбиране."},
+     u"Файлът е нечетим или твърде голям (над %d MiB); настройките започват от това, което "
+     u"може да бъде прочетено от него."},
     {u"AdminForm", 194, u"lblstrLanguageTooLarge", u"Файлът е твърде голям."},
     {u"AdminForm", 195, u"lblstrRestoredNone",
      u"„%s“ не съдържа нито един от %s; нищо не е "
@@ -225,6 +225,14 @@ constexpr BuiltInHolder kBuiltIn[] = {
     {u"AdminForm", 224, u"lblstrSecretCutShort", u"Файлът е прочетен непълно"},
     {u"AdminForm", 225, u"lblstrSecretTooLong", u"Паролата е твърде дълга"},
     {u"AdminForm", 226, u"lblstrBadSecretAccount", u"Невалидно име на акаунт"},
+    {u"AdminForm", 227, u"lblstrLostPortGone", u"контролерът изчезна от порта си"},
+    {u"AdminForm", 228, u"lblstrLostNeverThere",
+     u"контролерът не е свързван от стартирането на конзолата"},
+    {u"AdminForm", 229, u"lblstrLostNotReady", u"контролерът е свързан, но GSM модулът не е готов"},
+    {u"AdminForm", 230, u"lblstrPortDialout",
+     u"Нямате право да отворите „%s“: потребителят трябва да е в група dialout (sudo adduser $USER "
+     u"dialout, след това излезте и влезте отново)."},
+    {u"AdminForm", 231, u"lblstrPortNoAccess", u"няма достъп"},
 };
 
 } // namespace

@@ -223,6 +223,11 @@ constexpr Listed kProperties[] = {
     {u"AdminForm", 224, u"lblstrSecretCutShort.Caption"},
     {u"AdminForm", 225, u"lblstrSecretTooLong.Caption"},
     {u"AdminForm", 226, u"lblstrBadSecretAccount.Caption"},
+    {u"AdminForm", 227, u"lblstrLostPortGone.Caption"},
+    {u"AdminForm", 228, u"lblstrLostNeverThere.Caption"},
+    {u"AdminForm", 229, u"lblstrLostNotReady.Caption"},
+    {u"AdminForm", 230, u"lblstrPortDialout.Caption"},
+    {u"AdminForm", 231, u"lblstrPortNoAccess.Caption"},
 
     {u"SettingsForm", 1, u"Caption"},
     {u"SettingsForm", 2, u"lBackupDay.Caption"},

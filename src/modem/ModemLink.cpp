@@ -12,6 +12,8 @@
 
 #include <QThread>
 
+#include <utility>
+
 #ifndef Q_OS_WIN
 #include <poll.h>
 
@@ -132,10 +134,15 @@ bool ModemLink::SendDataToModem(const QString &s)
 void ModemLink::openPort(const QString &lookup)
 {
     m_openedAt = lookup;
-    m_port.setPortName(m_ports.deviceAt(lookup));
+    const QString device = m_ports.deviceAt(lookup);
+    m_port.setPortName(device);
     m_lossPending = false;
-    if (!m_port.open(QIODevice::ReadWrite))
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        // Said plainly, once a run: outside group "dialout" every retry would fail the same way.
+        if (!PortCatalogue::mayOpen(device) && !std::exchange(m_refusalTold, true))
+            m_operator.report(VarnelError::format(m_messages.text(u"lblstrPortDialout"), {device}));
         throw VarnelError(m_port.errorString());
+    }
     // A pseudo-terminal refuses the modem lines; the controller does not need them to talk.
     // Qt reports each refusal as an error: the record notes it once per device instead.
     m_settingModemLines = true;

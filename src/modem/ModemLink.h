@@ -111,6 +111,7 @@ private:
     ModemRoles m_roles;
     const MessageCatalogue &m_messages;
     OperatorChannel &m_operator;
+    bool m_refusalTold = false;
     const PortCatalogue &m_ports;
     const Clock &m_clock;
     Timing m_timing;

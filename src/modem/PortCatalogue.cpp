@@ -8,7 +8,10 @@
 #include <algorithm>
 
 #ifndef Q_OS_WIN
+#include <cerrno>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 #endif
@@ -91,6 +94,11 @@ bool PortCatalogue::presentAt(const QString &name) const
     const auto ports = QSerialPortInfo::availablePorts();
     return std::any_of(ports.begin(), ports.end(),
                        [&](const QSerialPortInfo &info) { return info.portName() == name; });
+}
+
+bool PortCatalogue::mayOpen(const QString &)
+{
+    return true;
 }
 
 QList<PortCatalogue::Entry> PortCatalogue::presentPorts() const
@@ -183,6 +191,11 @@ QList<int> PortCatalogue::candidates() const
     return numbers;
 }
 
+bool PortCatalogue::mayOpen(const QString &device)
+{
+    return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0 || errno != EACCES;
+}
+
 QList<PortCatalogue::Entry> PortCatalogue::presentPorts() const
 {
     QHash<QString, QString> described;
@@ -203,7 +216,7 @@ QList<PortCatalogue::Entry> PortCatalogue::presentPorts() const
         Kind kind = Kind::Serial;
         if (isLink)
             kind = device.startsWith(u"/dev/pts/"_s) ? Kind::Simulator : Kind::Link;
-        entries.append({n, device, description + portSuffix(n), kind, system});
+        entries.append({n, device, description + portSuffix(n), kind, system, mayOpen(device)});
     }
     return entries;
 }

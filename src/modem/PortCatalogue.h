@@ -27,6 +27,8 @@ public:
         Kind kind = Kind::Serial;
         // The system's description of the device, when it has one.
         QString description;
+        // Whether this user may open it for reading and writing (not, when outside its group).
+        bool mayOpen = true;
     };
 
     // The fixed defaults live in devDir and are told apart from absent UARTs through sysTtyDir.
@@ -44,6 +46,9 @@ public:
     // The device a lookup path leads to now (a link is followed), and whether it is present.
     QString deviceAt(const QString &lookup) const;
     bool presentAt(const QString &lookup) const;
+    // Whether this user may open the device for reading and writing: false only when the
+    // system refuses it for permission, the usual case outside group "dialout".
+    static bool mayOpen(const QString &device);
     // The present ports in ascending number, for EnumerateCOMPorts.
     QList<Entry> presentPorts() const;
 

@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/CodePage.h"
+#include "common/PrivateFiles.h"
 #include "common/SystemReason.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
@@ -41,7 +42,9 @@ void TraceFile::open()
         rotate(path);
     m_file.setFileName(path);
     m_failing = false;
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    // The port's log holds the phones of every SMS: for its owner only.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) ||
+        !PrivateFiles::makePrivate(m_file.handle()))
         throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
                                               {path, SystemReason::of(m_file.errorString())}));
 }

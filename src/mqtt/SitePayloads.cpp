@@ -70,6 +70,8 @@ QByteArray state(const SiteState &state, int devices)
         {u"last_test"_s, isoTime(state.lastTest)},
         {u"next_test"_s, isoTime(state.nextTest)},
         {u"testing"_s, state.testing},
+        {u"supervision_lost_since"_s, isoTime(state.supervisionLostSince)},
+        {u"supervision_lost_reason"_s, state.supervisionLostReason},
     });
 }
 

@@ -19,6 +19,9 @@ struct SiteState
     qint64 lastTest = 0; // Unix time; 0 while none
     qint64 nextTest = 0;
     bool testing = false;
+    // Since when no lamp has been supervised (Unix time; 0 while supervised), and why.
+    qint64 supervisionLostSince = 0;
+    QString supervisionLostReason;
 
     bool operator==(const SiteState &) const = default;
 };

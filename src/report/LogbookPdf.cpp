@@ -1,6 +1,7 @@
 #include "report/LogbookPdf.h"
 
 #include "common/PlainText.h"
+#include "common/PrivateFiles.h"
 #include "common/SystemReason.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
@@ -612,7 +613,7 @@ void write(const Logbook &book, const LogbookTexts &texts, const QString &fileNa
         return VarnelError(VarnelError::format(ErrorText::kCannotCreate,
                                                {fileName, SystemReason::of(file.errorString())}));
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::makePrivate(file.handle()))
         throw cannotCreate();
     KeepingTail drawn(file);
     {

@@ -1,6 +1,7 @@
 #include "storage/Backup.h"
 
 #include "common/Clock.h"
+#include "common/PrivateFiles.h"
 #include "common/SystemReason.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
@@ -89,7 +90,7 @@ Backup::Snapshot Backup::takeSnapshot() const
 void Backup::write(const Snapshot &snapshot)
 {
     // A folder that cannot be made shows up as the archive's own error below.
-    QDir().mkpath(QFileInfo(snapshot.archive).path());
+    PrivateFiles::makeFolder(QFileInfo(snapshot.archive).path());
     // Built under a name of its own and made the archive only once it is on the disk, so that
     // a killed or failed backup never leaves a cut archive under an archive's name.
     const QString part = snapshot.archive + kPartSuffix;
@@ -112,7 +113,9 @@ void Backup::write(const Snapshot &snapshot)
         archive.commit();
         QFile written(part);
         errno = 0;
-        if (!written.open(QIODevice::ReadOnly) || !DiskSync::syncFile(written))
+        // libzip gives the archive the umask's mode; it holds the tables, so owner-only.
+        if (!written.open(QIODevice::ReadOnly) || !PrivateFiles::makePrivate(written.handle()) ||
+            !DiskSync::syncFile(written))
             throw VarnelError(VarnelError::format(
                 ErrorText::kCannotCreate,
                 {part,

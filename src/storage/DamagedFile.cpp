@@ -1,5 +1,6 @@
 #include "storage/DamagedFile.h"
 
+#include "common/PrivateFiles.h"
 #include "common/SystemReason.h"
 #include "common/UnixTime.h"
 #include "common/VarnelError.h"
@@ -45,7 +46,8 @@ QString copyFile(const QString &from, const QString &to)
     if (!in.open(QIODevice::ReadOnly))
         return in.errorString();
     QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered) ||
+        !PrivateFiles::makePrivate(out.handle()))
         return out.errorString();
     QString reason;
     char block[64 * 1024];

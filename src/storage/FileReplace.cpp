@@ -1,5 +1,6 @@
 #include "storage/FileReplace.h"
 
+#include "common/PrivateFiles.h"
 #include "common/SystemReason.h"
 #include "common/VarnelError.h"
 #include "storage/DiskSync.h"
@@ -17,8 +18,10 @@ QString tryReplace(const QString &fileName, QByteArrayView bytes)
     // instead of in a flush whose failure the rename would not notice.
     QSaveFile file(fileName);
     QString reason;
+    // Owner-only whatever the umask or the mode of the file it replaces: tables, the journal,
+    // the settings and the alerts hold people's names and phones.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        !writeAll(file, bytes.data(), bytes.size())) {
+        !PrivateFiles::makePrivate(file.handle()) || !writeAll(file, bytes.data(), bytes.size())) {
         reason = file.errorString();
     } else if (errno = 0; !DiskSync::syncFile(file)) {
         reason = errno != 0 ? qt_error_string(errno) : file.errorString();

@@ -1,5 +1,6 @@
 #include "storage/RestoreStaging.h"
 
+#include "common/PrivateFiles.h"
 #include "common/SystemReason.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
@@ -95,7 +96,7 @@ void RestoreStaging::extract(const ZipArchive &archive, int index, const QString
                              const QString &target) const
 {
     QFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::makePrivate(file.handle()))
         throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
                                               {target, SystemReason::of(file.errorString())}));
     // The size recorded in the archive may lie; the bound counts the bytes as they come.

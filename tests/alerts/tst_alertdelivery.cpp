@@ -71,7 +71,6 @@ struct Site
     {
         AlertCenter::Timing t;
         t.batchWindowMs = 300;
-        t.linkMinuteMs = 50;
         t.delivery.firstRetryMs = 200;
         t.delivery.longestRetryMs = 400;
         t.delivery.timeouts = {3000, 2000, 2000, 20000};
@@ -129,6 +128,7 @@ private slots:
     void transports_data();
     void transports();
     void hangingServerLeavesTheWindowThreadFree();
+    void exitCutsShortAServerThatHoldsTheMessage();
     void passwordFromTheStore();
     void offSendsOnlyTheTestMessage();
     void passwordFileOthersCanRead();
@@ -165,7 +165,8 @@ void TestAlertDelivery::kinds_data()
                        u"Стълбище, 0888000002: не отговори или отговори с повреда"_s,
                        u"Lamp C, 0888000003: не отговори или отговори с повреда"_s};
     QTest::newRow("link lost") << int(Trigger::LinkLost) << u"Няма връзка с GSM модула"_s
-                               << QStringList{u"09.03.2024 16:00"_s};
+                               << QStringList{
+                                      u"09.03.2024 16:00  контролерът изчезна от порта си"_s};
     QTest::newRow("console error") << int(Trigger::ConsoleError) << u"Грешка в конзолата"_s
                                    << QStringList{u"09.03.2024 16:00  "_s + kFullDisk};
     QTest::newRow("digest") << int(Trigger::Digest) << u"Дневен отчет"_s
@@ -204,7 +205,7 @@ void TestAlertDelivery::kinds()
         break;
     }
     case Trigger::LinkLost:
-        center->onPortLost();
+        center->onLinkLost(kNow, u"контролерът изчезна от порта си"_s);
         break;
     case Trigger::ConsoleError:
         site.channel.report(kFullDisk);
@@ -458,6 +459,31 @@ void TestAlertDelivery::hangingServerLeavesTheWindowThreadFree()
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
     const QString text = answered.first().first().toString();
     QVERIFY2(text.startsWith(u"Пощенският сървър не отговори навреме"_s), qPrintable(text));
+    QCOMPARE(site.queued(), 1);
+}
+
+void TestAlertDelivery::exitCutsShortAServerThatHoldsTheMessage()
+{
+    SmtpServer::Options options;
+    options.mode = u"hold"_s;
+    SmtpServer server(options);
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    Site site;
+    // The time-outs a real site has: a minute for each answer.
+    AlertCenter::Timing timing = Site::quick();
+    timing.delivery.timeouts = {};
+    auto center = site.center(timing);
+    center->apply(settingsFor(server.port()), QString(), kSite);
+    center->start();
+    center->onEventRecorded({kNow, u"020"_s, u"Стълбище"_s, {}});
+    QTRY_COMPARE_WITH_TIMEOUT(server.held(), 1, 20000);
+
+    // The exit is bounded: the console has five seconds for all its steps.
+    QElapsedTimer exit;
+    exit.start();
+    center.reset();
+    QVERIFY2(exit.elapsed() < 3000, qPrintable(QString::number(exit.elapsed())));
+    // Not delivered: it waits in the outbox for the next start.
     QCOMPARE(site.queued(), 1);
 }
 

@@ -36,6 +36,7 @@ class TestSecretStore : public QObject
 private slots:
     void init();
     void keptForItsOwnerOnly();
+    void madeWithItsParentsOnAFreshAccount();
     void accountsAreApart();
     void missingIsNoFailure();
     void readableByOthersIsRefused_data();
@@ -78,6 +79,35 @@ void TestSecretStore::keptForItsOwnerOnly()
     QCOMPARE(QDir(m_folder).entryList(QDir::Files), QStringList{u"smtp"_s});
     store.read(u"smtp"_s);
     QCOMPARE(answerOf(read).secret, u"second"_s);
+}
+
+void TestSecretStore::madeWithItsParentsOnAFreshAccount()
+{
+    // A home with no ~/.config yet, under the usual umask.
+    const QString home = QDir(m_dir->path()).filePath(u"home"_s);
+    QVERIFY(QDir().mkpath(home));
+    const QString folder = home + u"/.config/varnel/secrets"_s;
+    const mode_t umaskBefore = ::umask(022);
+    SecretStore store(u"varnel"_s, folder, SecretStore::Backend::File);
+    QSignalSpy written(&store, &SecretStore::writeDone);
+    store.write(u"smtp"_s, u"secret"_s);
+    const SecretStore::Result result = answerOf(written);
+    ::umask(umaskBefore);
+    QVERIFY2(result.status == SecretStore::Status::Ok, qPrintable(result.reason));
+    for (const QString &made : {home + u"/.config"_s, home + u"/.config/varnel"_s, folder})
+        QCOMPARE(modeOf(made), mode_t(0700));
+    QCOMPARE(modeOf(store.fileNameOf(u"smtp"_s)), mode_t(0600));
+    // The home that was there is left as it was.
+    QCOMPARE(modeOf(home), mode_t(0755));
+
+    // A file where a folder should be is said, not taken for the folder.
+    QFile blocker(home + u"/.config/varnel/other"_s);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SecretStore blocked(u"varnel"_s, blocker.fileName(), SecretStore::Backend::File);
+    QSignalSpy refused(&blocked, &SecretStore::writeDone);
+    blocked.write(u"smtp"_s, u"secret"_s);
+    QCOMPARE(answerOf(refused).status, SecretStore::Status::Failed);
 }
 
 void TestSecretStore::accountsAreApart()

@@ -1,10 +1,13 @@
+#include "common/UnixTime.h"
 #include "common/VarnelError.h"
 #include "config/IniFile.h"
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
 #include "support/ManualClock.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,8 +39,9 @@ private slots:
     void unwritableFileStopsWithFullPath();
     void fileNameFollowsExecutable();
     void siteNameIsReadSavedAndCleared();
-    void fileOverBoundsReadsAsDefaultsAndSaysWhy_data();
-    void fileOverBoundsReadsAsDefaultsAndSaysWhy();
+    void unusableFileIsKeptAsideAndWhatCouldBeReadKept_data();
+    void unusableFileIsKeptAsideAndWhatCouldBeReadKept();
+    void largeFileWithinTheBoundIsReadAsItIs();
 
 private:
     void writeFile(const QByteArray &content);
@@ -52,6 +56,12 @@ void TestSettingsFile::init()
 {
     m_fileName = m_dir.filePath(u"varnel.ini"_s);
     QFile::remove(m_fileName);
+    for (const QString &aside :
+         QDir(m_dir.path())
+             .entryList({u"varnel.ini.damaged-*"_s}, QDir::AllEntries | QDir::Hidden)) {
+        QDir(m_dir.filePath(aside)).removeRecursively();
+        QFile::remove(m_dir.filePath(aside));
+    }
 }
 
 void TestSettingsFile::writeFile(const QByteArray &content)
@@ -306,30 +316,72 @@ void TestSettingsFile::fileNameFollowsExecutable()
              u"/opt/varnel/Varnel.v2.ini"_s);
 }
 
-void TestSettingsFile::fileOverBoundsReadsAsDefaultsAndSaysWhy_data()
+void TestSettingsFile::unusableFileIsKeptAsideAndWhatCouldBeReadKept_data()
 {
-    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("content"); // empty: a folder stands where the file should be
+    QTest::addColumn<quint16>("comNumber");
+    QTest::addColumn<QString>("reason");
+    // A tool that kept appending to it: the settings before the bound are still there.
     const QByteArray settings("[Port]\r\nCOM=3\r\n[Settings]\r\nSupervision=0\r\n");
-    QTest::newRow("too many bytes")
-        << settings + "; " + QByteArray(IniFile::kMaxFileBytes, 'x') + "\r\n";
-    QTest::newRow("too many lines") << settings + QByteArray("\r\n").repeated(IniFile::kMaxLines);
+    QTest::newRow("past the bound")
+        << settings +
+               ("; " + QByteArray(1022, 'x') + "\r\n").repeated(IniFile::kMaxFileBytes / 1024 + 1)
+        << quint16(3) << u"too large"_s;
+    QTest::newRow("unreadable") << QByteArray() << quint16(0) << u"unreadable"_s;
 }
 
-void TestSettingsFile::fileOverBoundsReadsAsDefaultsAndSaysWhy()
+void TestSettingsFile::unusableFileIsKeptAsideAndWhatCouldBeReadKept()
 {
     QFETCH(QByteArray, content);
+    QFETCH(quint16, comNumber);
+    QFETCH(QString, reason);
+    if (content.isEmpty())
+        QVERIFY(QDir().mkdir(m_fileName));
+    else
+        writeFile(content);
+
+    Settings settings;
+    SettingsFile file(m_fileName, m_clock);
+    QString message;
+    try {
+        file.ReadParams(settings);
+    } catch (const VarnelError &error) {
+        message = error.message();
+    }
+    const QString aside = m_fileName + u".damaged-"_s + UnixTime::fileStamp(kNow);
+    QVERIFY2(message.contains(reason) && message.contains(aside), qPrintable(message));
+    QCOMPARE(settings.comNumber, comNumber);
+    QCOMPARE(settings.supervision, comNumber == 0);
+    if (!content.isEmpty()) {
+        QFile kept(aside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY(kept.readAll() == content);
+        // Only the lines that give values: the stray ones are in the copy alone.
+        QVERIFY(contents().startsWith("[Port]\r\nCOM=3\r\n[Settings]\r\nSupervision=0\r\n"));
+        QVERIFY(contents().size() < 1024);
+    } else {
+        QVERIFY(QFileInfo(aside).isDir());
+    }
+
+    // Saves work again, and the next start finds nothing to say.
+    settings.comNumber = 7;
+    file.SaveParams(settings);
+    Settings reread;
+    file.ReadParams(reread);
+    QCOMPARE(reread.comNumber, quint16(7));
+}
+
+void TestSettingsFile::largeFileWithinTheBoundIsReadAsItIs()
+{
+    // Far more than any real file, in bytes and in lines, yet within the bound.
+    const QByteArray content = "[Port]\r\nCOM=3\r\n" + QByteArray("; note\r\n").repeated(40000);
     writeFile(content);
     Settings settings;
-    try {
-        SettingsFile(m_fileName, m_clock).ReadParams(settings);
-        QFAIL("an oversized settings file passed unnoticed");
-    } catch (const VarnelError &error) {
-        QVERIFY2(error.message().contains(u"too large"_s), qPrintable(error.message()));
-        QVERIFY(error.message().contains(m_fileName));
-    }
-    QCOMPARE(settings.comNumber, quint16(0));
-    QVERIFY(settings.supervision);
-    QCOMPARE(contents(), content);
+    SettingsFile file(m_fileName, m_clock);
+    file.ReadParams(settings);
+    QCOMPARE(settings.comNumber, quint16(3));
+    QVERIFY(contents().startsWith(content));
+    QCOMPARE(QDir(m_dir.path()).entryList({u"*.damaged-*"_s}), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

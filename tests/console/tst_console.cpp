@@ -6,6 +6,7 @@
 
 #include "common/Table.h"
 #include "common/UnixTime.h"
+#include "config/IniFile.h"
 #include "modem/SteadyClock.h"
 #include "storage/GridTableFile.h"
 #include "storage/ZipArchive.h"
@@ -159,6 +160,7 @@ private slots:
     void damagedDeviceTableIsRebuiltFromClients();
     void shutdownDuringTestLeavesItDue();
     void clockThatWasAheadCannotPushTheTestAway();
+    void clockCorrectedWhileRunningBringsTheTestBack();
     void closeBeforeStartUpWritesNothing();
     void settingsConfirmedReachTheirOwners();
     void removedClientIsRecorded();
@@ -166,6 +168,7 @@ private slots:
     void operatorStopsTheTest();
     void firstStartSaysWhereToChooseThePort();
     void alertsGoOutThroughTheConsole();
+    void personalDataIsForItsOwnerOnly();
 };
 
 void TestConsole::countdownText_data()
@@ -576,6 +579,48 @@ void TestConsole::clockThatWasAheadCannotPushTheTestAway()
     QCOMPARE(f.errors, QStringList());
 }
 
+void TestConsole::clockCorrectedWhileRunningBringsTheTestBack()
+{
+    // A test runs while the clock is five years ahead; the clock is put right under the running
+    // console.
+    constexpr qint64 kAhead = kNow + 1826 * 86400;
+    ConsoleFixture f;
+    f.clock.set(kAhead);
+    f.writeSettings("[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\nLastAlarm=" +
+                    QByteArray::number(kAhead - 200000) +
+                    "\r\nNextAlarm=" + QByteArray::number(kAhead + 3600) + "\r\n");
+    f.writeClients({{u"Първи"_s, u"0888000001"_s}});
+    QVERIFY(f.startSimulator({u"0888000001=ok"_s, u"0888000001=ok"_s}));
+    f.create();
+    f.console->start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
+    f.clock.set(kAhead + 3600);
+    QSignalSpy finished(&f.console->periodicTest(), &PeriodicTest::finished);
+    f.console->systemTick().SystemTimerTimer();
+    QVERIFY(finished.wait(20000));
+    QVERIFY(f.console->settings().nextAlarm > kAhead);
+
+    f.clock.set(kNow);
+    f.console->systemTick().SystemTimerTimer();
+    QCOMPARE(f.console->settings().nextAlarm, kNow + SettingsFile::kStartDelay);
+    QCOMPARE(IniFile(f.programFile(u"varnel.ini"_s)).readInteger(u"Settings", u"NextAlarm", 0),
+             kNow + SettingsFile::kStartDelay);
+    for (int tick = 1; tick <= int(SettingsFile::kStartDelay); ++tick) {
+        f.clock.set(kNow + tick);
+        f.console->systemTick().SystemTimerTimer();
+    }
+    QVERIFY(f.console->periodicTest().PeriodicTestStarted());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(f.console->settings().lastAlarm, kNow + SettingsFile::kStartDelay);
+    QCOMPARE(f.errors, QStringList({u"Часовникът на компютъра е грешен или е бил грешен: "
+                                    u"периодичният тест е насрочен отново."_s}));
+    f.console->shutDown();
+    QFile portLog(f.workingDir.filePath(u"APRO.LOG"_s));
+    QVERIFY(portLog.open(QIODevice::ReadOnly));
+    const QByteArray logged = portLog.readAll();
+    QCOMPARE(logged.count("clock error while running: last test "), 1);
+}
+
 void TestConsole::closeBeforeStartUpWritesNothing()
 {
     ConsoleFixture f;
@@ -796,6 +841,57 @@ void TestConsole::alertsGoOutThroughTheConsole()
                  u"Пощенският сървър прие съобщението: 250"_s),
              qPrintable(answered.first().first().toString()));
     QCOMPARE(server.messages().size(), 2);
+}
+
+void TestConsole::personalDataIsForItsOwnerOnly()
+{
+    // The usual umask, and a table an older version left readable by all.
+    const mode_t umaskBefore = ::umask(022);
+    const auto modeOf = [](const QString &path) {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777
+                                                                       : mode_t(01000);
+    };
+    ConsoleFixture f;
+    // Alerts on, to a server that is not there: they stay in the outbox.
+    f.writeSettings("[Port]\r\nCOM=1\r\n[Settings]\r\nSupervision=0\r\n"
+                    "[Alerts]\r\nEnabled=1\r\nSmtpHost=127.0.0.1\r\nSmtpPort=1\r\n"
+                    "Security=none\r\nFrom=varnel@example.org\r\nTo=maint@example.org\r\n");
+    f.writeClients({{u"Първи"_s, u"0888000001"_s}});
+    QVERIFY(f.startSimulator({}));
+    QVERIFY(QFile::setPermissions(f.programFile(u"clients.dbt"_s),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                      QFile::ReadOther));
+    f.create();
+    f.console->start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.console->modemState().GSMStatus(), quint8(1), 5000);
+    f.console->eventLog().AddToLog(u"020", u"Първи"_s);
+    f.console->commands().backUpNow();
+    const QString archive = QDir(f.programDir.path())
+                                .filePath(u"Archive/"_s + UnixTime::archiveStamp(kNow) + u".zip"_s);
+    QTRY_VERIFY(QFile::exists(archive));
+    const QDir outbox(f.programFile(u"outbox"_s));
+    QTRY_VERIFY(!outbox.entryList({u"*.alert"_s}, QDir::Files).isEmpty());
+    f.console->clientTables().SaveClients();
+    f.console->shutDown();
+    ::umask(umaskBefore);
+
+    QStringList files = {f.programFile(u"clients.dbt"_s),
+                         f.programFile(u"Log.dbt"_s),
+                         f.programFile(u"Log.jnl"_s),
+                         f.programFile(u"varnel.ini"_s),
+                         f.workingDir.filePath(u"Devices.bin"_s),
+                         f.workingDir.filePath(u"APRO.LOG"_s),
+                         f.workingDir.filePath(u"trace.txt"_s),
+                         archive};
+    for (const QString &alert : outbox.entryList({u"*.alert"_s}, QDir::Files))
+        files << outbox.filePath(alert);
+    for (const QString &file : files)
+        QVERIFY2(modeOf(file) == 0600,
+                 qPrintable(file + u": "_s + QString::number(modeOf(file), 8)));
+    for (const QString &folder : {outbox.path(), f.programFile(u"Archive"_s)})
+        QVERIFY2(modeOf(folder) == 0700,
+                 qPrintable(folder + u": "_s + QString::number(modeOf(folder), 8)));
 }
 
 QTEST_GUILESS_MAIN(TestConsole)

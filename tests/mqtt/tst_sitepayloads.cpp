@@ -56,6 +56,8 @@ void TestSitePayloads::stateFields()
     state.batteryProblems = 1;
     state.nextTest = UnixTime::fromCivil(2024, 3, 15, 10, 0);
     state.testing = true;
+    state.supervisionLostSince = UnixTime::fromCivil(2024, 3, 12, 9, 30);
+    state.supervisionLostReason = u"not_ready"_s;
     const QJsonObject o = QJsonDocument::fromJson(SitePayloads::state(state, 120)).object();
     QCOMPARE(o.value(u"link"_s).toString(), u"lost"_s);
     QCOMPARE(o.value(u"gsm_status"_s).toString(), state.gsmStatus);
@@ -68,7 +70,14 @@ void TestSitePayloads::stateFields()
     QCOMPARE(o.value(u"last_test"_s).toString(), QString());
     QCOMPARE(o.value(u"next_test"_s).toString(), u"2024-03-15T10:00:00+02:00"_s);
     QCOMPARE(o.value(u"testing"_s).toBool(), true);
+    QCOMPARE(o.value(u"supervision_lost_since"_s).toString(), u"2024-03-12T09:30:00+02:00"_s);
+    QCOMPARE(o.value(u"supervision_lost_reason"_s).toString(), u"not_ready"_s);
     QVERIFY(!SitePayloads::state(state, 120).contains('\n'));
+    // Supervised: both empty.
+    const QJsonObject supervised =
+        QJsonDocument::fromJson(SitePayloads::state(SiteState{}, 0)).object();
+    QCOMPARE(supervised.value(u"supervision_lost_since"_s).toString(), QString());
+    QCOMPARE(supervised.value(u"supervision_lost_reason"_s).toString(), QString());
 }
 
 void TestSitePayloads::eventAndDevice()

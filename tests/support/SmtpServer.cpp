@@ -66,6 +66,12 @@ const QList<QJsonObject> &SmtpServer::messages()
     return m_messages;
 }
 
+int SmtpServer::held()
+{
+    readLines();
+    return m_held;
+}
+
 void SmtpServer::readLines()
 {
     m_pending += m_process.readAllStandardOutput();
@@ -75,6 +81,8 @@ void SmtpServer::readLines()
         m_pending.remove(0, end + 1);
         if (line.startsWith("MAIL "))
             m_messages.append(QJsonDocument::fromJson(line.mid(5)).object());
+        else if (line == "HELD")
+            ++m_held;
     }
 }
 

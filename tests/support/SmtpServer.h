@@ -13,7 +13,7 @@ class SmtpServer final
 public:
     struct Options
     {
-        QString mode = QStringLiteral("plain"); // plain, starttls, tls, hang, garbage
+        QString mode = QStringLiteral("plain"); // plain, starttls, tls, hang, garbage, hold
         int port = 0;                           // 0: a free one
         QString cert;
         QString key;
@@ -33,6 +33,8 @@ public:
     const QString &error() const { return m_error; }
     // Every message accepted so far.
     const QList<QJsonObject> &messages();
+    // How many messages the "hold" mode has taken and holds without an answer.
+    int held();
 
     // A self-signed certificate for 127.0.0.1 and localhost, made with openssl in folder.
     static bool makeCertificate(const QString &folder, QString *cert, QString *key);
@@ -44,5 +46,6 @@ private:
     QProcess m_process;
     QByteArray m_pending;
     QList<QJsonObject> m_messages;
+    int m_held = 0;
     QString m_error;
 };

@@ -3,7 +3,8 @@
 
 Prints "PORT <n>" once it listens, then one JSON line per accepted message:
 {"from", "to", "subject" (decoded), "message_id", "body" (decoded), "raw" bytes' length}.
-Modes: plain, starttls, tls (implicit), hang (accepts and never answers), garbage.
+Modes: plain, starttls, tls (implicit), hang (accepts and never answers), garbage,
+hold (takes the whole message, prints "HELD" and never answers after its end).
 With --user/--password every message needs AUTH. A recipient starting with "refused" gets 550.
 """
 import argparse
@@ -43,6 +44,12 @@ class Handler:
         }
         print("MAIL " + json.dumps(record, ensure_ascii=True), flush=True)
         return "250 2.0.0 Ok: queued as test"
+
+
+class HoldingHandler(Handler):
+    async def handle_DATA(self, server, session, envelope):
+        print("HELD", flush=True)
+        await asyncio.Event().wait()
 
 
 def tls_context(cert, key):
@@ -100,7 +107,8 @@ def main():
         options.update(tls_context=tls_context(args.cert, args.key), require_starttls=True)
     if args.mode == "tls":
         options.update(ssl_context=tls_context(args.cert, args.key))
-    controller = Controller(Handler(), hostname="127.0.0.1", port=port, **options)
+    handler = HoldingHandler() if args.mode == "hold" else Handler()
+    controller = Controller(handler, hostname="127.0.0.1", port=port, **options)
     controller.start()
     print("PORT %d" % port, flush=True)
     threading.Event().wait()
