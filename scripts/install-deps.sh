@@ -13,6 +13,7 @@ packages=(
     dpkg-dev appstream lintian
     python3
     libcurl4-openssl-dev qtkeychain-qt6-dev python3-aiosmtpd
+    nodejs npm chromium
 )
 
 missing=()
