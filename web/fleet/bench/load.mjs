@@ -78,9 +78,12 @@ try {
                 r.children[4].textContent === String(perSite) &&
                 r.children[1].textContent === 'online') && performance.now();
         }, { timeout: 60000, polling: 'raf' }, sites, devices).then((h) => h.jsonValue());
+        const subscribedAt = await page.evaluate(() =>
+            performance.getEntriesByName('fleet-subscribed')[0]?.startTime ?? NaN);
         const metrics = await page.metrics();
         const rss = rendererRssKiB(chromium.profile);
-        console.log(`run ${run}: all sites shown ${shownAt.toFixed(0)} ms after opening; ` +
+        console.log(`run ${run}: subscribed ${subscribedAt.toFixed(0)} ms after opening, ` +
+            `all sites shown ${shownAt.toFixed(0)} ms after opening; ` +
             `JS heap ${(metrics.JSHeapUsedSize / 1048576).toFixed(1)} MiB used; ` +
             `renderer RSS ${(rss / 1024).toFixed(0)} MiB`);
         await page.close();

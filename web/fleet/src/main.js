@@ -155,6 +155,8 @@ function connect() {
             showStatus(key, values, isError);
         },
         subscribed: () => {
+            // For measuring how long a large broker takes to be shown.
+            performance.mark('fleet-subscribed');
             listeningSince ??= Date.now();
         },
     });
