@@ -32,6 +32,7 @@ function draw() {
     drawPending = false;
     const now = Date.now();
     view.render(fleet, changed, now, staleMs(), listeningSince);
+    $('no-sites').hidden = fleet.sites.size > 0 || listeningSince === null;
     changed = new Set();
     const site = openSite && fleet.sites.get(openSite);
     if (site)

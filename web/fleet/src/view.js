@@ -127,7 +127,6 @@ export class FleetView {
             }
             this.order = order;
         }
-        this.document.getElementById('no-sites').hidden = rows.length > 0;
         this.document.getElementById('sites').hidden = rows.length === 0;
     }
 

@@ -185,7 +185,7 @@ test('two sites, a low battery, a site view, both languages and a kill', async (
 
     // Killed outright: the broker's last will marks the site offline, and it goes first.
     console_.kill('SIGKILL');
-    await waitForCell(page, LIVE, COLUMN.online, 'НЯМА ВРЪЗКА', 5000);
+    await waitForCell(page, LIVE, COLUMN.online, 'НЯМА ВРЪЗКА', 2000);
     assert.equal(await page.$eval('#sites tbody tr', (r) => r.dataset.site), LIVE);
     assert.equal(await page.$eval(`#sites tr[data-site="${LIVE}"]`, (r) => r.className),
         'offline');
