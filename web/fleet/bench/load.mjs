@@ -53,11 +53,11 @@ async function fillBroker(port) {
     return sent.length;
 }
 
-// Resident memory of this browser's renderer processes, in KiB.
+// Resident memory of this browser's renderer processes, in KiB, largest first.
 function rendererRssKiB(profile) {
     const lines = execFileSync('ps', ['-eo', 'rss=,args='], { encoding: 'utf8' }).split('\n');
     return lines.filter((l) => l.includes('--type=renderer') && l.includes(profile))
-        .reduce((sum, l) => sum + Number(l.trim().split(/\s+/)[0]), 0);
+        .map((l) => Number(l.trim().split(/\s+/)[0])).sort((a, b) => b - a);
 }
 
 const broker = await startBroker();
@@ -85,7 +85,7 @@ try {
         console.log(`run ${run}: subscribed ${subscribedAt.toFixed(0)} ms after opening, ` +
             `all sites shown ${shownAt.toFixed(0)} ms after opening; ` +
             `JS heap ${(metrics.JSHeapUsedSize / 1048576).toFixed(1)} MiB used; ` +
-            `renderer RSS ${(rss / 1024).toFixed(0)} MiB`);
+            `renderers' RSS ${rss.map((k) => (k / 1024).toFixed(0)).join(', ')} MiB`);
         await page.close();
     }
 } finally {

@@ -3,8 +3,8 @@
 // the refusal); anything else is tried again every few seconds.
 import mqtt from 'mqtt';
 
-const REFUSED_LOGIN = new Set([4, 134]);
-const NOT_AUTHORIZED = new Set([5, 135]);
+// Bad user name or password, and not authorized (which Mosquitto answers to a wrong password).
+const REFUSED_LOGIN = new Set([4, 5, 134, 135]);
 
 export function validPrefix(prefix) {
     return prefix.length > 0 && prefix.length <= 200 && !/[+#\u0000]/.test(prefix) &&
@@ -49,10 +49,9 @@ export function openConnection(settings, password, handlers) {
     client.on('reconnect', () => handlers.status('statusReconnecting', {}, true));
     client.on('error', (error) => {
         const code = error && error.code;
-        if (REFUSED_LOGIN.has(code) || NOT_AUTHORIZED.has(code)) {
+        if (REFUSED_LOGIN.has(code)) {
             client.end(true);
-            handlers.status(REFUSED_LOGIN.has(code) ? 'statusBadLogin' : 'statusNotAuthorized',
-                {}, true);
+            handlers.status('statusBadLogin', {}, true);
         } else if (typeof code === 'number') {
             client.end(true);
             handlers.status('statusRefused', { reason: String(error.message).slice(0, 200) },

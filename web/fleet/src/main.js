@@ -10,7 +10,7 @@ import { FleetView, renderSite } from './view.js';
 
 const MAX_ANNOUNCEMENTS = 5;
 // Statuses after which the connection is given up.
-const ENDING = new Set(['statusBadLogin', 'statusNotAuthorized', 'statusRefused']);
+const ENDING = new Set(['statusBadLogin', 'statusRefused']);
 const $ = (id) => document.getElementById(id);
 
 let settings = loadSettings();

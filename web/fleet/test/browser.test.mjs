@@ -31,7 +31,8 @@ function writeSite(dir) {
     const tables = join(process.env.VARNEL_BIN_DIR, 'varnel-tables');
     for (const [file, width] of [['clients.dbt', 3], ['Devices.bin', 5]]) {
         const csv = join(dir, `${file}.csv`);
-        writeFileSync(csv, rows(width).join('\r\n') + '\r\n');
+        // With its byte order mark: without one, a CSV file is read as Windows-1251.
+        writeFileSync(csv, '\uFEFF' + rows(width).join('\r\n') + '\r\n');
         execFileSync(tables, ['import', csv, join(dir, file)]);
         rmSync(csv);
     }
@@ -96,6 +97,18 @@ async function waitForCell(page, site, column, wanted, timeoutMs) {
     }, { timeout: timeoutMs, polling: 'mutation' }, site, column, wanted);
 }
 
+// Waits for an element's text to hold `wanted`; on time-out says what it held.
+async function waitForText(page, selector, wanted, timeoutMs) {
+    try {
+        await page.waitForFunction((where, part) =>
+            document.querySelector(where)?.textContent.includes(part),
+        { timeout: timeoutMs, polling: 'mutation' }, selector, wanted);
+    } catch (error) {
+        const held = await page.$eval(selector, (e) => e.textContent);
+        throw new Error(`${selector} held "${held}", not "${wanted}": ${error.message}`);
+    }
+}
+
 async function shoot(page, name) {
     if (!SHOTS)
         return;
@@ -137,8 +150,8 @@ test('two sites, a low battery, a site view, both languages and a kill', async (
     // A low battery on the live site: its count within 2 s, announced, and it moves up.
     simulator.stdin.write(`sms +359${phone(1).slice(1)} 020\n`);
     await waitForCell(page, LIVE, COLUMN.battery, '1', 2000);
-    await page.waitForFunction(() => document.getElementById('announcements').textContent
-        .includes('Лампа 1 (0888100001) – low battery'), { timeout: 2000 });
+    await waitForText(page, '#announcements', `${LIVE}: Лампа 1 (${phone(1)}) – low battery`,
+        2000);
     await shoot(page, 'fleet-en-desktop');
 
     // The site opens to its failing lamp and its events, newest first.
@@ -189,8 +202,7 @@ test('two sites, a low battery, a site view, both languages and a kill', async (
     assert.equal(await page.$eval('#sites tbody tr', (r) => r.dataset.site), LIVE);
     assert.equal(await page.$eval(`#sites tr[data-site="${LIVE}"]`, (r) => r.className),
         'offline');
-    await page.waitForFunction(() => document.getElementById('announcements').textContent
-        .includes('building-12 няма връзка.'), { timeout: 2000 });
+    await waitForText(page, '#announcements', `${LIVE} няма връзка.`, 2000);
     await page.select('#language', 'en');
     assert.equal(await cell(page, LIVE, COLUMN.online), 'OFFLINE');
     await page.close();
@@ -205,8 +217,7 @@ test('malformed messages are counted and change nothing shown', async () => {
         [`varnel/${STORED}/device/08773`, '<img src=x onerror=alert(1)>'],
         ['varnel/evil/online', 'maybe'],
     ], { retain: false });
-    await page.waitForFunction(() => document.getElementById('malformed').textContent ===
-        'Ignored malformed messages: 3', { timeout: 5000 });
+    await waitForText(page, '#malformed', 'Ignored malformed messages: 3', 5000);
     assert.equal(await cell(page, STORED, COLUMN.devices), '2');
     assert.equal(await page.$('img'), null);
     assert.equal(await page.$('#sites tr[data-site="evil"]'), null);
@@ -218,8 +229,7 @@ test('the password: a wrong one is told plainly, the right one connects', async 
         prefix: 'varnel', user: USER, language: 'en' });
     await page.type('#password', 'wrong pass');
     await page.click('#connect');
-    await page.waitForFunction(() => document.getElementById('status').textContent ===
-        'The broker refused the user name or password.', { timeout: 10000 });
+    await waitForText(page, '#status', 'The broker refused the user name or password.', 10000);
     assert.equal(await page.$eval('#connect', (b) => b.hidden), false);
     await page.select('#language', 'bg');
     assert.equal(await page.$eval('#status', (e) => e.textContent),

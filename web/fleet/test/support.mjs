@@ -5,7 +5,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer, connect } from 'node:net';
 import { tmpdir, userInfo } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 
 export const USER = 'desk';
 export const PASSWORD = 'right pass';
@@ -14,7 +14,7 @@ export function modules() {
     const dir = process.env.FLEET_MODULES;
     if (!dir)
         throw new Error('FLEET_MODULES must name the node_modules folder of npm ci');
-    return createRequire(join(dir, 'noop.js'));
+    return createRequire(join(resolve(dir), 'noop.js'));
 }
 
 export function temporaryFolder(name) {
@@ -112,5 +112,5 @@ export function pageUrl(query) {
     const dir = process.env.FLEET_PAGE;
     if (!dir)
         throw new Error('FLEET_PAGE must name the built page\'s folder');
-    return `file://${join(dir, 'index.html')}?${new URLSearchParams(query)}`;
+    return `file://${join(resolve(dir), 'index.html')}?${new URLSearchParams(query)}`;
 }
