@@ -158,6 +158,8 @@ function connect() {
         subscribed: () => {
             // For measuring how long a large broker takes to be shown.
             performance.mark('fleet-subscribed');
+            // Out of the way, a phone's screen above all; a click brings it back.
+            $('broker-details').open = false;
             listeningSince ??= Date.now();
         },
     });
