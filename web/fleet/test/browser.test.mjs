@@ -154,8 +154,9 @@ test('two sites, a low battery, a site view, both languages and a kill', async (
         2000);
     await shoot(page, 'fleet-en-desktop');
 
-    // The site opens to its failing lamp and its events, newest first.
-    await page.click(`#sites tr[data-site="${LIVE}"] button`);
+    // The site opens from the keyboard to its failing lamp and its events, newest first.
+    await page.focus(`#sites tr[data-site="${LIVE}"] button`);
+    await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.querySelector('#events tbody tr') !== null &&
         document.querySelector('#lamps tbody tr') !== null, { timeout: 5000 });
     assert.equal(await page.$eval('#site-heading', (e) => e.textContent), LIVE);
@@ -168,8 +169,11 @@ test('two sites, a low battery, a site view, both languages and a kill', async (
     assert.equal(codes[0], '020');
     await shoot(page, 'site-en-desktop');
 
-    // The stored site shows its follow-up as published.
+    // Escape goes back to the site it came from.
     await page.keyboard.press('Escape');
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), LIVE);
+
+    // The stored site shows its follow-up as published.
     await page.click(`#sites tr[data-site="${STORED}"] button`);
     await page.waitForFunction(() => document.querySelector('#lamps tbody tr') !== null);
     assert.deepEqual(await page.$$eval('#lamps tbody tr td', (cells) =>

@@ -182,6 +182,15 @@ test('worst first: offline, unknown or stale, controller lost, most problems, na
     assert.deepEqual(order, ['gone', 'quiet', 'lost', 'alpha', 'busy', 'calm']);
 });
 
+test('a prefix of several levels, and topics beside it', () => {
+    const fleet = createFleet('acme/varnel');
+    assert.notEqual(applyMessage(fleet, 'acme/varnel/a/online', utf8('true'), true, 1), null);
+    assert.equal(applyMessage(fleet, 'acme/varnelx/a/online', utf8('true'), true, 1), null);
+    assert.equal(applyMessage(fleet, 'acme/varnel//online', utf8('true'), true, 1), null);
+    assert.deepEqual([...fleet.sites.keys()], ['a']);
+    assert.equal(fleet.malformed, 2);
+});
+
 test('problem counts from the devices while the site published no state', () => {
     const { fleet } = feed([
         ['varnel/a/device/1', device({ battery_low: true })],
