@@ -246,5 +246,18 @@ test('the password: a wrong one is told plainly, the right one connects', async 
     // Not remembered unless ticked, and never in the address.
     assert.equal(await page.evaluate(() => localStorage.getItem('varnel-fleet-password')), null);
     assert.equal(page.url().includes(PASSWORD.split(' ')[0]), false);
+
+    // Ticked, it is there when the page opens again; cleared, it is forgotten at once.
+    await page.click('#broker-details summary');
+    await page.click('#disconnect');
+    await page.click('#remember');
+    await page.click('#connect');
+    assert.equal(await page.evaluate(() => localStorage.getItem('varnel-fleet-password')),
+        PASSWORD);
+    await page.reload();
+    assert.equal(await page.$eval('#password', (input) => input.value), PASSWORD);
+    assert.equal(await page.$eval('#remember', (box) => box.checked), true);
+    await page.click('#remember');
+    assert.equal(await page.evaluate(() => localStorage.getItem('varnel-fleet-password')), null);
     await page.close();
 });
