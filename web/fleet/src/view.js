@@ -185,6 +185,10 @@ export function renderSite(document, site, now) {
         `${text('lastMessage')}: ${ago(site.heardAt, now)}`,
     ];
     document.getElementById('site-summary').textContent = summary.join(' · ');
+    const missing = document.getElementById('missing-lamps');
+    missing.hidden = !s || site.devices.size >= s.devices;
+    missing.textContent = missing.hidden ? ''
+        : text('missingLamps', { n: site.devices.size, m: s.devices });
 
     const lampLabels = ['name', 'phone', 'problem', 'since', 'followUp'].map((k) => text(k));
     const lamps = failingLamps(site);

@@ -179,6 +179,7 @@ test('two sites, a low battery, a site view, both languages and a kill', async (
     assert.deepEqual(await page.$$eval('#lamps tbody tr td', (cells) =>
         cells.map((c) => c.textContent).filter((t) => t.includes('technician'))),
     ['technician sent: ladder needed']);
+    assert.equal(await page.$eval('#missing-lamps', (e) => e.hidden), true);
     await page.click('#back');
 
     // Bulgarian, chosen in the page.
@@ -225,6 +226,21 @@ test('malformed messages are counted and change nothing shown', async () => {
     assert.equal(await cell(page, STORED, COLUMN.devices), '2');
     assert.equal(await page.$('img'), null);
     assert.equal(await page.$('#sites tr[data-site="evil"]'), null);
+    await page.close();
+});
+
+test('a site with fewer lamps on the broker than its state counts says so', async () => {
+    broker.publish([
+        ['varnel/building-16/state', JSON.stringify({ link: 'connected', devices: 3,
+            comm_problems: 0, battery_problems: 1 })],
+        ['varnel/building-16/device/0866', JSON.stringify({ name: 'Вход', comm_problem: false,
+            battery_low: true })],
+    ]);
+    const page = await openPage({ host: '127.0.0.1', port: broker.ports.ws, prefix: 'varnel',
+        language: 'en', connect: '' });
+    await waitForCell(page, 'building-16', COLUMN.battery, '1', 5000);
+    await page.click('#sites tr[data-site="building-16"] button');
+    await waitForText(page, '#missing-lamps', 'Only 1 of 3 lamps came from the broker', 5000);
     await page.close();
 });
 

@@ -58,6 +58,10 @@ export async function startBroker() {
         `user ${userInfo().username}`,
         'per_listener_settings true',
         'log_dest none',
+        // A WebSockets client is written to only when its socket can take more, so the stored
+        // topics handed over on subscribing wait in the client's queue: more than this many
+        // (1000 by default) and the rest are dropped.
+        'max_queued_messages 100000',
         `listener ${ports.mqtt} 127.0.0.1`, 'allow_anonymous true',
         `listener ${ports.ws} 127.0.0.1`, 'protocol websockets', 'allow_anonymous true',
         `listener ${ports.wsAuth} 127.0.0.1`, 'protocol websockets', 'allow_anonymous false',
