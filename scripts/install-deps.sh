@@ -13,7 +13,12 @@ packages=(
     dpkg-dev appstream lintian
     python3
     libcurl4-openssl-dev qtkeychain-qt6-dev python3-aiosmtpd
+    chromium
 )
+# Node and npm from Debian unless the machine has its own (a Node.js build that carries npm
+# conflicts with Debian's npm package).
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -25,6 +25,14 @@ if echo "$files" | awk '{print $6}' | grep -v '^\./usr/' | grep -v '^\./$'; then
     exit 1
 fi
 
+# The fleet page, bundled, beside the language files.
+for page in index.html fleet.js fleet.css; do
+    if ! echo "$files" | awk '{print $6}' | grep -qx "./usr/share/varnel/fleet/$page"; then
+        echo "package.sh: the fleet page's $page is missing" >&2
+        exit 1
+    fi
+done
+
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb --extract "$deb" "$unpacked"
