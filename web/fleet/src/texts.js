@@ -1,7 +1,7 @@
 // The page's texts in its two languages. Elements name theirs with data-text (content) or
 // data-label (aria-label); everything written by the script asks text().
 
-const TEXTS = {
+export const TEXTS = {
     en: {
         title: 'Varnel fleet',
         language: 'Language',
@@ -144,7 +144,6 @@ const TEXTS = {
     },
 };
 
-export const LANGUAGES = Object.keys(TEXTS);
 let language = 'bg';
 
 export function setLanguage(code) {

@@ -79,11 +79,6 @@ export async function startBroker() {
                 execFileSync('mosquitto_pub', ['-h', '127.0.0.1', '-p', String(ports.mqtt),
                     '-q', '1', ...(retain ? ['-r'] : []), '-t', topic, '-m', payload]);
         },
-        // Many messages over one connection: one per line of standard input.
-        publishMany(topic, payloads) {
-            execFileSync('mosquitto_pub', ['-h', '127.0.0.1', '-p', String(ports.mqtt), '-q', '1',
-                '-r', '-t', topic, '-l'], { input: payloads.join('\n') + '\n' });
-        },
         stop() {
             mosquitto.kill('SIGTERM');
             rmSync(dir, { recursive: true, force: true });
