@@ -75,7 +75,7 @@ void SupervisionLoss::update(bool portOpen, bool gsmReady, int minutes)
         return;
     }
     // A loss carried over from the run before keeps its reason until this run sees the port.
-    const Reason reason = portOpen    ? Reason::NotReady
+    const Reason reason = portOpen     ? Reason::NotReady
                           : m_seenOpen ? Reason::PortGone
                           : isLost()   ? m_reason
                                        : Reason::NeverThere;

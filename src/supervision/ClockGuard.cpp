@@ -10,8 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-ClockGuard::ClockGuard(const Clock &clock, const MonotonicClock &monotonic,
-                       TestSchedule &schedule)
+ClockGuard::ClockGuard(const Clock &clock, const MonotonicClock &monotonic, TestSchedule &schedule)
     : m_clock(clock)
     , m_monotonic(monotonic)
     , m_schedule(schedule)

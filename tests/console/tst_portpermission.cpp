@@ -83,9 +83,10 @@ void TestPortPermission::refusedPortIsSaidPlainly()
     environment.insert(u"TMPDIR"_s, u"/tmp"_s);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(u"setpriv"_s, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
-                               QCoreApplication::applicationFilePath(),
-                               u"refusedPortIsSaidPlainly:"_s + QString::fromLatin1(QTest::currentDataTag())});
+    child.start(u"setpriv"_s,
+                {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
+                 QCoreApplication::applicationFilePath(),
+                 u"refusedPortIsSaidPlainly:"_s + QString::fromLatin1(QTest::currentDataTag())});
     QVERIFY(child.waitForFinished(60000));
     const QByteArray output = child.readAll();
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,

@@ -46,7 +46,10 @@ private slots:
     void fileThatMakesNoSenseIsNoLoss();
 
 private:
-    void show(SupervisionLoss &loss, Shown shown) { loss.update(shown.open, shown.ready, kMinutes); }
+    void show(SupervisionLoss &loss, Shown shown)
+    {
+        loss.update(shown.open, shown.ready, kMinutes);
+    }
     QString lostFile() const { return m_dir->filePath(SupervisionLoss::kFileName.toString()); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -67,8 +70,7 @@ void TestSupervisionLoss::longLossSaysWhy_data()
     QTest::addColumn<int>("reason");
     QTest::newRow("port gone") << QList<Shown>{kNotReady, kSupervised} << kGone
                                << int(Reason::PortGone);
-    QTest::newRow("never there since start") << QList<Shown>{} << kGone
-                                             << int(Reason::NeverThere);
+    QTest::newRow("never there since start") << QList<Shown>{} << kGone << int(Reason::NeverThere);
     QTest::newRow("connected, GSM not ready")
         << QList<Shown>{kSupervised} << kNotReady << int(Reason::NotReady);
 }

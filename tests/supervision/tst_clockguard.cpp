@@ -48,9 +48,8 @@ void TestClockGuard::oneTick_data()
         << last << next << qint64(7200) << qint64(7200) << QString();
     QTest::newRow("two hours ahead") << last << next << qint64(7201) << qint64(1)
                                      << u"clock error while running: the clock stepped by 7200 s"_s;
-    QTest::newRow("two hours back")
-        << last << next << qint64(-7199) << qint64(1)
-        << u"clock error while running: the clock stepped by -7200 s"_s;
+    QTest::newRow("two hours back") << last << next << qint64(-7199) << qint64(1)
+                                    << u"clock error while running: the clock stepped by -7200 s"_s;
     // Five years back after a test ran while the clock was ahead: both rules see it, one line.
     QTest::newRow("back from five years ahead")
         << kNow + 1826 * kDay << kNow + 1829 * kDay << qint64(-1826 * kDay) << qint64(1)
