@@ -14,8 +14,7 @@ class ClientsFile final
 {
 public:
     // A failure to write the file is reported to the operator through operatorChannel.
-    ClientsFile(Table &clients, QString path, const Clock &clock,
-                OperatorChannel &operatorChannel);
+    ClientsFile(Table &clients, QString path, const Clock &clock, OperatorChannel &operatorChannel);
 
     const QString &path() const { return m_path; }
 

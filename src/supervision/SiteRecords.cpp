@@ -2,8 +2,8 @@
 
 #include "common/OperatorChannel.h"
 
-SiteRecords::SiteRecords(const Clock &clock, const QString &programDir,
-                         const QString &workingDir, OperatorChannel &operatorChannel)
+SiteRecords::SiteRecords(const Clock &clock, const QString &programDir, const QString &workingDir,
+                         OperatorChannel &operatorChannel)
     : m_operator(operatorChannel)
     , m_tables(clock, programDir, workingDir, operatorChannel)
     , m_log(clock, programDir, operatorChannel)

@@ -132,8 +132,7 @@ void TestSiteRecords::finishLeavesEveryRecordOnTheDisk()
 
     s.records.finish();
 
-    QCOMPARE(logRows(s.programFile(u"Log.dbt")).last(),
-             u"Стълбище|Ниско батерийно захранване"_s);
+    QCOMPARE(logRows(s.programFile(u"Log.dbt")).last(), u"Стълбище|Ниско батерийно захранване"_s);
     Table saved(5);
     GridTableFile::load(saved, s.records.tables().devicesPath());
     QCOMPARE(saved.cell(DeviceTables::kDeviceBattery, 1), QString::number(kNow));
