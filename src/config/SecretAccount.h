@@ -53,8 +53,7 @@ private:
 // One service's settings where they are kept: its section of the settings file
 // (Settings::read, Settings::write) and its password (under Settings::kPasswordAccount) in the
 // secret store. The mail server's account and the broker's are this one class.
-template <class Settings>
-class SecretAccount final : public SecretAccountBase
+template <class Settings> class SecretAccount final : public SecretAccountBase
 {
 public:
     SecretAccount(IniFile &file, SecretStore &secrets, OperatorChannel &channel,

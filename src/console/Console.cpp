@@ -19,19 +19,20 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_switcher(m_languages, m_translations)
     , m_trace(QDir(paths.workingDir), clock)
     , m_ports(QDir(paths.programDir))
+    , m_records(clock, paths.programDir, paths.workingDir, m_operator)
     , m_settingsFile(SettingsFile::fileNameFor(paths.programDir, paths.executableName), clock)
     , m_settingsPanel(m_settings, SettingsPanel::presentPortsOf(m_ports, m_messages))
     , m_schedule(m_settings, m_settingsFile)
     , m_clockGuard(clock, monotonic, m_schedule)
     , m_supervision(m_settings, m_link, m_operator)
-    , m_link(m_modemState, ModemRoles{m_log, m_sms, m_test, m_supervision}, m_messages, m_operator,
-             m_trace, m_ports, clock, monotonic, QDir(paths.workingDir), intervals.link)
-    , m_devices(clock, paths.programDir, paths.workingDir, m_operator)
-    , m_log(clock, paths.programDir, m_operator)
+    , m_link(m_modemState, ModemRoles{m_records.log(), m_sms, m_test, m_supervision}, m_messages,
+             m_operator, m_trace, m_ports, clock, monotonic, QDir(paths.workingDir), intervals.link)
+    , m_devices(m_records.tables())
+    , m_log(m_records.log())
     , m_commProblems(m_devices, m_messages)
     , m_battProblems(m_devices, m_messages)
     , m_clientTables(m_devices.clients(), m_devices.devices(), m_commProblems.table(), m_messages,
-                     m_devices, m_devices.clientsPath(), m_operator)
+                     m_devices, m_devices.clientsFile())
     , m_registration(
           m_clientTables, m_link, m_modemState, m_messages, m_operator,
           [this] { return m_tick.SecondsCounter(); }, intervals.registrationPollMs)
@@ -56,22 +57,8 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     connect(&m_tick, &SystemTick::ticked, this, &Console::guardClock);
     connect(&m_tick, &SystemTick::ticked, &m_test, &PeriodicTest::startWhenDue);
     connect(&m_tick, &SystemTick::ticked, &m_mqtt, &MqttFeed::publishState);
-    // Restores see "Log.dbt" with every entry, not only those of its last save, and no save
-    // still under way can land over a restored file. A backup takes the log from its table, so
-    // it writes nothing on this thread, and opens "clients.dbt" once a save of it is done.
-    m_backup.setSaveFirst([this] {
-        if (m_shown && !m_closed)
-            m_log.SaveLog();
-        m_log.waitForSaves();
-        m_clientTables.waitForSaves();
-    });
-    m_backup.setTableContent([this](const QString &name) -> std::optional<TableContent> {
-        if (m_shown && !m_closed && name == EventLog::kFileName)
-            return m_log.fileContent();
-        if (name == DeviceTables::kClientsFileName)
-            m_clientTables.waitForSaves();
-        return std::nullopt;
-    });
+    m_backup.setSaveFirst([this] { m_records.flush(); });
+    m_backup.setTableContent([this](const QString &name) { return m_records.snapshot(name); });
 }
 
 Console::~Console()
@@ -83,8 +70,6 @@ void Console::start()
 {
     if (std::exchange(m_shown, true))
         return;
-    m_log.startFlushing(m_intervals.logSaveDelayMs);
-    m_devices.startFlushing(m_intervals.logSaveDelayMs);
     m_operator.guarded([this] { m_trace.open(); });
     m_operator.guarded([this] { m_settingsFile.ReadParams(m_settings); });
     m_alerts.start();
@@ -109,11 +94,7 @@ void Console::start()
     }
     m_modemState.setStatusMsg(m_messages.text(u"lblstrNotInit"));
 
-    bool clientsLoaded = false;
-    bool devicesLoaded = false;
-    m_operator.guarded([&] { clientsLoaded = m_devices.loadClients(); });
-    m_operator.guarded([&] { devicesLoaded = m_devices.loadDevices(); });
-    m_operator.guarded([this] { m_log.LoadLog(); });
+    const SiteRecords::Loaded loaded = m_records.load(m_intervals.logSaveDelayMs);
     // Every gap in supervision shows in the logbook: a run that ended without its exit steps,
     // and a start by the service manager (with the session, or again after a crash).
     if (m_runMarker.left())
@@ -124,7 +105,7 @@ void Console::start()
     m_clientTables.SetClientHeaders();
     // Without its Device table every SMS of a registered device would go unrecorded until the
     // next registration: build it again from the clients, with no marks.
-    if (clientsLoaded && !devicesLoaded)
+    if (loaded.clients && !loaded.devices)
         m_operator.guarded([this] { m_clientTables.LoadClient(); });
     m_commProblems.prepare();
     m_log.table().setCurrentRow(m_log.table().rows() - 1);
@@ -167,15 +148,11 @@ void Console::shutDown()
     m_backupSchedule.stop();
     // A backup under way is finished, not cut off by the exit.
     m_backupWriter.waitForDone();
-    m_log.stopFlushing();
     // A test cut short stays due; the results so far reach the Device table file.
     m_test.endForShutdown();
-    m_devices.finishSaving();
     m_operator.guarded([this] { m_link.closeForShutdown(); });
     m_mqtt.stop();
-    m_log.SaveLog();
-    m_log.waitForSaves();
-    m_clientTables.waitForSaves();
+    m_records.finish();
     m_operator.guarded([this] { m_settingsFile.SaveParams(m_settings); });
     m_trace.close();
     m_runMarker.end();

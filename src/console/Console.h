@@ -29,10 +29,9 @@
 #include "supervision/BattProblems.h"
 #include "supervision/ClockGuard.h"
 #include "supervision/CommProblems.h"
-#include "supervision/DeviceTables.h"
-#include "supervision/EventLog.h"
 #include "supervision/PeriodicTest.h"
 #include "supervision/SettingsTestSchedule.h"
+#include "supervision/SiteRecords.h"
 #include "supervision/SmsEvents.h"
 #include "supervision/SupervisionTimer.h"
 
@@ -89,8 +88,9 @@ public:
     ModemState &modemState() { return m_modemState; }
     ModemLink &link() { return m_link; }
     TraceFile &trace() { return m_trace; }
-    DeviceTables &deviceTables() { return m_devices; }
-    EventLog &eventLog() { return m_log; }
+    SiteRecords &records() { return m_records; }
+    DeviceTables &deviceTables() { return m_records.tables(); }
+    EventLog &eventLog() { return m_records.log(); }
     const Clock &clock() const { return m_clock; }
     const Paths &paths() const { return m_paths; }
     CommProblems &commProblems() { return m_commProblems; }
@@ -140,6 +140,8 @@ private:
     ModemState m_modemState;
     TraceFile m_trace;
     PortCatalogue m_ports;
+    // Before the parts that record into it or read it.
+    SiteRecords m_records;
 
     Settings m_settings;
     SettingsFile m_settingsFile;
@@ -150,8 +152,8 @@ private:
 
     ModemLink m_link;
 
-    DeviceTables m_devices;
-    EventLog m_log;
+    DeviceTables &m_devices;
+    EventLog &m_log;
     CommProblems m_commProblems;
     BattProblems m_battProblems;
     ClientTables m_clientTables;

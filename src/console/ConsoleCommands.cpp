@@ -125,13 +125,11 @@ void ConsoleCommands::reloadRestored(const QStringList &restored)
 {
     if (restored.isEmpty())
         return;
-    OperatorChannel &channel = m_console.operatorChannel();
-    channel.guarded([this] { m_console.deviceTables().loadClients(); });
+    m_console.records().reload();
     m_console.clientTables().SetClientHeaders();
-    channel.guarded([this] { m_console.eventLog().LoadLog(); });
-    channel.guarded([this] { m_console.clientTables().LoadClient(); });
+    m_console.operatorChannel().guarded([this] { m_console.clientTables().LoadClient(); });
     // The restore is done only once the Device table built from it is on the disk.
-    m_console.deviceTables().waitForSaves();
+    m_console.records().waitForSaves();
 }
 
 AlertSettings ConsoleCommands::alertSettings() const

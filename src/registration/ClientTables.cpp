@@ -1,10 +1,8 @@
 #include "registration/ClientTables.h"
 
 #include "common/Table.h"
-#include "common/VarnelError.h"
 #include "i18n/MessageCatalogue.h"
-#include "storage/DamagedFile.h"
-#include "storage/GridTableFile.h"
+#include "supervision/ClientsFile.h"
 #include "supervision/DeviceTableSaver.h"
 
 #include <QHash>
@@ -71,14 +69,13 @@ void clearDeviceRow(Table &devices, int row)
 
 ClientTables::ClientTables(Table &clients, Table &devices, Table &problems,
                            const MessageCatalogue &messages, DeviceTableSaver &saver,
-                           QString clientsFile, OperatorChannel &operatorChannel)
+                           ClientsFile &clientsFile)
     : m_clients(clients)
     , m_devices(devices)
     , m_problems(problems)
     , m_messages(messages)
     , m_saver(saver)
-    , m_clientsFile(std::move(clientsFile))
-    , m_writes(operatorChannel)
+    , m_file(clientsFile)
 {
     // The headers exist from the start, so the client window's translation list captures them
     // as its built-in texts instead of blanks that a switch back to Bulgarian would restore.
@@ -159,22 +156,18 @@ void ClientTables::LoadClient()
 
 void ClientTables::SaveClients()
 {
-    if (DamagedFile::isHeld(m_clientsFile))
-        return;
     // A blank header is never written: the file's readers take row 0 as the headers.
     const QStringView holders[kClientCols] = {u"lblstrNom", u"lblstrName", u"lblstrPhone1"};
     for (int col = 0; col < kClientCols; ++col) {
         if (m_clients.cell(col, 0).trimmed().isEmpty())
             m_clients.setCell(col, 0, m_messages.text(holders[col]));
     }
-    m_writes.run([this, content = m_clients.snapshot()] {
-        try {
-            GridTableFile::saveBytes(GridTableFile::toBytes(content), m_clientsFile);
-            m_writes.later([this] { m_writes.succeeded(); });
-        } catch (const VarnelError &error) {
-            m_writes.later([this, message = error.message()] { m_writes.reportOnce(message); });
-        }
-    });
+    m_file.save();
+}
+
+void ClientTables::waitForSaves()
+{
+    m_file.waitForWrites();
 }
 
 bool ClientTables::hasClientPhone(const QString &phone) const

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "storage/ClientImportTarget.h"
-#include "storage/FileWorker.h"
 
 #include <QString>
 
+class ClientsFile;
 class DeviceTableSaver;
 class MessageCatalogue;
-class OperatorChannel;
 class Table;
 
 // The Client table and the Device table derived from it: headers, the two rebuilds of the
@@ -21,10 +20,9 @@ public:
     static constexpr int kPhoneWidth = 242;
 
     // problems is the Problem list; removing the last client blanks its first row. clientsFile
-    // is where SaveClients writes: "clients.dbt" in the program directory. A failure to write
-    // it is reported to the operator through operatorChannel.
+    // writes the Client table to "clients.dbt".
     ClientTables(Table &clients, Table &devices, Table &problems, const MessageCatalogue &messages,
-                 DeviceTableSaver &saver, QString clientsFile, OperatorChannel &operatorChannel);
+                 DeviceTableSaver &saver, ClientsFile &clientsFile);
 
     Table &clientTable() override { return m_clients; }
 
@@ -39,12 +37,11 @@ public:
     // Rebuild with one device row per client that has a phone, formatting the number column.
     void LoadClient() override;
 
-    // Has the whole Client table, header row and cell attributes included, written from a
-    // snapshot taken now, on the file's worker; a file that cannot be written is reported and
-    // stays as it was.
+    // Writes the headers a blank row 0 lacks, then has the whole Client table written to
+    // "clients.dbt" from a snapshot taken now (ClientsFile::save).
     void SaveClients() override;
     // Waits until every save asked for so far is done.
-    void waitForSaves() { m_writes.waitForWrites(); }
+    void waitForSaves();
 
     bool hasClientPhone(const QString &phone) const;
 
@@ -70,7 +67,5 @@ private:
     Table &m_problems;
     const MessageCatalogue &m_messages;
     DeviceTableSaver &m_saver;
-    QString m_clientsFile;
-    // Last member, so it is destroyed first: it waits for a save under way.
-    FileWorker m_writes;
+    ClientsFile &m_file;
 };

@@ -24,6 +24,7 @@ DeviceTables::DeviceTables(const Clock &clock, const QString &programDir, const 
     , m_clients(3)
     , m_devices(5)
     , m_file(m_devices, devicesPath(), clock, operatorChannel)
+    , m_clientsFile(m_clients, clientsPath(), clock, operatorChannel)
 {
     resetDevices();
 }
@@ -102,26 +103,6 @@ void DeviceTables::markBattery(int row, const QString &value)
 {
     m_devices.setCell(kDeviceBattery, row, value);
     m_file.mark(row);
-}
-
-bool DeviceTables::loadClients()
-{
-    const QString path = clientsPath();
-    if (!QFile::exists(path))
-        return false;
-    try {
-        GridTableFile::load(m_clients, path);
-    } catch (const VarnelError &error) {
-        const DamagedFile::Kept kept = DamagedFile::setAside(path, m_clock.now());
-        m_clients.beginRebuild();
-        m_clients.clearCells();
-        m_clients.setRows(2);
-        m_clients.setCols(3);
-        m_clients.endRebuild();
-        throw VarnelError(DamagedFile::report(path, error.message(), kept));
-    }
-    m_clients.setCols(3);
-    return true;
 }
 
 bool DeviceTables::loadDevices()

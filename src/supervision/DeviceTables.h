@@ -2,6 +2,7 @@
 
 #include "common/ColumnIndex.h"
 #include "common/Table.h"
+#include "supervision/ClientsFile.h"
 #include "supervision/DeviceTableFile.h"
 #include "supervision/DeviceTableSaver.h"
 #include "supervision/RecordedEvent.h"
@@ -13,8 +14,9 @@ class Clock;
 class OperatorChannel;
 
 // The Client table (the master list registration edits, "clients.dbt" in the program's
-// directory) and the Device table derived from it (the working table of supervision,
-// "Devices.bin" in the working directory), with the lookups by phone number.
+// directory, written by its ClientsFile only) and the Device table derived from it (the working
+// table of supervision, "Devices.bin" in the working directory), with the lookups by phone
+// number.
 class DeviceTables final : public QObject, public DeviceTableSaver
 {
     Q_OBJECT
@@ -73,8 +75,10 @@ public:
     // The Client table is then set to its three columns; its headers are written by the
     // registration side. A file that fails to load is copied aside unchanged, its table starts
     // empty and the error, naming the file and its copy, is thrown.
-    bool loadClients();
+    bool loadClients() { return m_clientsFile.load(); }
     bool loadDevices();
+    // The one writer of "clients.dbt".
+    ClientsFile &clientsFile() { return m_clientsFile; }
 
     QString clientsPath() const;
     QString devicesPath() const;
@@ -92,4 +96,5 @@ private:
     ColumnIndex m_deviceNames{m_devices, kDeviceName};
     ColumnIndex m_clientPhones{m_clients, kClientPhone};
     DeviceTableFile m_file;
+    ClientsFile m_clientsFile;
 };

@@ -38,7 +38,7 @@ struct Console
     BattProblems battery{deviceTables, messages};
     Table problems{4};
     ClientTables tables = ClientTables(deviceTables.clients(), deviceTables.devices(), problems,
-                                       messages, deviceTables, deviceTables.clientsPath(), reports);
+                                       messages, deviceTables, deviceTables.clientsFile());
     FakeSender sender;
     ModemState modem;
     qint64 seconds = 0;

@@ -6,7 +6,9 @@
 #include "storage/ClientImportTarget.h"
 #include "storage/ContactImport.h"
 #include "storage/GridTableFile.h"
+#include "supervision/ClientsFile.h"
 #include "supervision/DeviceTableSaver.h"
+#include "support/ManualClock.h"
 
 #include <sqlite3.h>
 
@@ -27,7 +29,8 @@ class ImportTarget : public ClientImportTarget, public DeviceTableSaver
 {
 public:
     explicit ImportTarget(const QString &clientsFile)
-        : tables(clients, devices, problems, messages, *this, clientsFile, reports)
+        : file(clients, clientsFile, clock, reports)
+        , tables(clients, devices, problems, messages, *this, file)
     {
     }
 
@@ -36,6 +39,8 @@ public:
     Table problems{3};
     MessageCatalogue messages;
     OperatorChannel reports;
+    ManualClock clock{1700000000};
+    ClientsFile file;
     ClientTables tables;
     QStringList calls;
 

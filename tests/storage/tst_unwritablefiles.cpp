@@ -83,7 +83,7 @@ void TestUnwritableFiles::damagedTableWithoutCopyIsNeverWritten()
     Table problems(4);
     MessageCatalogue messages;
     ClientTables clients(tables.clients(), tables.devices(), problems, messages, tables,
-                         tables.clientsPath(), reports);
+                         tables.clientsFile());
 
     QString message;
     {
@@ -254,7 +254,7 @@ void TestUnwritableFiles::failedWorkerSaveIsReportedAndKeepsTheOldFile()
     Table problems(4);
     MessageCatalogue messages;
     ClientTables clients(tables.clients(), tables.devices(), problems, messages, tables,
-                         tables.clientsPath(), reports);
+                         tables.clientsFile());
     const bool isLog = fileName == u"Log.dbt";
     const QString path = dir.filePath(fileName);
     const auto save = [&] {

@@ -7,7 +7,9 @@
 #include "modem/ModemSender.h"
 #include "modem/ModemState.h"
 #include "registration/ClientTables.h"
+#include "supervision/ClientsFile.h"
 #include "supervision/DeviceTableSaver.h"
+#include "support/ManualClock.h"
 
 #include <QList>
 #include <QStringList>
@@ -87,5 +89,7 @@ struct RegistrationFixture
     FakeSaver saver{devices};
     QTemporaryDir programDir;
     const QString clientsFile = programDir.filePath(QStringLiteral("clients.dbt"));
-    ClientTables tables{clients, devices, problems, messages, saver, clientsFile, operatorChannel};
+    ManualClock clock{1700000000};
+    ClientsFile clientsOnDisk{clients, clientsFile, clock, operatorChannel};
+    ClientTables tables{clients, devices, problems, messages, saver, clientsOnDisk};
 };

@@ -16,6 +16,7 @@
 #include "storage/Backup.h"
 #include "storage/ContactImport.h"
 #include "storage/OpenDialogFilter.h"
+#include "supervision/ClientsFile.h"
 #include "supervision/DeviceTableSaver.h"
 #include "support/ManualClock.h"
 #include "ui/ErrorBox.h"
@@ -112,8 +113,8 @@ struct Fixture
                       if (form.execute())
                           command.settingsAccepted();
                   })
-        , tables(clients, devices, problems, messages, saver, dir.filePath(u"clients.dbt"_s),
-                 operatorChannel)
+        , clientsFile(clients, dir.filePath(u"clients.dbt"_s), clock, operatorChannel)
+        , tables(clients, devices, problems, messages, saver, clientsFile)
         , backup(dir.path(), clock)
         , import(dir.path(), tables)
         , commands(backup, import, operatorChannel)
@@ -142,6 +143,7 @@ struct Fixture
     Table problems{4};
     MessageCatalogue messages;
     NoSaver saver;
+    ClientsFile clientsFile;
     ClientTables tables;
     Backup backup;
     ContactImport import;
