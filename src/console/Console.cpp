@@ -100,6 +100,10 @@ void Console::start()
         reportClockWrong();
     m_modemState.setStatusMsg(m_messages.text(u"lblstrNotInit"));
 
+    // A restore cut short is finished or discarded before any of its files is read.
+    RestoreIntent::Recovery restore;
+    m_operator.guarded([&] { restore = m_backup.recoverRestore(); });
+    const bool restoreBegun = restore.found == RestoreIntent::Found::Begun;
     bool clientsLoaded = false;
     bool devicesLoaded = false;
     m_operator.guarded([&] { clientsLoaded = m_devices.loadClients(); });
@@ -114,9 +118,16 @@ void Console::start()
         m_log.AddToLog(u"102");
     m_clientTables.SetClientHeaders();
     // Without its Device table every SMS of a registered device would go unrecorded until the
-    // next registration: build it again from the clients, with no marks.
-    if (clientsLoaded && !devicesLoaded)
+    // next registration: build it again from the clients, with no marks. A restore is finished
+    // only once the Device table built from its clients is on the disk.
+    if (clientsLoaded && (!devicesLoaded || restoreBegun))
         m_operator.guarded([this] { m_clientTables.LoadClient(); });
+    if (restoreBegun) {
+        m_devices.waitForSaves();
+        m_operator.guarded([this] { m_backup.endRecoveredRestore(); });
+    }
+    if (restore.found != RestoreIntent::Found::Nothing)
+        m_operator.report(restore.message());
     m_commProblems.prepare();
     m_log.table().setCurrentRow(m_log.table().rows() - 1);
     m_mqtt.start();

@@ -225,6 +225,11 @@ constexpr BuiltInHolder kBuiltIn[] = {
     {u"AdminForm", 224, u"lblstrSecretCutShort", u"Файлът е прочетен непълно"},
     {u"AdminForm", 225, u"lblstrSecretTooLong", u"Паролата е твърде дълга"},
     {u"AdminForm", 226, u"lblstrBadSecretAccount", u"Невалидно име на акаунт"},
+    {u"AdminForm", 240, u"lblstrRestoreFinished",
+     u"Възстановяването от „%s“ беше прекъснато; сега е довършено: %s са от архива."},
+    {u"AdminForm", 241, u"lblstrRestoreDiscarded",
+     u"Възстановяване беше прекъснато, преди да замени файл; то е отхвърлено и файловете са "
+     u"каквито бяха."},
 };
 
 } // namespace

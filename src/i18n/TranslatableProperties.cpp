@@ -223,6 +223,8 @@ constexpr Listed kProperties[] = {
     {u"AdminForm", 224, u"lblstrSecretCutShort.Caption"},
     {u"AdminForm", 225, u"lblstrSecretTooLong.Caption"},
     {u"AdminForm", 226, u"lblstrBadSecretAccount.Caption"},
+    {u"AdminForm", 240, u"lblstrRestoreFinished.Caption"},
+    {u"AdminForm", 241, u"lblstrRestoreDiscarded.Caption"},
 
     {u"SettingsForm", 1, u"Caption"},
     {u"SettingsForm", 2, u"lBackupDay.Caption"},
