@@ -230,6 +230,14 @@ constexpr BuiltInHolder kBuiltIn[] = {
     {u"AdminForm", 241, u"lblstrRestoreDiscarded",
      u"Възстановяване беше прекъснато, преди да замени файл; то е отхвърлено и файловете са "
      u"каквито бяха."},
+    {u"AdminForm", 242, u"lblstrCellTooLarge",
+     u"Ред %d, поле %d съдържа повече от %d KiB; нищо не е внесено."},
+    {u"AdminForm", 243, u"lblstrContactTooLarge",
+     u"Ред %d, колона „%s“ от контактите съдържа повече от %d KiB; нищо не е внесено."},
+    {u"AdminForm", 244, u"lblstrBrokenEscape",
+     u"неправилна екранираща последователност (%s), показана както е написана"},
+    {u"AdminForm", 245, u"lblstrLanguageFaults",
+     u"Някои текстове от „%s“ са показани както са написани:\n%s"},
 };
 
 } // namespace
