@@ -11,7 +11,7 @@ packages=(
     xvfb xauth dbus-daemon at-spi2-core
     mosquitto mosquitto-clients python3-paho-mqtt openssl
     dpkg-dev appstream lintian
-    python3
+    python3 strace
     libcurl4-openssl-dev qtkeychain-qt6-dev python3-aiosmtpd
     chromium
 )

@@ -25,7 +25,18 @@ struct Progress
 {
     Cancel *cancel = nullptr;
     QByteArray lastReply;
+    // A line from the server that is no reply: libcurl would wait for one until a time-out.
+    bool unparsable = false;
 };
+
+// "250 Ok", "250-PIPELINING" or a bare "354": three digits, then the end, a blank or a dash.
+bool isReply(const QByteArray &line)
+{
+    if (line.size() < 3 ||
+        !std::all_of(line.begin(), line.begin() + 3, [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    return line.size() == 3 || line.at(3) == ' ' || line.at(3) == '-';
+}
 
 size_t readChunk(char *buffer, size_t size, size_t count, void *user)
 {
@@ -44,15 +55,19 @@ int keepReplies(CURL *, curl_infotype type, char *data, size_t size, void *user)
     if (type == CURLINFO_HEADER_IN) {
         QByteArray line(data, qsizetype(std::min<size_t>(size, kMaxDetail)));
         line = line.trimmed();
-        if (!line.isEmpty())
-            static_cast<Progress *>(user)->lastReply = line;
+        if (!line.isEmpty()) {
+            auto *progress = static_cast<Progress *>(user);
+            progress->lastReply = line;
+            progress->unparsable = progress->unparsable || !isReply(line);
+        }
     }
     return 0;
 }
 
 int checkAbort(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return static_cast<Progress *>(user)->cancel->cancelled() ? 1 : 0;
+    const auto *progress = static_cast<Progress *>(user);
+    return progress->cancel->cancelled() || progress->unparsable ? 1 : 0;
 }
 
 curl_socket_t openSocket(void *user, curlsocktype, curl_sockaddr *address)
@@ -175,7 +190,7 @@ Result send(const AlertSettings &settings, const QString &password, const Messag
         recipients = curl_slist_append(recipients, ('<' + to.toLatin1() + '>').constData());
 
     Upload upload{&message.data, 0};
-    Progress progress{&cancel, {}};
+    Progress progress{&cancel, {}, false};
     char error[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
@@ -217,8 +232,8 @@ Result send(const AlertSettings &settings, const QString &password, const Messag
     }
 
     const CURLcode code = curl_easy_perform(curl);
-    Result result{outcomeOf(code, error), {}};
-    if (!progress.lastReply.isEmpty() && code != CURLE_OPERATION_TIMEDOUT)
+    Result result{progress.unparsable ? Outcome::BadReply : outcomeOf(code, error), {}};
+    if (progress.unparsable || (!progress.lastReply.isEmpty() && code != CURLE_OPERATION_TIMEDOUT))
         result.detail = plainDetail(progress.lastReply, password);
     else if (code != CURLE_OK)
         result.detail =

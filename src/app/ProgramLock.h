@@ -2,10 +2,13 @@
 
 #include <QString>
 
-// An exclusive lock on a file in the program folder, held from before anything is loaded until
-// the process ends: one running copy per folder, whichever session, runtime folder or user
-// started it. The system lets go of it when the process ends in any way, also when killed; the
-// file itself stays, so no copy ever locks a file another copy is about to remove.
+// An exclusive lock on the program folder and on a file in it, held from before anything is
+// loaded until the process ends: one running copy per folder, whichever session, runtime folder
+// or user started it. The system lets go of both when the process ends in any way, also when
+// killed. The folder's lock is the one a cleanup cannot break: deleting the file while a copy
+// runs would let the next copy lock a new file of the same name. The file's lock is also taken,
+// so a copy that knows only the file still finds the folder in use; the file stays, so no copy
+// ever locks a file another copy is about to remove.
 class ProgramLock
 {
 public:
@@ -24,7 +27,8 @@ public:
     ProgramLock(const ProgramLock &) = delete;
     ProgramLock &operator=(const ProgramLock &) = delete;
 
-    // Tries once, without waiting. Never writes to the file.
+    // Tries once, without waiting. Never writes to the file, and creates it only once the
+    // folder's lock is held.
     Result tryLock();
 
     const QString &path() const { return m_path; }
@@ -34,5 +38,6 @@ public:
 private:
     QString m_path;
     QString m_error;
+    int m_folderFd = -1;
     int m_fd = -1;
 };

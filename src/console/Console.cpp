@@ -94,6 +94,10 @@ void Console::start()
     }
     m_modemState.setStatusMsg(m_messages.text(u"lblstrNotInit"));
 
+    // A restore cut short is finished or discarded before any of its files is read.
+    RestoreIntent::Recovery restore;
+    m_operator.guarded([&] { restore = m_backup.recoverRestore(); });
+    const bool restoreBegun = restore.found == RestoreIntent::Found::Begun;
     const SiteRecords::Loaded loaded = m_records.load(m_intervals.logSaveDelayMs);
     // Every gap in supervision shows in the logbook: a run that ended without its exit steps,
     // and a start by the service manager (with the session, or again after a crash).
@@ -104,9 +108,16 @@ void Console::start()
         m_log.AddToLog(u"102");
     m_clientTables.SetClientHeaders();
     // Without its Device table every SMS of a registered device would go unrecorded until the
-    // next registration: build it again from the clients, with no marks.
-    if (loaded.clients && !loaded.devices)
+    // next registration: build it again from the clients, with no marks. A restore is finished
+    // only once the Device table built from its clients is on the disk.
+    if (loaded.clients && (!loaded.devices || restoreBegun))
         m_operator.guarded([this] { m_clientTables.LoadClient(); });
+    if (restoreBegun) {
+        m_records.waitForSaves();
+        m_operator.guarded([this] { m_backup.endRecoveredRestore(); });
+    }
+    if (restore.found != RestoreIntent::Found::Nothing)
+        m_operator.report(restore.message());
     m_commProblems.prepare();
     m_log.table().setCurrentRow(m_log.table().rows() - 1);
     m_mqtt.start();

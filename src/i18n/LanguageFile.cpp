@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +23,7 @@ constexpr HeldText kTooManySections{u"lblstrTooManySections", u"Too many section
 constexpr HeldText kTooManyEntries{u"lblstrTooManyEntries", u"Too many entries (more than %d)"};
 constexpr HeldText kBadConstantName{u"lblstrBadConstantName", u"Invalid constant name (%s)"};
 constexpr HeldText kRepeatedConstant{u"lblstrRepeatedConstant", u"Duplicate constant name (%s)"};
+constexpr HeldText kBrokenEscape{u"lblstrBrokenEscape", u"broken escape (%s), shown as written"};
 constexpr HeldText kRepeatedId{u"lblstrRepeatedTranslationId",
                                u"Duplicate property value translation ID (%d)"};
 
@@ -62,6 +64,18 @@ bool isIdentifier(QStringView s)
             return false;
     }
     return true;
+}
+
+// A value's escapes resolved; broken ones are noted with their line.
+QString unescapeNoting(QStringView value, qsizetype line, QStringList &faults)
+{
+    QStringList broken;
+    QString text = LanguageFile::unescape(value, &broken);
+    if (!broken.isEmpty() && faults.size() < LanguageFile::kMaxFaultsListed)
+        faults.append(VarnelError::format(
+            kAtLine,
+            {QString::number(line), VarnelError::format(kBrokenEscape, {broken.join(u", "_s)})}));
+    return text;
 }
 
 [[noreturn]] void fail(qsizetype line, const QString &fault)
@@ -169,7 +183,7 @@ LanguageFile LanguageFile::read(QByteArrayView bytes, bool parametersOnly)
             const QString name = key.toString().toLower();
             if (file.m_constants.contains(name))
                 fail(thisLine, VarnelError::format(kRepeatedConstant, {key.toString()}));
-            file.m_constants.insert(name, unescape(value));
+            file.m_constants.insert(name, unescapeNoting(value, thisLine, file.m_faults));
         } else {
             const int id = toInt(key);
             if (id <= 0)
@@ -178,7 +192,7 @@ LanguageFile LanguageFile::read(QByteArrayView bytes, bool parametersOnly)
             if (values.contains(id)) {
                 fail(thisLine, VarnelError::format(kRepeatedId, {QString::number(id)}));
             }
-            values.insert(id, unescape(value));
+            values.insert(id, unescapeNoting(value, thisLine, file.m_faults));
         }
     }
     return file;
@@ -231,15 +245,21 @@ int LanguageFile::toInt(QStringView text)
     return int(result);
 }
 
-QString LanguageFile::unescape(QStringView value)
+QString LanguageFile::unescape(QStringView value, QStringList *broken)
 {
     QString out;
     out.reserve(value.size());
     const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
-        if (c != u'\\' || i + 1 >= value.size()) {
+        if (c != u'\\') {
             out += c;
+            continue;
+        }
+        if (i + 1 >= value.size()) {
+            out += c;
+            if (broken)
+                broken->append(u"\\"_s);
             continue;
         }
         const QChar next = value[i + 1];
@@ -257,6 +277,8 @@ QString LanguageFile::unescape(QStringView value)
             i += 2;
         } else {
             out += c;
+            if (broken)
+                broken->append(value.sliced(i, 2).toString());
         }
     }
     return out;

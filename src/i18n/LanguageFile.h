@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // A language file ("*.lng"): parameters before the first section, an optional "$CONSTANTS"
@@ -49,7 +50,13 @@ public:
     static int toInt(QStringView text);
 
     // Resolves the escapes of a value: "\\", "\n" (CR LF), "\t" and "\" with two decimal digits.
-    static QString unescape(QStringView value);
+    // Any other backslash stays as written, and is added to broken when given.
+    static QString unescape(QStringView value, QStringList *broken = nullptr);
+
+    // The lines whose values hold broken escapes, each as "Line %d: ..." (at most
+    // kMaxFaultsListed); their values are kept, the broken escapes as written.
+    const QStringList &faults() const { return m_faults; }
+    static constexpr int kMaxFaultsListed = 10;
 
 private:
     static LanguageFile read(QByteArrayView bytes, bool parametersOnly);
@@ -59,4 +66,5 @@ private:
     // Keyed by the lower-case name, as constant names and sections ignore letter case.
     QHash<QString, QString> m_constants;
     QHash<QString, QHash<int, QString>> m_sections;
+    QStringList m_faults;
 };

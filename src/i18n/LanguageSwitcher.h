@@ -21,7 +21,8 @@ public:
         bool languageFlag = false;
         // The language button's new caption; none when it stays as it was.
         std::optional<QString> buttonCaption;
-        // The text of a failure to report; empty when the language was applied.
+        // The text to report: a failure, or the broken escapes of a file applied all the same;
+        // empty when there is nothing to tell.
         QString error;
     };
 
@@ -32,8 +33,9 @@ public:
 
     // Makes the language at index current and applies it to every list. A registered file is
     // read in full first; when that fails, VarnelError is thrown and nothing changes. Selecting
-    // the language already in force re-applies nothing.
-    void selectLanguage(int index);
+    // the language already in force re-applies nothing. Returns what is to be told of a file
+    // applied with faults (its name and the lines), else an empty text.
+    QString selectLanguage(int index);
 
     // Right after the language files are registered, with the flag read from the settings.
     // A file that fails to load is reported and the built-in language stays in force.

@@ -233,6 +233,19 @@ constexpr BuiltInHolder kBuiltIn[] = {
      u"Нямате право да отворите „%s“: потребителят трябва да е в група dialout (sudo adduser $USER "
      u"dialout, след това излезте и влезте отново)."},
     {u"AdminForm", 231, u"lblstrPortNoAccess", u"няма достъп"},
+    {u"AdminForm", 240, u"lblstrRestoreFinished",
+     u"Възстановяването от „%s“ беше прекъснато; сега е довършено: %s са от архива."},
+    {u"AdminForm", 241, u"lblstrRestoreDiscarded",
+     u"Възстановяване беше прекъснато, преди да замени файл; то е отхвърлено и файловете са "
+     u"каквито бяха."},
+    {u"AdminForm", 242, u"lblstrCellTooLarge",
+     u"Ред %d, поле %d съдържа повече от %d KiB; нищо не е внесено."},
+    {u"AdminForm", 243, u"lblstrContactTooLarge",
+     u"Ред %d, колона „%s“ от контактите съдържа повече от %d KiB; нищо не е внесено."},
+    {u"AdminForm", 244, u"lblstrBrokenEscape",
+     u"неправилна екранираща последователност (%s), показана както е написана"},
+    {u"AdminForm", 245, u"lblstrLanguageFaults",
+     u"Някои текстове от „%s“ са показани както са написани:\n%s"},
 };
 
 } // namespace

@@ -228,6 +228,12 @@ constexpr Listed kProperties[] = {
     {u"AdminForm", 229, u"lblstrLostNotReady.Caption"},
     {u"AdminForm", 230, u"lblstrPortDialout.Caption"},
     {u"AdminForm", 231, u"lblstrPortNoAccess.Caption"},
+    {u"AdminForm", 240, u"lblstrRestoreFinished.Caption"},
+    {u"AdminForm", 241, u"lblstrRestoreDiscarded.Caption"},
+    {u"AdminForm", 242, u"lblstrCellTooLarge.Caption"},
+    {u"AdminForm", 243, u"lblstrContactTooLarge.Caption"},
+    {u"AdminForm", 244, u"lblstrBrokenEscape.Caption"},
+    {u"AdminForm", 245, u"lblstrLanguageFaults.Caption"},
 
     {u"SettingsForm", 1, u"Caption"},
     {u"SettingsForm", 2, u"lBackupDay.Caption"},

@@ -8,6 +8,7 @@
 #include "storage/DiskSync.h"
 #include "storage/FileReplace.h"
 #include "storage/GridTableFile.h"
+#include "storage/RestoreIntent.h"
 #include "storage/RestoreStaging.h"
 #include "storage/ZipArchive.h"
 
@@ -164,15 +165,34 @@ QStringList Backup::restore(const QString &archiveName)
                                               {bare, u'"' + kEntryNames.join(u"\", \""_s) + u'"'}));
     if (m_saveFirst)
         m_saveFirst();
+    // From here on the restore is one step: a kill leaves the record, and the next start
+    // finishes what it began.
+    RestoreIntent intent(m_programDir);
+    const RestoreIntent::Record record{staging.folderName(), bare, staging.names()};
+    intent.begin(record);
     QStringList restored;
     try {
-        staging.replace(restored);
+        intent.replace(record, restored);
     } catch (const VarnelError &) {
+        // A rename the system refuses is no kill: the files replaced so far are reloaded and
+        // the operator told, and no later start rolls the rest over what comes after.
         if (!restored.isEmpty() && m_afterRestore)
             m_afterRestore(restored);
+        intent.end();
         throw;
     }
     if (m_afterRestore)
         m_afterRestore(restored);
+    intent.end();
     return restored;
+}
+
+RestoreIntent::Recovery Backup::recoverRestore()
+{
+    return RestoreIntent(m_programDir).recover(kEntryNames);
+}
+
+void Backup::endRecoveredRestore()
+{
+    RestoreIntent(m_programDir).end();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/TableContent.h"
+#include "storage/RestoreIntent.h"
 
 #include <QString>
 #include <QStringList>
@@ -73,8 +74,16 @@ public:
     // Replaces "clients.dbt", "Log.dbt" and "ClientLog.dbt" from the archive of that name in the
     // archive folder; other entries are skipped. All or nothing: an archive with an entry that
     // fails a check (see RestoreStaging) is refused with the entry and the reason, and changes
-    // nothing; so is one with none of the three. Returns the names written.
+    // nothing; so is one with none of the three. Returns the names written. Once the first
+    // file may be replaced the restore is one step (RestoreIntent): a kill from there on is
+    // finished by the next start's recoverRestore.
     QStringList restore(const QString &archiveName);
+    // At start, before any data file is read: finishes the renames of a restore cut short once
+    // it began, or removes what one cut short before that staged. After Found::Begun the
+    // caller reloads the tables from the files, writes the Device table rebuilt from them, and
+    // then calls endRecoveredRestore.
+    RestoreIntent::Recovery recoverRestore();
+    void endRecoveredRestore();
 
 private:
     QString m_programDir;

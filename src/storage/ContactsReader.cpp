@@ -1,6 +1,7 @@
 #include "storage/ContactsReader.h"
 
 #include "common/VarnelError.h"
+#include "storage/CsvText.h"
 
 #include <sqlite3.h>
 
@@ -21,6 +22,10 @@ struct FinalizeStatement
 {
     void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
 };
+
+constexpr HeldText kContactTooLarge{
+    u"lblstrContactTooLarge",
+    u"Row %d, column \"%s\" of the contacts holds more than %d KiB; nothing was imported."};
 
 [[noreturn]] void fail(sqlite3 *db)
 {
@@ -71,8 +76,15 @@ QList<QStringList> ContactsReader::read(const QString &databaseFile)
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
         QStringList record;
         record.reserve(columns);
-        for (int c = 0; c < columns; ++c)
+        for (int c = 0; c < columns; ++c) {
+            // Measured before it is copied: a huge value costs its row's read, nothing more.
+            sqlite3_column_text(statement.get(), c);
+            if (sqlite3_column_bytes(statement.get(), c) > CsvText::kMaxCellChars)
+                throw VarnelError(VarnelError::format(
+                    kContactTooLarge, {QString::number(records.size()), names.at(c),
+                                       QString::number(CsvText::kMaxCellChars / 1024)}));
             record.append(columnText(statement.get(), c));
+        }
         records.append(record);
     }
     if (step != SQLITE_DONE)

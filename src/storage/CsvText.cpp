@@ -19,6 +19,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qsizetype kMaxInt = std::numeric_limits<int>::max();
+constexpr HeldText kCellTooLarge{
+    u"lblstrCellTooLarge", u"Line %d, field %d holds more than %d KiB; nothing was imported."};
 
 // Enclosed when a reader would otherwise split, join or trim it: a delimiter, a quote or a line
 // break anywhere, or a leading blank.
@@ -96,8 +98,16 @@ void CsvText::fromBytes(Table &table, QByteArrayView bytes, std::optional<QChar>
     table.holdText(text);
     CsvReader lines(text, delimiter, [&table](QStringView built) { return table.keepText(built); });
     int rows = 0;
+    qsizetype tooLarge = -1;
     while (rows < kMaxInt && lines.next()) {
         const std::vector<QStringView> &fields = lines.fields();
+        const auto large = std::find_if(fields.begin(), fields.end(), [](QStringView field) {
+            return field.size() > kMaxCellChars;
+        });
+        if (large != fields.end()) {
+            tooLarge = large - fields.begin();
+            break;
+        }
         // Grown line by line, never shrunk on the way, so the current row moves only if the
         // table ends up shorter than it was.
         if (rows >= table.rows())
@@ -108,6 +118,10 @@ void CsvText::fromBytes(Table &table, QByteArrayView bytes, std::optional<QChar>
     }
     table.setRows(rows);
     table.endRebuild();
+    if (tooLarge >= 0)
+        throw VarnelError(VarnelError::format(
+            kCellTooLarge, {QString::number(rows + 1), QString::number(tooLarge + 1),
+                            QString::number(kMaxCellChars / 1024)}));
 }
 
 void CsvText::load(Table &table, const QString &fileName, std::optional<QChar> delimiter)

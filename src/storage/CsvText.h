@@ -15,6 +15,9 @@ class Table;
 class CsvText final
 {
 public:
+    // No cell of this program's tables comes near it; a longer one is refused, not loaded.
+    static constexpr qsizetype kMaxCellChars = 64 * 1024;
+
     // records[0] holds the field names. Atomic: a failed write leaves an earlier file.
     static void write(const QList<QStringList> &records, const QString &fileName);
     static QByteArray toBytes(const QList<QStringList> &records);
@@ -23,6 +26,8 @@ public:
     // beyond a line's fields keep their text. Text without any line leaves the table as it was.
     // The delimiter is detected from the first two lines unless the caller knows it (text this
     // program wrote itself, where a guess could split one column on a character of its names).
+    // A field over kMaxCellChars is refused, naming its line and field; the table is then left
+    // part loaded and is to be dropped.
     static void load(Table &table, const QString &fileName,
                      std::optional<QChar> delimiter = std::nullopt);
     static void fromBytes(Table &table, QByteArrayView bytes,

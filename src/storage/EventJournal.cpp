@@ -281,6 +281,12 @@ int EventJournal::entries() const
     return int(m_records.size());
 }
 
+qint64 EventJournal::bytes() const
+{
+    const QMutexLocker lock(&m_lock);
+    return m_bytes;
+}
+
 bool EventJournal::pastBound() const
 {
     const QMutexLocker lock(&m_lock);

@@ -101,6 +101,8 @@ public:
     void rebase(const QByteArray &digest, qint64 mark);
 
     int entries() const;
+    // The journal file's size as written so far.
+    qint64 bytes() const;
     bool pastBound() const;
 
 private:

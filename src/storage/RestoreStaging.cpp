@@ -1,18 +1,18 @@
 #include "storage/RestoreStaging.h"
 
 #include "common/PrivateFiles.h"
+#include "common/PlainText.h"
 #include "common/SystemReason.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"
 #include "storage/DiskSync.h"
 #include "storage/GridTableFile.h"
+#include "storage/RestoreIntent.h"
 #include "storage/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +29,7 @@ constexpr HeldText kCutShort{u"lblstrEntryCutShort",
 
 [[noreturn]] void refuse(const QString &entryName, const QString &reason)
 {
-    throw VarnelError(VarnelError::format(kRefused, {entryName, reason}));
+    throw VarnelError(VarnelError::format(kRefused, {PlainText::shortened(entryName), reason}));
 }
 
 // A name that is absolute or climbs with "..": never one of this program's backups.
@@ -48,7 +48,7 @@ RestoreStaging::RestoreStaging(const QString &programDir, const QStringList &dat
     : m_programDir(programDir)
     , m_dataNames(dataNames)
     // Beside the data files, so that each replacement is a rename within one file system.
-    , m_folder(QDir(programDir).filePath(u".restore-XXXXXX"_s))
+    , m_folder(QDir(programDir).filePath(RestoreIntent::kFolderPrefix.toString() + u"XXXXXX"_s))
 {
 }
 
@@ -90,6 +90,13 @@ void RestoreStaging::stage(const ZipArchive &archive)
         }
         m_names.append(name);
     }
+    if (!m_names.isEmpty())
+        DiskSync::syncFolderOf(QDir(m_folder.path()).filePath(m_names.constFirst()));
+}
+
+QString RestoreStaging::folderName() const
+{
+    return QDir(m_folder.path()).dirName();
 }
 
 void RestoreStaging::extract(const ZipArchive &archive, int index, const QString &entryName,
@@ -111,32 +118,12 @@ void RestoreStaging::extract(const ZipArchive &archive, int index, const QString
     });
     if (tooLarge)
         refuse(entryName, VarnelError::format(kTooLarge, {QString::number(kMaxEntryBytes >> 20)}));
-    if (!written || !file.flush())
+    // Synced before the restore's record names the folder: from then on it may be all that is
+    // left of these files.
+    if (!written || !DiskSync::syncFile(file))
         throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
                                               {target, SystemReason::of(file.errorString())}));
     if (!read)
         refuse(entryName, kCutShort.text());
     file.close();
-}
-
-void RestoreStaging::replace(QStringList &replaced)
-{
-    for (const QString &name : std::as_const(m_names)) {
-        const QString from = QDir(m_folder.path()).filePath(name);
-        const QString to = QDir(m_programDir).filePath(name);
-        {
-            // The data reaches the disk before the rename makes it the file.
-            QFile staged(from);
-            if (!staged.open(QIODevice::ReadWrite) || !DiskSync::syncFile(staged))
-                throw VarnelError(VarnelError::format(
-                    ErrorText::kCannotCreate, {to, SystemReason::of(staged.errorString())}));
-        }
-        // Replaces the old file in one step (a POSIX rename overwrites its target).
-        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) !=
-            0)
-            throw VarnelError(VarnelError::format(ErrorText::kCannotCreate,
-                                                  {to, SystemReason::of(qt_error_string(errno))}));
-        DiskSync::syncFolderOf(to);
-        replaced.append(name);
-    }
 }

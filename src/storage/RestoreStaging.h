@@ -9,6 +9,7 @@ class ZipArchive;
 // The checked first half of a restore: the archive's data entries extracted into a temporary
 // folder beside the files they will replace, each bounded in size and loadable as a Grid table
 // file, before any of those files is touched. An archive that fails a check changes nothing.
+// Each staged file and the folder are synced, ready for a RestoreIntent to name them.
 class RestoreStaging final
 {
 public:
@@ -24,9 +25,8 @@ public:
     void stage(const ZipArchive &archive);
     // The data files staged, in archive order.
     const QStringList &names() const { return m_names; }
-    // Moves each staged file over its namesake in one rename each; on a failure throws, with
-    // replaced holding the files already replaced.
-    void replace(QStringList &replaced);
+    // The staged folder's bare name, beside the data files.
+    QString folderName() const;
 
 private:
     QString dataNameOf(const QString &entryName) const;

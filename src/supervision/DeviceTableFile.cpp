@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr HeldText kMarksApart{u"lblstrJournalMarksApart",
@@ -44,6 +47,8 @@ QByteArray DeviceTableFile::read()
     m_writes.waitForWrites();
     const FileContent content(m_path);
     GridTableFile::fromBytes(m_devices, content.bytes());
+    m_fileBytes = content.bytes().size();
+    m_savedAt = m_clock.now();
     return EventJournal::digestOf(content.bytes());
 }
 
@@ -85,15 +90,20 @@ void DeviceTableFile::openJournal(const QByteArray &fileDigest)
     } catch (const VarnelError &) {
         m_journalOpen = false; // marks wait for whole-file writes instead
     }
-    // Replayed marks reach the file with the first flush.
-    m_saveDue = !m_journalOpen || (follows && !journal.entries.isEmpty());
+    m_journalBytes = m_journalOpen ? m_journal.bytes() : 0;
+    // Replayed marks stay in the journal until it passes its bound.
+    m_saveDue = !m_journalOpen || rewriteDue();
 }
 
 void DeviceTableFile::mark(int row)
 {
     ++m_marks;
+    ++m_unsynced;
     if (m_journalOpen) {
-        m_writes.run([this, record = DeviceMarks::of(m_devices, row)] {
+        QStringList record = DeviceMarks::of(m_devices, row);
+        // Counted here: the worker may not have appended the records yet when a flush looks.
+        m_journalBytes += EventJournal::recordOf(record).size();
+        m_writes.run([this, record = std::move(record)] {
             try {
                 m_journal.append(record);
             } catch (const VarnelError &error) {
@@ -112,7 +122,10 @@ void DeviceTableFile::save()
     if (DamagedFile::isHeld(m_path))
         return;
     m_marks = 0;
+    m_unsynced = 0;
+    m_journalBytes = 0;
     m_saveDue = false;
+    m_savedAt = m_clock.now();
     ++m_writing;
     // Only the snapshot is taken here: at 50,000 devices writing out the table takes hundreds
     // of milliseconds, which a burst of reports must not wait for every flush. A journal whose
@@ -147,8 +160,9 @@ void DeviceTableFile::writeOnWorker(const TableContent &content, bool resetJourn
     }
     try {
         m_journal.reset(EventJournal::digestOf(bytes));
-        m_writes.later([this] {
+        m_writes.later([this, size = bytes.size()] {
             --m_writing;
+            m_fileBytes = size;
             m_journalOpen = true;
             m_writes.succeeded();
         });
@@ -164,15 +178,44 @@ void DeviceTableFile::writeOnWorker(const TableContent &content, bool resetJourn
     }
 }
 
+bool DeviceTableFile::rewriteDue() const
+{
+    // Marks the journal cannot take exist only in the table.
+    if (m_marks > 0 && (!m_journalOpen || m_clock.now() - m_savedAt >= kRewriteSeconds))
+        return true;
+    return m_journalBytes > std::max(kRewriteBytes, m_fileBytes / 8);
+}
+
 void DeviceTableFile::flush()
 {
-    if (m_writing > 0) {
-        // A slow disk: one snapshot at a time waits for it, not one per flush.
+    if (m_saveDue || rewriteDue()) {
+        if (m_writing == 0) {
+            save();
+            return;
+        }
+        // A slow disk: one snapshot at a time waits for it, not one per flush; the marks
+        // meanwhile are made durable in the journal.
         scheduleFlush();
-        return;
     }
-    if (m_saveDue || m_marks > 0)
-        save();
+    if (m_unsynced > 0 && m_journalOpen)
+        syncJournal();
+}
+
+void DeviceTableFile::syncJournal()
+{
+    m_unsynced = 0;
+    m_writes.run([this] {
+        try {
+            m_journal.sync();
+        } catch (const VarnelError &error) {
+            // Until the disk takes the journal again the marks wait for a whole-file write.
+            m_writes.later([this, message = error.message()] {
+                m_saveDue = true;
+                m_writes.reportOnce(message);
+                scheduleFlush();
+            });
+        }
+    });
 }
 
 void DeviceTableFile::scheduleFlush()
@@ -185,7 +228,7 @@ void DeviceTableFile::startFlushing(int delayMs)
 {
     m_flushDelayMs = delayMs;
     m_flushing = true;
-    if (m_saveDue || m_marks > 0)
+    if (m_saveDue || m_unsynced > 0)
         scheduleFlush();
 }
 

@@ -61,11 +61,13 @@ public:
     // Has the whole Device table written to "Devices.bin" from a snapshot taken now, on the
     // file's worker. A damaged file that could not be kept aside is left alone.
     void SaveStatusTable() override;
-    // A battery mark: sets the Battery cell of row and journals it; "Devices.bin" follows
-    // within the flush delay.
+    // A battery mark: sets the Battery cell of row and journals it; the journal is synced
+    // within the flush delay, and "Devices.bin" rewritten once the journal is past its bound.
     void markBattery(int row, const QString &value);
-    // From now on, marks reach "Devices.bin" delayMs after the first of each burst.
+    // From now on, marks are made durable delayMs after the first of each burst.
     void startFlushing(int delayMs) { m_file.startFlushing(delayMs); }
+    // What the flush delay runs: the marks so far made durable, the file rewritten if due.
+    void flush() { m_file.flush(); }
     // At exit: writes what "Devices.bin" lacks and waits until it is written.
     void finishSaving() { m_file.finish(); }
     // Waits until every write of "Devices.bin" asked for so far is done.

@@ -370,6 +370,9 @@ void TestAlertDelivery::transports_data()
         << u"Пощенският сървър отказа получател или подател"_s;
     QTest::newRow("garbage") << u"garbage"_s << none << false << QString() << to
                              << u"Неразбираем отговор от пощенския сървър"_s;
+    // A line without a reply code: told as such at once, not after the answer's time-out.
+    QTest::newRow("no reply code") << u"nocode"_s << none << false << QString() << to
+                                   << u"Неразбираем отговор от пощенския сървър"_s;
     QTest::newRow("malformed address")
         << u"plain"_s << none << false << QString() << u"maint@exa mple.org"_s
         << u"Невалидна настройка за известия: maint@exa mple.org"_s;

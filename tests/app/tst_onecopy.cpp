@@ -95,6 +95,7 @@ class TestOneCopy : public QObject
 
 private slots:
     void secondStartHandsOverAndEnds();
+    void secondStartOutOfReachEndsTouchingNothing_data();
     void secondStartOutOfReachEndsTouchingNothing();
     void copiesStartedTogetherLeaveOne_data();
     void copiesStartedTogetherLeaveOne();
@@ -124,8 +125,17 @@ void TestOneCopy::secondStartHandsOverAndEnds()
     end(first);
 }
 
+void TestOneCopy::secondStartOutOfReachEndsTouchingNothing_data()
+{
+    QTest::addColumn<bool>("lockFileDeleted");
+    QTest::newRow("lock file in place") << false;
+    // A cleanup script or a user tidying the folder while the first copy runs.
+    QTest::newRow("lock file deleted") << true;
+}
+
 void TestOneCopy::secondStartOutOfReachEndsTouchingNothing()
 {
+    QFETCH(bool, lockFileDeleted);
     ProgramFolder folder;
     QVERIFY(folder.create());
     QTemporaryDir firstRuntime;
@@ -138,6 +148,8 @@ void TestOneCopy::secondStartOutOfReachEndsTouchingNothing()
     // Held still, the first copy changes nothing itself while the second runs, and keeps its
     // lock.
     QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
+    if (lockFileDeleted)
+        QVERIFY(QFile::remove(folder.dir.filePath(u"varnel.lock"_s)));
     const QMap<QString, QString> before = folder.snapshot();
 
     // As from cron, su or ssh: another runtime folder, so the first copy's socket is out of

@@ -16,6 +16,7 @@ class TestProgramLock : public QObject
 private slots:
     void oneHolderAtATime();
     void unavailableWhereNoFileCanBe();
+    void deletedFileStillKeepsOthersOut();
 };
 
 void TestProgramLock::oneHolderAtATime()
@@ -45,6 +46,24 @@ void TestProgramLock::unavailableWhereNoFileCanBe()
     QCOMPARE(lock.tryLock(), ProgramLock::Result::Unavailable);
     QVERIFY(!lock.errorString().isEmpty());
     QVERIFY(!QFileInfo::exists(dir.filePath(u"missing"_s)));
+}
+
+void TestProgramLock::deletedFileStillKeepsOthersOut()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"varnel.lock"_s);
+    auto first = std::make_unique<ProgramLock>(path);
+    QCOMPARE(first->tryLock(), ProgramLock::Result::Held);
+    // A cleanup script or a user tidying the folder.
+    QVERIFY(QFile::remove(path));
+
+    ProgramLock second(path);
+    QCOMPARE(second.tryLock(), ProgramLock::Result::HeldByAnother);
+    // Turned away without leaving a file of its own.
+    QVERIFY(!QFileInfo::exists(path));
+
+    first.reset();
+    QCOMPARE(second.tryLock(), ProgramLock::Result::Held);
 }
 
 QTEST_GUILESS_MAIN(TestProgramLock)

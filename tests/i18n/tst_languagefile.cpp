@@ -23,6 +23,7 @@ private slots:
     void encodings();
     void failures_data();
     void failures();
+    void brokenEscapesNoted();
     void parametersOnly();
     void languageId_data();
     void languageId();
@@ -213,6 +214,23 @@ void TestLanguageFile::failures()
     } catch (const VarnelError &e) {
         QCOMPARE(e.message(), message);
     }
+}
+
+void TestLanguageFile::brokenEscapesNoted()
+{
+    QByteArray text("[$CONSTANTS]\r\nname=a\\Nb\r\n[FormGSM]\r\n1=fine\\32\r\n2=tail\\\r\n");
+    for (int id = 3; id < 3 + LanguageFile::kMaxFaultsListed; ++id)
+        text += QByteArray::number(id) + "=\\q\r\n";
+    const LanguageFile file = LanguageFile::parse(text);
+    QCOMPARE(file.constants().value(u"name"_s), u"a\\Nb"_s);
+    QCOMPARE(file.value(u"FormGSM", 1), u"fine "_s);
+    QCOMPARE(file.value(u"FormGSM", 2), u"tail\\"_s);
+    QCOMPARE(file.value(u"FormGSM", 3), u"\\q"_s);
+    // Listed up to the bound, each with its line.
+    QCOMPARE(file.faults().size(), LanguageFile::kMaxFaultsListed);
+    QCOMPARE(file.faults().at(0), u"Line 1: broken escape (\\N), shown as written"_s);
+    QCOMPARE(file.faults().at(1), u"Line 4: broken escape (\\), shown as written"_s);
+    QCOMPARE(file.faults().at(2), u"Line 5: broken escape (\\q), shown as written"_s);
 }
 
 void TestLanguageFile::parametersOnly()

@@ -67,6 +67,7 @@ private slots:
     void pressWithoutLanguageFiles();
     void brokenFileWhenPressed();
     void brokenFileAtStartup();
+    void brokenEscapesAppliedAndTold();
     void reselectingReappliesNothing();
 };
 
@@ -200,6 +201,18 @@ void TestLanguageSwitcher::reselectingReappliesNothing()
     f.write(0, "LANGID=2057\r\n[FormGSM]\r\n23=Edited\r\n");
     f.switcher.selectLanguage(1);
     QCOMPARE(f.comTrouble, u"Edited"_s);
+}
+
+void TestLanguageSwitcher::brokenEscapesAppliedAndTold()
+{
+    Fixture f({"LANGID=2057\r\n[FormGSM]\r\n23=No problems \\x here\\\r\n"});
+    const LanguageSwitcher::Choice choice = f.switcher.chooseAtStartup(true);
+    // Applied as far as it is usable, the broken escapes as written, and the operator told
+    // which file and line.
+    QVERIFY(choice.languageFlag);
+    QCOMPARE(f.comTrouble, u"No problems \\x here\\"_s);
+    QCOMPARE(choice.error, u"Some texts of \"%1\" are shown as written:\nLine 2: broken escape "
+                           u"(\\x, \\), shown as written"_s.arg(f.dir.filePath(u"lang0.lng"_s)));
 }
 
 QTEST_GUILESS_MAIN(TestLanguageSwitcher)

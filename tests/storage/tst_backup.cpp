@@ -361,6 +361,10 @@ void TestBackup::refusedArchiveChangesNothing_data()
     QTest::newRow("absolute name")
         << QList<Entry>{{u"/tmp/clients.dbt"_s, good}} << false
         << u"Archive entry \"/tmp/clients.dbt\" refused: its name leads out"_s;
+    // The longest name an entry can have: quoted by its start and end only.
+    QTest::newRow("name of 64 KB")
+        << QList<Entry>{goodClients, {QString(65000, u'a') + u"/Log.dbt"_s, "garbage"}} << false
+        << u"Archive entry \"aaaaaaaaaa"_s;
     QTest::newRow("over the size bound")
         << QList<Entry>{goodClients,
                         {u"Log.dbt"_s, QByteArray(RestoreStaging::kMaxEntryBytes + 1, '\0'),
@@ -399,6 +403,7 @@ void TestBackup::refusedArchiveChangesNothing()
         QFAIL("a crafted archive was restored");
     } catch (const VarnelError &error) {
         QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
+        QVERIFY2(error.message().size() < 400, qPrintable(error.message().left(400)));
     }
     QVERIFY(!touched);
     QCOMPARE(get(u"clients.dbt"_s), clients);

@@ -281,6 +281,13 @@ void TestContactImport::failureChangesNothing_data()
                                   << u"unable to open database file"_s;
     QTest::newRow("no contacts table") << QStringList{u"CREATE TABLE people(id, name, phone)"_s}
                                        << QByteArray() << u"no such table: contacts"_s;
+    QTest::newRow("oversized value")
+        << QStringList{u"CREATE TABLE contacts(id, name, phone)"_s,
+                       u"INSERT INTO contacts VALUES(1, 'Ivan', '0888111222')"_s,
+                       u"INSERT INTO contacts VALUES(2, replace(hex(zeroblob(65537)), '00', 'x'), '1')"_s}
+        << QByteArray()
+        << u"Row 2, column \"name\" of the contacts holds more than 64 KiB; nothing was "
+           u"imported."_s;
     QTest::newRow("not a database")
         << QStringList() << QByteArray("id,name,phone\r\n1,Ivan,0888111222\r\n").repeated(40)
         << u"file is not a database"_s;

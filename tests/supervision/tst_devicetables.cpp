@@ -3,6 +3,7 @@
 #include "common/VarnelError.h"
 #include "storage/EventJournal.h"
 #include "storage/GridTableFile.h"
+#include "supervision/DeviceTableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,8 @@ private slots:
     void damagedFileIsSetAside_data();
     void damagedFileIsSetAside();
     void marksComeBackFromTheJournal();
-    void flushWritesTheFileAndEmptiesTheJournal();
+    void flushRewritesTheFileOnlyWhenDue_data();
+    void flushRewritesTheFileOnlyWhenDue();
     void journalOfAnotherFile_data();
     void journalOfAnotherFile();
 };
@@ -288,22 +290,53 @@ void TestDeviceTables::marksComeBackFromTheJournal()
     QCOMPARE(reported.count(), 0);
 }
 
-void TestDeviceTables::flushWritesTheFileAndEmptiesTheJournal()
+void TestDeviceTables::flushRewritesTheFileOnlyWhenDue_data()
 {
+    QTest::addColumn<int>("marks"); // 0: enough to pass the journal's bound
+    QTest::addColumn<qint64>("secondsLater");
+    QTest::addColumn<bool>("rewritten");
+    QTest::newRow("isolated marks: the journal only") << 2 << qint64(60) << false;
+    QTest::newRow("journal past its bound") << 0 << qint64(60) << true;
+    QTest::newRow("an hour after the file") << 2 << DeviceTableFile::kRewriteSeconds << true;
+}
+
+void TestDeviceTables::flushRewritesTheFileOnlyWhenDue()
+{
+    QFETCH(int, marks);
+    QFETCH(qint64, secondsLater);
+    QFETCH(bool, rewritten);
     SupervisionFixture f;
     loadThreeDevices(f);
     const QString path = f.workingDir.filePath(u"Devices.bin"_s);
-    f.tables.startFlushing(50);
-    f.tables.markBattery(3, u"1710237600"_s);
-    f.tables.markBattery(1, u"1710237601"_s);
-    // The whole table, byte for byte as a direct save writes it, within the flush delay.
-    const QByteArray expected = GridTableFile::toBytes(f.tables.devices());
-    QTRY_COMPARE_WITH_TIMEOUT(contentOf(path), expected, 5000);
+    const QByteArray file = contentOf(path);
+    const qint64 recordBytes =
+        EventJournal::recordOf({u"0888000003"_s, u"1710237600"_s, u"3"_s}).size();
+    const int count = marks > 0 ? marks : int(DeviceTableFile::kRewriteBytes / recordBytes) + 1;
+    f.clock.set(SupervisionFixture::kNow + secondsLater);
+    for (int i = 0; i < count; ++i)
+        f.tables.markBattery(1 + i % 3, QString::number(1710237600 + i));
+    f.tables.flush();
     f.tables.waitForSaves();
+
     const EventJournal::Contents journal = EventJournal(f.tables.devicesJournalPath()).read();
-    QCOMPARE(journal.entries.size(), 0);
-    QCOMPARE(journal.base, EventJournal::digestOf(expected));
-    f.tables.finishSaving();
+    if (rewritten) {
+        // The whole table, byte for byte as a direct save writes it, and the journal emptied.
+        const QByteArray expected = GridTableFile::toBytes(f.tables.devices());
+        QCOMPARE(contentOf(path), expected);
+        QCOMPARE(journal.entries.size(), 0);
+        QCOMPARE(journal.base, EventJournal::digestOf(expected));
+    } else {
+        QCOMPARE(contentOf(path), file);
+        QCOMPARE(journal.entries.size(), count);
+        QCOMPARE(journal.base, EventJournal::digestOf(file));
+    }
+    // Either way the next start finds every mark.
+    OperatorChannel reports;
+    DeviceTables again(f.clock, f.programDir.path(), f.workingDir.path(), reports);
+    QVERIFY(again.loadDevices());
+    for (int row = 1; row <= 3; ++row)
+        QCOMPARE(again.devices().cell(DeviceTables::kDeviceBattery, row),
+                 f.tables.devices().cell(DeviceTables::kDeviceBattery, row));
 }
 
 void TestDeviceTables::journalOfAnotherFile_data()

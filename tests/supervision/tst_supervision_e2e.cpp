@@ -10,7 +10,9 @@
 #include "modem/PortCatalogue.h"
 #include "modem/SteadyClock.h"
 #include "modem/TraceSink.h"
+#include "storage/EventJournal.h"
 #include "storage/GridTableFile.h"
+#include "supervision/DeviceMarks.h"
 #include "supervision/PeriodicTest.h"
 #include "supervision/Registrar.h"
 #include "supervision/SettingsTestSchedule.h"
@@ -176,13 +178,21 @@ void TestSupervisionEndToEnd::batterySmsRoundTrip()
     e.setDevices({{u"Мария"_s, u"0888000001"_s, {}, {}}, {u"Иван"_s, u"0888123456"_s, {}, {}}});
     QVERIFY(e.connectTo({}));
     const QString devicesPath = e.workingDir.filePath(u"Devices.bin"_s);
-    // A mark is journaled at once and reaches the file with the next flush, as at run time.
+    // A mark is journaled at once and synced with the next flush, as at run time.
     e.tables.startFlushing(20);
+    // As the next start reads it: the file and the marks journaled since it was written.
     const auto savedBattery = [&] {
         if (!QFile::exists(devicesPath))
             return u"(no file)"_s;
+        QFile file(devicesPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return u"(unreadable)"_s;
+        const QByteArray bytes = file.readAll();
         Table saved(1);
-        GridTableFile::load(saved, devicesPath);
+        GridTableFile::fromBytes(saved, bytes);
+        const EventJournal::Contents journal = EventJournal(e.tables.devicesJournalPath()).read();
+        if (journal.base == EventJournal::digestOf(bytes))
+            DeviceMarks::replay(saved, journal.entries);
         return saved.cell(DeviceTables::kDeviceBattery, 2);
     };
 

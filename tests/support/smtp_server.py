@@ -4,7 +4,8 @@
 Prints "PORT <n>" once it listens, then one JSON line per accepted message:
 {"from", "to", "subject" (decoded), "message_id", "body" (decoded), "raw" bytes' length}.
 Modes: plain, starttls, tls (implicit), hang (accepts and never answers), garbage,
-hold (takes the whole message, prints "HELD" and never answers after its end).
+hold (takes the whole message, prints "HELD" and never answers after its end), nocode
+(a greeting with no reply code, then silence).
 With --user/--password every message needs AUTH. A recipient starting with "refused" gets 550.
 """
 import argparse
@@ -58,7 +59,7 @@ def tls_context(cert, key):
     return context
 
 
-def raw_server(port, garbage):
+def raw_server(port, mode):
     listener = socket.socket()
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", port))
@@ -68,8 +69,10 @@ def raw_server(port, garbage):
     while True:
         connection, _ = listener.accept()
         held.append(connection)
-        if garbage:
+        if mode == "garbage":
             connection.sendall(b"220-\x00\xff this is no mail server\r\n999 \xfe\xff\r\n")
+        elif mode == "nocode":
+            connection.sendall(b"this is no mail server\r\n")
 
 
 def main():
@@ -83,8 +86,8 @@ def main():
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
 
-    if args.mode in ("hang", "garbage"):
-        raw_server(args.port, args.mode == "garbage")
+    if args.mode in ("hang", "garbage", "nocode"):
+        raw_server(args.port, args.mode)
         return
 
     port = args.port

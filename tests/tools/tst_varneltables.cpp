@@ -123,6 +123,11 @@ void TestVarnelTables::failuresExitWithOne_data()
     QTest::newRow("import of an empty file")
         << QStringList{u"import"_s, u"@/input"_s, u"@/out.dbt"_s} << QByteArray()
         << u"File is empty"_s;
+    // A cell past the bound on the second line: refused, not carried into the table file.
+    QTest::newRow("import of an oversized cell")
+        << QStringList{u"import"_s, u"@/input"_s, u"@/out.dbt"_s}
+        << "name,phone\r\nIvan,\"" + QByteArray(CsvText::kMaxCellChars + 1, 'x') + "\"\r\n"
+        << u"Line 2, field 2 holds more than 64 KiB; nothing was imported."_s;
     QTest::newRow("import into a missing directory")
         << QStringList{u"import"_s, u"@/input"_s, u"@/no/out.dbt"_s} << QByteArray("a,b\r\n")
         << u"Cannot create file \"@/no/out.dbt\". "_s;
