@@ -59,6 +59,8 @@ public:
     void onTestConcluded(const TestSummary &summary);
     void onPortLost() { m_link.onPortLost(); }
     void onConnectionShown(bool connected) { m_link.onConnectionShown(connected); }
+    // Tells when the link has been gone as long as the settings ask before anyone is told.
+    LinkLossWatch &linkLoss() { return m_link; }
     void onOperatorReported(const QString &message);
 
     // A test message through the outbox, tried at once; answered by testAnswered.

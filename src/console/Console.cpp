@@ -40,6 +40,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_backup(paths.programDir, clock)
     , m_contactImport(paths.workingDir, m_clientTables)
     , m_alerts(*this, intervals.alerts)
+    , m_followUp(*this)
     , m_language({m_switcher, m_settings, m_log, m_modemState, m_messages, m_battProblems,
                   m_commProblems, m_operator})
     , m_mqtt(*this)
@@ -105,6 +106,7 @@ void Console::start()
     m_operator.guarded([&] { clientsLoaded = m_devices.loadClients(); });
     m_operator.guarded([&] { devicesLoaded = m_devices.loadDevices(); });
     m_operator.guarded([this] { m_log.LoadLog(); });
+    m_followUp.load();
     // Every gap in supervision shows in the logbook: a run that ended without its exit steps,
     // and a start by the service manager (with the session, or again after a crash).
     if (m_runMarker.left())
