@@ -42,6 +42,7 @@ Console::Console(const Paths &paths, const Clock &clock, const MonotonicClock &m
     , m_backup(paths.programDir, clock)
     , m_contactImport(paths.workingDir, m_clientTables)
     , m_alerts(*this, intervals.alerts)
+    , m_followUp(*this)
     , m_language({m_switcher, m_settings, m_log, m_modemState, m_messages, m_battProblems,
                   m_commProblems, m_operator})
     , m_mqtt(*this)
@@ -99,6 +100,7 @@ void Console::start()
     m_operator.guarded([&] { restore = m_backup.recoverRestore(); });
     const bool restoreBegun = restore.found == RestoreIntent::Found::Begun;
     const SiteRecords::Loaded loaded = m_records.load(m_intervals.logSaveDelayMs);
+    m_followUp.load();
     // Every gap in supervision shows in the logbook: a run that ended without its exit steps,
     // and a start by the service manager (with the session, or again after a crash).
     if (m_runMarker.left())

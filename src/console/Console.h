@@ -8,6 +8,7 @@
 #include "console/AlertFeed.h"
 #include "console/ConsoleCommands.h"
 #include "console/ConsoleIntervals.h"
+#include "console/FollowUpFeed.h"
 #include "console/LanguageInForce.h"
 #include "console/MqttFeed.h"
 #include "console/RunMarker.h"
@@ -110,6 +111,7 @@ public:
     BackupWriter &backupWriter() { return m_backupWriter; }
     AlertFeed &alerts() { return m_alerts; }
     MqttFeed &mqtt() { return m_mqtt; }
+    FollowUpFeed &followUp() { return m_followUp; }
 
 signals:
     // Start-up has run to its end.
@@ -165,6 +167,7 @@ private:
     Backup m_backup;
     ContactImport m_contactImport;
     AlertFeed m_alerts;
+    FollowUpFeed m_followUp;
     LanguageInForce m_language;
     // Before the commands, which pass its test answers on.
     MqttFeed m_mqtt;

@@ -38,6 +38,7 @@ constexpr HeldText kRestoredNone{u"lblstrRestoredNone",
 } // namespace
 
 const QStringList Backup::kEntryNames{u"clients.dbt"_s, u"Log.dbt"_s, u"ClientLog.dbt"_s};
+const QStringList Backup::kAppendedNames{u"FollowUp.bin"_s};
 
 Backup::Backup(const QString &programDir, const Clock &clock)
     : m_programDir(programDir)
@@ -74,7 +75,7 @@ Backup::Snapshot Backup::takeSnapshot() const
     for (const QString &name : kEntryNames) {
         if (std::optional<TableContent> table =
                 m_tableContent ? m_tableContent(name) : std::nullopt) {
-            snapshot.files.append({name, std::move(table), nullptr});
+            snapshot.files.append({name, std::move(table), nullptr, {}});
             continue;
         }
         auto file = std::make_shared<QFile>(programDir.filePath(name));
@@ -83,7 +84,17 @@ Backup::Snapshot Backup::takeSnapshot() const
         if (!file->open(QIODevice::ReadOnly))
             throw VarnelError(VarnelError::format(
                 ErrorText::kCannotOpen, {file->fileName(), SystemReason::of(file->errorString())}));
-        snapshot.files.append({name, {}, std::move(file)});
+        snapshot.files.append({name, {}, std::move(file), {}});
+    }
+    // An append under way while the archive is written would reach it cut short.
+    for (const QString &name : kAppendedNames) {
+        QFile file(programDir.filePath(name));
+        if (!file.exists())
+            continue;
+        if (!file.open(QIODevice::ReadOnly))
+            throw VarnelError(VarnelError::format(
+                ErrorText::kCannotOpen, {file.fileName(), SystemReason::of(file.errorString())}));
+        snapshot.files.append({name, {}, nullptr, readWhole(file)});
     }
     return snapshot;
 }
@@ -108,8 +119,9 @@ void Backup::write(const Snapshot &snapshot)
         ZipArchive archive(part, ZipArchive::Mode::CreateOrUpdate);
         for (const Snapshot::File &file : snapshot.files) {
             if (!archive.contains(file.name))
-                archive.add(file.name, file.open ? readWhole(*file.open)
-                                                 : GridTableFile::toBytes(*file.table));
+                archive.add(file.name, file.open    ? readWhole(*file.open)
+                                       : file.table ? GridTableFile::toBytes(*file.table)
+                                                    : file.bytes);
         }
         archive.commit();
         QFile written(part);

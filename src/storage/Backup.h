@@ -24,6 +24,9 @@ class Backup final
 public:
     // The entries, in the order they are added, and the only names a restore writes.
     static const QStringList kEntryNames;
+    // Files that are appended to in place rather than replaced, taken whole when the snapshot
+    // is: archived after the tables, and not written by restore().
+    static const QStringList kAppendedNames;
     // An archive is built under its name with this suffix, then renamed.
     static inline const QString kPartSuffix = QStringLiteral(".part");
 
@@ -52,7 +55,8 @@ public:
         {
             QString name;
             std::optional<TableContent> table; // written out from its table, or
-            std::shared_ptr<QFile> open;       // read when the archive is written
+            std::shared_ptr<QFile> open;       // read when the archive is written, or
+            QByteArray bytes;                  // as read when the snapshot was taken
         };
         QString archive;
         QList<File> files;

@@ -121,6 +121,7 @@ private slots:
     void init();
     void firstBackupHoldsExistingDataFilesByBareName();
     void sameMinuteKeepsFirstBackup();
+    void appendedFileIsArchivedAsAtTheSnapshot();
     void storesWhatDeflateWouldEnlarge_data();
     void storesWhatDeflateWouldEnlarge();
     void automaticBackupCanBeSwitchedOff();
@@ -204,6 +205,23 @@ void TestBackup::sameMinuteKeepsFirstBackup()
     QCOMPARE(next, archivePath(u"20231015_0931.zip"_s));
     QCOMPARE(readArchive(next).value(0).bytes, QByteArray("second"));
     QCOMPARE(QDir(backup.archiveFolder()).entryList(QDir::Files).size(), 2);
+}
+
+void TestBackup::appendedFileIsArchivedAsAtTheSnapshot()
+{
+    put(u"Log.dbt"_s, "log");
+    put(u"FollowUp.bin"_s, "two entries");
+    Backup backup(m_program->path(), m_clock);
+    const Backup::Snapshot snapshot = backup.takeSnapshot();
+    // Appended to in place while the archive waits for the writer's thread.
+    QFile file(path(u"FollowUp.bin"_s));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(" and half a thi");
+    file.close();
+    Backup::write(snapshot);
+    const QList<Entry> entries = readArchive(snapshot.archive);
+    QCOMPARE(namesOf(entries), (QStringList{u"Log.dbt"_s, u"FollowUp.bin"_s}));
+    QCOMPARE(entries[1].bytes, QByteArray("two entries"));
 }
 
 void TestBackup::storesWhatDeflateWouldEnlarge_data()
