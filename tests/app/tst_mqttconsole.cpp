@@ -86,6 +86,23 @@ void TestMqttConsole::siteSeenFromTheBroker()
         json(reader.last(u"varnel/app/state"_s)->payload).value(u"link"_s).toString(),
         u"connected"_s, 15000);
     QCOMPARE(json(reader.last(u"varnel/app/state"_s)->payload).value(u"devices"_s).toInt(), 5);
+    // The GSM status for machines: the simulated controller reports GSM ready (status byte 1).
+    QTRY_COMPARE_WITH_TIMEOUT(
+        json(reader.last(u"varnel/app/state"_s)->payload).value(u"gsm_ready"_s), QJsonValue(true),
+        15000);
+    QCOMPARE(json(reader.last(u"varnel/app/state"_s)->payload).value(u"gsm_status_code"_s),
+             QJsonValue(1));
+    // Any other byte is not ready, whatever its bit 0 says; the byte itself goes out as it came.
+    simulator.write("status 03\n");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        json(reader.last(u"varnel/app/state"_s)->payload).value(u"gsm_status_code"_s),
+        QJsonValue(3), 15000);
+    QCOMPARE(json(reader.last(u"varnel/app/state"_s)->payload).value(u"gsm_ready"_s),
+             QJsonValue(false));
+    simulator.write("status 01\n");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        json(reader.last(u"varnel/app/state"_s)->payload).value(u"gsm_ready"_s), QJsonValue(true),
+        15000);
 
     // A low-battery SMS: one event, and the device's own topic says so.
     simulator.write("sms +359" + kSite.phone(1).mid(1).toLatin1() + " 020\n");

@@ -6,14 +6,18 @@
 #include <QDir>
 #include <QString>
 
-// A registered site for the real console: devices "Лампа 0", "Лампа 1", ... with phones
-// "0888100000", "0888100001", ..., the same rows in "clients.dbt" and "Devices.bin". Device i
-// of a stream counts on past the last one, starting again from the first.
+// A registered site for the real console: devices "Лампа 0", "Лампа 1", ... (or all of one
+// name) with phones "0888100000", "0888100001", ..., the same rows in "clients.dbt" and
+// "Devices.bin". Device i of a stream counts on past the last one, starting again from the first.
 struct SiteTables
 {
     int devices;
+    QString sharedName = {}; // when not empty, the name of every device
 
-    QString name(int i) const { return QStringLiteral("Лампа %1").arg(i % devices); }
+    QString name(int i) const
+    {
+        return sharedName.isEmpty() ? QStringLiteral("Лампа %1").arg(i % devices) : sharedName;
+    }
     QString phone(int i) const { return QStringLiteral("0888%1").arg(100000 + i % devices); }
 
     void write(const QDir &dir) const
