@@ -13,6 +13,40 @@ QString brokerOf(const MqttSettings &settings)
     return settings.host.trimmed() + u':' + QString::number(settings.port);
 }
 
+QString wordOf(FaultState state)
+{
+    switch (state) {
+    case FaultState::Open:
+        return u"open"_s;
+    case FaultState::Acknowledged:
+        return u"acknowledged"_s;
+    case FaultState::ActionRecorded:
+        return u"action"_s;
+    case FaultState::Closed:
+        break;
+    }
+    return {};
+}
+
+// Each device with an unclosed fault: the one least far along, with the last thing written of
+// it; a note only a person wrote.
+FaultMarks faultMarksOf(const FollowUpBook &book)
+{
+    FaultMarks marks;
+    QHash<QString, FaultState> least;
+    for (const int id : book.faults()) {
+        const QString &phone = book.openingOf(id).phone;
+        const FaultState state = book.stateOf(id);
+        if (state == FaultState::Closed || phone.isEmpty() ||
+            (least.contains(phone) && least.value(phone) <= state))
+            continue;
+        least.insert(phone, state);
+        const FollowUpEntry &last = book.lastOf(id);
+        marks.insert(phone, {wordOf(state), last.who.isEmpty() ? QString() : last.text});
+    }
+    return marks;
+}
+
 } // namespace
 
 MqttFeed::MqttFeed(Console &console, QObject *parent)
@@ -31,6 +65,10 @@ MqttFeed::MqttFeed(Console &console, QObject *parent)
             restart();
         }
         tryWaitingTest();
+    });
+    connect(&console.followUp(), &FollowUpFeed::changed, this, [this] {
+        if (m_publisher)
+            m_publisher->setFaultMarks(faultMarksOf(m_console.followUp().book()));
     });
     connect(&m_probe, &MqttProbe::answered, this, [this](MqttFault fault) {
         const MessageCatalogue &messages = m_console.messages();
@@ -72,6 +110,7 @@ void MqttFeed::restart()
         [this] { return m_account.password().value_or(QString()); }, m_console.eventLog(),
         m_console.deviceTables(), m_console.messages(), m_console.operatorChannel());
     m_publisher->setState(siteState());
+    m_publisher->setFaultMarks(faultMarksOf(m_console.followUp().book()));
     m_publisher->start();
 }
 

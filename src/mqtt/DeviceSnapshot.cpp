@@ -5,7 +5,7 @@
 #include "mqtt/TopicName.h"
 #include "supervision/DeviceTables.h"
 
-DeviceSnapshot::Changes DeviceSnapshot::update(const Table &devices)
+DeviceSnapshot::Changes DeviceSnapshot::update(const Table &devices, const FaultMarks &marks)
 {
     Changes changes;
     QHash<QString, Device> now;
@@ -18,14 +18,18 @@ DeviceSnapshot::Changes DeviceSnapshot::update(const Table &devices)
         const QString name = devices.cell(DeviceTables::kDeviceName, row);
         const qint32 failedTest = devices.intAt(DeviceTables::kDeviceStatus, row);
         const qint32 lowBattery = devices.intAt(DeviceTables::kDeviceBattery, row);
+        const FaultMark mark = marks.value(phone);
         const auto before = m_devices.constFind(phone);
         Device entry;
         if (before != m_devices.cend() && before->name == name &&
-            before->failedTest == failedTest && before->lowBattery == lowBattery) {
+            before->failedTest == failedTest && before->lowBattery == lowBattery &&
+            before->mark == mark) {
             entry = *before;
         } else {
-            entry = {name, SitePayloads::device({name, phone, failedTest, lowBattery}), failedTest,
-                     lowBattery};
+            entry = {
+                name,
+                SitePayloads::device({name, phone, failedTest, lowBattery, mark.state, mark.note}),
+                failedTest, lowBattery, mark};
             if (before == m_devices.cend() || before->payload != entry.payload)
                 changes.changed.append(phone);
         }

@@ -96,6 +96,8 @@ QByteArray device(const Device &device)
         {u"battery_low"_s, device.lowBattery != 0},
         {u"last_result"_s, failed ? u"failed"_s : u"ok"_s},
         {u"last_result_time"_s, failed ? isoTime(device.failedTest) : QString()},
+        {u"fault_state"_s, device.faultState.isEmpty() ? u"none"_s : device.faultState},
+        {u"fault_note"_s, device.faultNote},
     });
 }
 

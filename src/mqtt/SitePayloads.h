@@ -33,6 +33,8 @@ struct Device
     QString phone;
     qint64 failedTest = 0; // the Device table's Status: time of the last failed test
     qint64 lowBattery = 0; // the Device table's Battery: time of the low-battery report
+    QString faultState{};  // its unclosed fault's follow-up state; empty for none
+    QString faultNote{};   // the last note or action recorded about it
 };
 QByteArray device(const Device &device);
 

@@ -63,7 +63,7 @@ void SitePublisher::start()
 {
     if (m_client)
         return;
-    m_snapshot.update(m_devices.devices());
+    m_snapshot.update(m_devices.devices(), m_marks);
     m_snapshotRevision = m_devices.devices().revision();
 
     const Table &table = m_log.table();
@@ -173,6 +173,14 @@ void SitePublisher::onDelivered(quint64 session, quint64 tag)
     sendEvents();
 }
 
+void SitePublisher::setFaultMarks(const FaultMarks &marks)
+{
+    if (marks == m_marks)
+        return;
+    m_marks = marks;
+    m_marksChanged = true;
+}
+
 void SitePublisher::publishState()
 {
     const int devices = int(m_snapshot.order().size());
@@ -185,8 +193,9 @@ void SitePublisher::publishState()
 
 void SitePublisher::publishDevices(bool all)
 {
-    const DeviceSnapshot::Changes changes = m_snapshot.update(m_devices.devices());
+    const DeviceSnapshot::Changes changes = m_snapshot.update(m_devices.devices(), m_marks);
     m_snapshotRevision = m_devices.devices().revision();
+    m_marksChanged = false;
     if (m_session == 0)
         return;
     const QList<QString> &changed = all ? m_snapshot.order() : changes.changed;
@@ -210,7 +219,7 @@ void SitePublisher::publishDevices(bool all)
 
 void SitePublisher::tick()
 {
-    if (m_snapshotRevision != m_devices.devices().revision())
+    if (m_marksChanged || m_snapshotRevision != m_devices.devices().revision())
         publishDevices(false);
     publishState();
     if (m_session != 0 && m_outbox.inFlight() > 0 &&

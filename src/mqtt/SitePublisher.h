@@ -64,6 +64,9 @@ public:
     void start();
     // The site's state as the console sees it now; published when it differs.
     void setState(const SiteState &state);
+    // The follow-up state of each device's unclosed fault; devices whose mark changed are
+    // published again with the next tick.
+    void setFaultMarks(const FaultMarks &marks);
     // The end of the program: "online" false, the cursor saved. Waits at most the farewell
     // time for the broker.
     void stop();
@@ -104,6 +107,8 @@ private:
     EventOutbox m_outbox;
     DeviceSnapshot m_snapshot;
     quint64 m_snapshotRevision = 0;
+    FaultMarks m_marks;
+    bool m_marksChanged = false;
     bool m_snapshotTaken = false;
     SiteState m_state;
     std::optional<SiteState> m_publishedState;

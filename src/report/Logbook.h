@@ -58,6 +58,11 @@ struct Logbook
         qint64 at = 0;
         int code = 0;
         QString device;
+        // For a fault, the last that a person recorded about it (the action taken, or the note
+        // or reason where no action was); empty where nothing was.
+        QString action{};
+        qint64 actedAt = 0;
+        QString actedBy{};
     };
 
     QString site;

@@ -122,6 +122,25 @@ public:
             m_book.faults.append({*at, code, row.device});
     }
 
+    // Each fault of the log takes what the follow-up book says of it: the fault it opened, by
+    // code, device and the minute the log keeps.
+    void addFollowUp(const FollowUpBook &followUp)
+    {
+        QSet<int> taken;
+        for (Logbook::Event &fault : m_book.faults) {
+            const QString code = LogRecordMessages()[size_t(fault.code)].Code.toString();
+            for (const int id : followUp.faults()) {
+                const FollowUpEntry &opening = followUp.openingOf(id);
+                if (taken.contains(id) || opening.code != code || opening.device != fault.device ||
+                    opening.time - opening.time % 60 != fault.at - fault.at % 60)
+                    continue;
+                taken.insert(id);
+                addLastByHand(fault, followUp, id);
+                break;
+            }
+        }
+    }
+
     void finish()
     {
         Logbook::Totals &totals = m_book.totals;
@@ -145,6 +164,17 @@ public:
     }
 
 private:
+    static void addLastByHand(Logbook::Event &fault, const FollowUpBook &followUp, int id)
+    {
+        for (const FollowUpEntry &entry : followUp.entries()) {
+            if (entry.fault != id || entry.who.isEmpty() || followUp.isSuperseded(entry.id))
+                continue;
+            fault.action = entry.text;
+            fault.actedAt = entry.time;
+            fault.actedBy = entry.who;
+        }
+    }
+
     void addDevice(const Logbook::Device &device)
     {
         if (!m_byName.contains(device.name))
@@ -206,6 +236,7 @@ Logbook LogbookBuilder::build(const ReportSource &source, const ReportPeriod &pe
             progress(int(i * 100 / rows));
         builder.addEntry(source.log[i]);
     }
+    builder.addFollowUp(source.followUp);
     builder.finish();
     if (progress)
         progress(100);

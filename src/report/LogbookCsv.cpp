@@ -32,14 +32,12 @@ QList<QStringList> records(const Logbook &book, const LogbookTexts &texts)
     for (const Logbook::Event &event : book.events)
         out.append(texts.eventCells(event));
 
-    // The columns filled in by hand are there, empty, so a spreadsheet shows them.
-    const QStringList followUp = texts.followUpHeaders();
-    const QStringList byHand(followUp.size() - texts.eventHeaders().size());
+    // The columns left to the pen are there, empty, so a spreadsheet shows them.
     out.append(QStringList());
     out.append({texts.followUpTable()});
-    out.append(followUp);
+    out.append(texts.followUpHeaders());
     for (const Logbook::Event &fault : book.faults)
-        out.append(texts.eventCells(fault) + byHand);
+        out.append(texts.followUpCells(fault));
 
     out.append(QStringList());
     out.append({texts.signatureBlock()});

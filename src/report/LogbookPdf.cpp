@@ -656,14 +656,14 @@ void write(const Logbook &book, const LogbookTexts &texts, const QString &fileNa
             return texts.month(day.year(), day.month());
         };
 
-        TableLayout followUp =
-            tableOf(texts.followUpTable(),
-                    columnsOf(&writer, texts.followUpHeaders(),
-                              {0.11, 0.17, 0.21, 0.22, 0.08, 0.10, 0.11}, {kDateSample}),
-                    book.faults.size());
+        TableLayout followUp = tableOf(texts.followUpTable(),
+                                       columnsOf(&writer, texts.followUpHeaders(),
+                                                 {0.11, 0.17, 0.21, 0.22, 0.08, 0.10, 0.11},
+                                                 {kDateSample, {}, {}, {}, kDateSample}),
+                                       book.faults.size());
         followUp.rowHeight = kHandRowHeight;
         followUp.ruled = true;
-        followUp.cells = [&](qsizetype i) { return texts.eventCells(book.faults[i]); };
+        followUp.cells = [&](qsizetype i) { return texts.followUpCells(book.faults[i]); };
 
         const QList<Page> devicePages = paginate(&writer, devices, texts.continued());
         const QList<Page> eventPages = paginate(&writer, events, texts.continued());

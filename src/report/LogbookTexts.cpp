@@ -261,3 +261,9 @@ QStringList LogbookTexts::eventCells(const Logbook::Event &event) const
 {
     return {UnixTime::tableFormat(event.at), event.device, this->event(event.code)};
 }
+
+QStringList LogbookTexts::followUpCells(const Logbook::Event &fault) const
+{
+    const QString actedAt = fault.actedAt != 0 ? UnixTime::tableFormat(fault.actedAt) : QString();
+    return eventCells(fault) + QStringList{fault.action, actedAt, fault.actedBy, QString()};
+}

@@ -63,6 +63,9 @@ public:
     QStringList deviceCells(const Logbook::Device &device) const;
     // One row for an event: its date, device and text.
     QStringList eventCells(const Logbook::Event &event) const;
+    // A fault's row of the follow-up table: the event, then what was recorded of it, if
+    // anything, and the signature left to the pen.
+    QStringList followUpCells(const Logbook::Event &fault) const;
 
 private:
     QString pick(QStringView bulgarian, QStringView english) const;

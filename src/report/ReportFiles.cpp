@@ -3,6 +3,7 @@
 #include "common/Table.h"
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
+#include "followup/FollowUpRecords.h"
 #include "storage/EventJournal.h"
 #include "storage/FileContent.h"
 #include "storage/GridTableFile.h"
@@ -120,6 +121,8 @@ ReportSource read(const QString &programDir, const QString &workingDir)
     const bool journalIgnored = readLog(log, programDir);
     ReportSource source = ReportSource::fromTables(log, devices, clients);
     source.journalIgnored = journalIgnored;
+    source.followUp =
+        FollowUpRecords::read(QDir(programDir).filePath(FollowUpRecords::kFileName.toString()));
     return source;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "followup/FollowUpBook.h"
+
 #include <QList>
 #include <QString>
 
@@ -32,6 +34,7 @@ struct ReportSource
     QList<LogRow> log;
     QList<DeviceRow> devices;
     QList<ClientRow> clients;
+    FollowUpBook followUp;       // what was done about each fault, by whom and when
     bool journalIgnored = false; // see Logbook::journalIgnored
 
     // Data rows only; rows without any text (the empty row of an empty table) are left out.

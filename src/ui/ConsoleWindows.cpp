@@ -173,6 +173,7 @@ void ConsoleWindows::bindServiceWindows()
     });
     m_log->setReportSources(m_console.eventLog(), m_console.deviceTables(), m_console.clock(),
                             m_console.settings(), m_console.operatorChannel());
+    m_log->setFollowUp(m_console.followUp().book());
 }
 
 void ConsoleWindows::bindPeriodicTest()

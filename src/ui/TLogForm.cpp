@@ -103,6 +103,8 @@ bool TLogForm::startReport(QDate firstDay, QDate lastDay, const QString &fileNam
     // A snapshot: the log and the tables go on changing while the worker draws.
     request.source =
         ReportSource::fromTables(m_log->table(), m_tables->devices(), m_tables->clients());
+    if (m_followUp)
+        request.source.followUp = *m_followUp;
     request.period =
         ReportPeriod::days(UnixTime::fromCivil(firstDay.year(), firstDay.month(), firstDay.day()),
                            UnixTime::fromCivil(lastDay.year(), lastDay.month(), lastDay.day()));

@@ -8,6 +8,7 @@
 class Clock;
 class DeviceTables;
 class EventLog;
+class FollowUpBook;
 class OperatorChannel;
 class QLabel;
 class QProgressBar;
@@ -32,6 +33,8 @@ public:
     // not be written is reported to the operator.
     void setReportSources(const EventLog &log, const DeviceTables &tables, const Clock &clock,
                           const Settings &settings, OperatorChannel &operatorChannel);
+    // What was done about each fault, for the report's follow-up table.
+    void setFollowUp(const FollowUpBook &book) { m_followUp = &book; }
 
     QPushButton *BtnReport() const { return m_btnReport; }
     QProgressBar *pbReport() const { return m_progress; }
@@ -60,4 +63,5 @@ private:
     const Clock *m_clock = nullptr;
     const Settings *m_settings = nullptr;
     OperatorChannel *m_operator = nullptr;
+    const FollowUpBook *m_followUp = nullptr;
 };

@@ -120,7 +120,9 @@ void TestFollowUpFeed::aDamagedFileIsToldAndKeptAside()
     }
     site.start();
     QCOMPARE(site.errors.size(), 1);
-    QVERIFY2(site.errors.first().contains(u"format 7"_s), qPrintable(site.errors.first()));
+    const QString version = VarnelError::format(
+        site.console->messages().text(u"lblstrFollowUpVersion"), {u"7"_s, u"1"_s});
+    QVERIFY2(site.errors.first().contains(version), qPrintable(site.errors.first()));
     QVERIFY2(site.errors.first().contains(u"FollowUp.bin.damaged-"_s),
              qPrintable(site.errors.first()));
     // Faults are still followed this run; the refused file stays as it was.

@@ -91,6 +91,7 @@ private slots:
     void initTestCase();
     void publishesSiteOnConnect();
     void deviceChangesAndDeletions();
+    void faultFollowUpRepublishesItsDeviceAlone();
     void eventsWhileBrokerAwayFollowInOrder();
     void restartSendsOnlyWhatWasMissed();
     void connects_data();
@@ -192,6 +193,36 @@ void TestSitePublisher::deviceChangesAndDeletions()
     QCOMPARE(json(late.last(alpha)->payload).value(u"battery_low"_s).toBool(), true);
     QTest::qWait(300);
     QCOMPARE(late.messages().size(), 1);
+}
+
+void TestSitePublisher::faultFollowUpRepublishesItsDeviceAlone()
+{
+    Site s(m_broker, u"followup"_s);
+    QVERIFY(s.reader.start(m_broker.plainPort, s.topic(u"device/#"_s), u"r-followup"_s));
+    QVERIFY(s.startConnected());
+    const QString alpha = s.topic(u"device/0888000001"_s);
+    const QString beta = s.topic(u"device/0888000002"_s);
+    QTRY_VERIFY(s.reader.last(alpha).has_value() && s.reader.last(beta).has_value());
+    QCOMPARE(json(s.reader.last(beta)->payload).value(u"fault_state"_s).toString(), u"none"_s);
+    const int alphaMessages = int(s.reader.on(alpha).size());
+    const int betaMessages = int(s.reader.on(beta).size());
+
+    s.publisher->setFaultMarks({{u"0888000002"_s, {u"acknowledged"_s, u"техник извикан"_s}}});
+    QTRY_COMPARE(s.reader.on(beta).size(), betaMessages + 1);
+    const QJsonObject b = json(s.reader.last(beta)->payload);
+    QCOMPARE(b.value(u"fault_state"_s).toString(), u"acknowledged"_s);
+    QCOMPARE(b.value(u"fault_note"_s).toString(), u"техник извикан"_s);
+    QCOMPARE(b.value(u"comm_problem"_s).toBool(), true);
+
+    // The same marks again change nothing; a closed fault leaves the device with none.
+    s.publisher->setFaultMarks({{u"0888000002"_s, {u"acknowledged"_s, u"техник извикан"_s}}});
+    s.publisher->setFaultMarks({});
+    QTRY_COMPARE(s.reader.on(beta).size(), betaMessages + 2);
+    QCOMPARE(json(s.reader.last(beta)->payload).value(u"fault_state"_s).toString(), u"none"_s);
+    QCOMPARE(json(s.reader.last(beta)->payload).value(u"fault_note"_s).toString(), QString());
+    QTest::qWait(300);
+    QCOMPARE(s.reader.on(beta).size(), betaMessages + 2);
+    QCOMPARE(s.reader.on(alpha).size(), alphaMessages);
 }
 
 void TestSitePublisher::eventsWhileBrokerAwayFollowInOrder()

@@ -6,6 +6,7 @@
 #include "common/VarnelError.h"
 #include "config/IniFile.h"
 #include "config/Settings.h"
+#include "followup/FollowUpRecords.h"
 #include "report/LogbookBuilder.h"
 #include "report/LogbookCsv.h"
 #include "report/LogbookTexts.h"
@@ -16,6 +17,7 @@
 #include "supervision/DeviceTables.h"
 #include "supervision/EventLog.h"
 #include "supervision/LogRecordMessagesType.h"
+#include "supervision/RecordedEvent.h"
 #include "support/ManualClock.h"
 
 #include <QCryptographicHash>
@@ -90,6 +92,7 @@ private slots:
     void emptyLogStillListsTheDevices();
     void csvReadsBackSectionBySection();
     void filesAreReadWithoutChange();
+    void followUpRowsCarryWhatWasRecorded();
     void journalEntriesThatExtendTheLogAreRead_data();
     void journalEntriesThatExtendTheLogAreRead();
     void entriesOfASaveCutShortAreReadOnce();
@@ -357,6 +360,57 @@ void TestLogbook::filesAreReadWithoutChange()
 
     QCOMPARE(digestOf(programDir.path()), programBefore);
     QCOMPARE(digestOf(workingDir.path()), workingBefore);
+}
+
+void TestLogbook::followUpRowsCarryWhatWasRecorded()
+{
+    QTemporaryDir programDir;
+    LogbookFixture::writeFiles(programDir.path(), programDir.path());
+    FollowUpRecords records(programDir.filePath(u"FollowUp.bin"_s));
+    QCOMPARE(records.load(kNow), QString());
+    const auto at = [](int month, int day, int hour, int minute, int second) {
+        return UnixTime::fromCivil(2026, month, day, hour, minute) + second;
+    };
+    const auto event = [](qint64 time, const QString &code, const QString &device) {
+        return RecordedEvent{time, code, device, {}, u"0888000002"_s, 2, 0};
+    };
+    const auto byHand = [&](EntryKind kind, qint64 time, const QString &who, const QString &text) {
+        const FollowUpBook &book = records.book();
+        records.record(book.byHand(kind, book.faults().constLast(), time, who, text));
+    };
+    // The failed test of 10 January: acknowledged, acted on, the action corrected, closed by
+    // the next passing test.
+    records.record(*records.book().openedBy(event(at(1, 10, 9, 2, 17), u"025"_s, u"Сграда Б"_s)));
+    byHand(EntryKind::Acknowledged, at(1, 10, 9, 30, 0), u"Ана"_s, u"техник извикан"_s);
+    byHand(EntryKind::ActionRecorded, at(1, 11, 10, 0, 0), u"Иван"_s, u"сменена лампа"_s);
+    records.record(records.book().correcting(int(records.book().entries().size()),
+                                             at(1, 11, 10, 5, 0), u"Иван Петров"_s,
+                                             u"сменена лампа и батерия"_s));
+    records.record(
+        records.book().closedBy(event(at(1, 20, 9, 0, 0), u"024"_s, u"Сграда Б"_s)).constFirst());
+    // The low battery of 15 February, closed by its "021" with nothing recorded by hand.
+    records.record(*records.book().openedBy(event(at(2, 15, 8, 0, 0), u"020"_s, u"Сграда Б"_s)));
+    records.record(
+        records.book().closedBy(event(at(2, 16, 8, 0, 0), u"021"_s, u"Сграда Б"_s)).constFirst());
+    // A failed test of a minute the log does not hold takes no row of the log's.
+    records.record(*records.book().openedBy(event(at(3, 1, 9, 12, 0), u"025"_s, u"Сграда Б"_s)));
+    byHand(EntryKind::ActionRecorded, at(3, 2, 8, 0, 0), u"Ана"_s, u"чужд ред"_s);
+    records.sync();
+    const QByteArray before = digestOf(programDir.path());
+
+    const Logbook book = quarterOf(ReportFiles::read(programDir.path(), programDir.path()));
+    QStringList rows;
+    for (const Logbook::Event &fault : book.faults)
+        rows.append(kEnglish.followUpCells(fault).join(u'|'));
+    QCOMPARE(rows, (QStringList{
+                       u"10.01.2026 09:02|Сграда Б|Device trouble|сменена лампа и батерия|"
+                       u"11.01.2026 10:05|Иван Петров|"_s,
+                       u"15.02.2026 08:00|Сграда Б|Low battery||||"_s,
+                       u"01.03.2026 09:02|Сграда Б|Device trouble||||"_s,
+                       u"06.03.2026 12:00|Сграда А|Low battery||||"_s,
+                       u"31.03.2026 23:59|Сграда А|Low battery||||"_s,
+                   }));
+    QCOMPARE(digestOf(programDir.path()), before);
 }
 
 void TestLogbook::journaledBatteryMarksAreRead_data()
