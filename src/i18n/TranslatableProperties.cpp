@@ -43,6 +43,8 @@ constexpr Listed kProperties[] = {
     {u"FormGSM", 43, u"GSMPort.TraceName"},
     {u"FormGSM", 44, u"GSMPort.LogName"},
     {u"FormGSM", 53, u"btnLanguage.Caption"},
+    {u"FormGSM", 54, u"BtnBattery.Hint"},
+    {u"FormGSM", 55, u"BtnBattery.Caption"},
 
     {u"AdminForm", 1, u"Caption"},
     {u"AdminForm", 3, u"TraceMemo.Lines"},
@@ -223,6 +225,11 @@ constexpr Listed kProperties[] = {
     {u"AdminForm", 224, u"lblstrSecretCutShort.Caption"},
     {u"AdminForm", 225, u"lblstrSecretTooLong.Caption"},
     {u"AdminForm", 226, u"lblstrBadSecretAccount.Caption"},
+    {u"AdminForm", 240, u"lblstrExitAsk.Caption"},
+    {u"AdminForm", 241, u"lblstrTestFailKinds.Caption"},
+    {u"AdminForm", 242, u"lblstrTestFault.Caption"},
+    {u"AdminForm", 243, u"lblstrTestNoAnswer.Caption"},
+    {u"AdminForm", 244, u"lblstrTestUntestedList.Caption"},
 
     {u"SettingsForm", 1, u"Caption"},
     {u"SettingsForm", 2, u"lBackupDay.Caption"},
@@ -258,6 +265,9 @@ constexpr Listed kProperties[] = {
     {u"AlertsForm", 15, u"BtnOK.Caption"},
     {u"AlertsForm", 16, u"BtnCancel.Caption"},
     {u"AlertsForm", 17, u"edPassword.Placeholder"},
+    {u"AlertsForm", 18, u"cbSecurity.Items0"},
+    {u"AlertsForm", 19, u"cbSecurity.Items1"},
+    {u"AlertsForm", 20, u"cbSecurity.Items2"},
 
     {u"InfoForm", 1, u"Caption"},
     {u"InfoForm", 4, u"RzLabel1.Caption"},
