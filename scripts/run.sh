@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 echo "run.sh: building the console, the simulated controller and the language file only;" \
-    "scripts/test.sh builds the tests, tools and benchmarks."
+    "scripts/test.sh builds the tests, tools and benchmarks. 'cmake --install build --prefix DIR'" \
+    "installs what was built."
 VARNEL_TARGETS="varnel varnel-modem-sim varnel_language_files" scripts/build.sh
 cd build/bin
 

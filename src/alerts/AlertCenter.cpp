@@ -26,6 +26,7 @@ AlertCenter::AlertCenter(const QString &outboxFolder, const MessageCatalogue &me
     , m_diskContext(new QObject)
     , m_delivery(new SmtpDelivery(m_outbox, timing.delivery))
     , m_digest(clock, timing.digestCheckMs, this)
+    , m_probe(timing.delivery.timeouts)
 {
     m_diskThread.setObjectName(u"alert outbox"_s);
     m_deliveryThread.setObjectName(u"alert delivery"_s);
@@ -33,7 +34,7 @@ AlertCenter::AlertCenter(const QString &outboxFolder, const MessageCatalogue &me
     m_delivery->moveToThread(&m_deliveryThread);
     connect(m_delivery, &SmtpDelivery::attempted, this, &AlertCenter::onAttempted);
     connect(m_delivery, &SmtpDelivery::overdue, this, &AlertCenter::onOverdue);
-    connect(m_delivery, &SmtpDelivery::answered, this,
+    connect(&m_probe, &SmtpProbe::answered, this,
             [this](SmtpTransfer::Outcome outcome, const QString &detail) {
                 emit testAnswered(outcomeText(outcome, detail));
             });
@@ -104,28 +105,18 @@ void AlertCenter::pushSetup()
         Qt::QueuedConnection);
 }
 
-void AlertCenter::file(AlertKind kind, const QList<AlertItem> &items, const AlertTestFacts &facts,
-                       bool answer)
+void AlertCenter::file(AlertKind kind, const QList<AlertItem> &items, const AlertTestFacts &facts)
 {
-    if (!m_settings.enabled && kind != AlertKind::Test)
+    if (!m_settings.enabled)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QMetaObject::invokeMethod(
         m_diskContext,
-        [this, kind, items, facts, now, answer] {
-            if (answer)
-                m_delivery->expectAnswer();
+        [this, kind, items, facts, now] {
             const QString reason = m_outbox.add(kind, items, facts, now);
             // From here, so that the delivery worker hears of the message after it is filed.
             QMetaObject::invokeMethod(
-                m_delivery,
-                [delivery = m_delivery, answer] {
-                    if (answer)
-                        delivery->retryNow();
-                    else
-                        delivery->wake();
-                },
-                Qt::QueuedConnection);
+                m_delivery, [delivery = m_delivery] { delivery->wake(); }, Qt::QueuedConnection);
             if (reason.isEmpty())
                 return;
             QMetaObject::invokeMethod(
@@ -185,9 +176,11 @@ void AlertCenter::onOperatorReported(const QString &message)
     file(AlertKind::ConsoleError, {{{}, {}, message.left(AlertItem::kMaxText), m_clock.now(), 0}});
 }
 
-void AlertCenter::sendTest()
+void AlertCenter::sendTest(const AlertSettings &settings, const std::optional<QString> &password)
 {
-    file(AlertKind::Test, {{{}, {}, {}, m_clock.now(), 0}}, {}, true);
+    // Without a typed password, the one in force (the store's) is tried.
+    m_probe.start({settings, password ? *password : m_password.value_or(QString()),
+                   AlertTexts::of(m_messages), m_site});
 }
 
 void AlertCenter::sendDigest()

@@ -5,6 +5,7 @@
 #include "alerts/AlertSettings.h"
 #include "alerts/DigestSchedule.h"
 #include "alerts/SmtpDelivery.h"
+#include "alerts/SmtpProbe.h"
 
 #include <QObject>
 #include <QThread>
@@ -65,13 +66,14 @@ public:
     // delivered stays in the outbox for the next start.
     void stopDelivering();
 
-    // A test message through the outbox, tried at once; answered by testAnswered.
-    void sendTest();
+    // A test message with these settings, sent at once and never queued, the settings in force
+    // left as they are; answered by testAnswered. Without password the one in force is used.
+    void sendTest(const AlertSettings &settings, const std::optional<QString> &password);
     // The daily summary of open problems, now.
     void sendDigest();
 
 signals:
-    // The server's acceptance or why the test message (or one queued before it) failed.
+    // The server's acceptance or why the test message failed.
     void testAnswered(const QString &text);
     // A message undelivered for a day, for the operator's record.
     void overdueNoted(const QString &text);
@@ -80,9 +82,8 @@ signals:
 
 private:
     // Hands the items to the outbox's worker and returns. Once they are filed the delivery
-    // worker is woken, or with answer asked to try at once and say how it went.
-    void file(AlertKind kind, const QList<AlertItem> &items, const AlertTestFacts &facts = {},
-              bool answer = false);
+    // worker is woken.
+    void file(AlertKind kind, const QList<AlertItem> &items, const AlertTestFacts &facts = {});
     void onAttempted(const QString &id, SmtpTransfer::Outcome outcome, const QString &detail);
     void onOverdue(const AlertEntry &entry);
     // Says text unless the last failure was of the same kind: a retry that fails the same way
@@ -105,6 +106,7 @@ private:
     QObject *m_diskContext;
     SmtpDelivery *m_delivery;
     DigestSchedule m_digest;
+    SmtpProbe m_probe;
     QString m_lastFailureKind;
     bool m_reporting = false;
 };

@@ -36,20 +36,13 @@ void SmtpDelivery::wake()
         run();
 }
 
-void SmtpDelivery::retryNow()
-{
-    m_pauseUntilMs = 0;
-    m_retryMs = m_timing.firstRetryMs;
-    run();
-}
-
 void SmtpDelivery::run()
 {
     m_timer.stop();
     if (!m_configured || m_cancel.cancelled())
         return;
     const qint64 now = nowMs();
-    // While alerts are off only a test message goes, so the settings can be tried first.
+    // While alerts are off only a test message an earlier version queued still goes.
     const bool enabled = m_setup.settings.enabled;
     if (enabled) {
         for (const AlertEntry &entry : m_outbox.takeOverdue(now, m_timing.overdueMs))
@@ -74,8 +67,6 @@ void SmtpDelivery::run()
             SmtpTransfer::send(settings, m_setup.password, message, m_timing.timeouts, m_cancel);
     }
     const bool accepted = result.outcome == SmtpTransfer::Outcome::Accepted;
-    if ((!accepted || entry->kind == AlertKind::Test) && m_answerPending.exchange(false))
-        emit answered(result.outcome, result.detail);
     if (accepted) {
         m_outbox.remove(entry->id);
         m_retryMs = m_timing.firstRetryMs;

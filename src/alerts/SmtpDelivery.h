@@ -45,24 +45,17 @@ public:
 
     // Thread-safe: an attempt under way gives up at once.
     void abort() { m_cancel.cancel(); }
-    // Thread-safe, before a test message is filed: the next attempt that fails, or that
-    // delivers a test message, is answered.
-    void expectAnswer() { m_answerPending = true; }
 
     // Called on the worker's thread (queued).
     void configure(const SmtpDelivery::Setup &setup);
     // Something was filed: send what is due unless a retry pause runs.
     void wake();
-    // The operator wants an answer now: the retry pause ends.
-    void retryNow();
 
 signals:
     // After every attempt; detail is the server's answer or what went wrong.
     void attempted(const QString &id, SmtpTransfer::Outcome outcome, const QString &detail);
     // A message waiting this long is named once.
     void overdue(const AlertEntry &entry);
-    // The answer expectAnswer asked for.
-    void answered(SmtpTransfer::Outcome outcome, const QString &detail);
 
 private:
     void run();
@@ -76,6 +69,5 @@ private:
     QTimer m_timer;
     qint64 m_pauseUntilMs = 0;
     int m_retryMs = 0;
-    std::atomic_bool m_answerPending = false;
     SmtpTransfer::Cancel m_cancel;
 };

@@ -30,7 +30,10 @@ public:
     const AlertSettings &settings() const { return m_account.settings(); }
     // Throws VarnelError when the settings file cannot be written.
     void save(const AlertSettings &settings, const std::optional<QString> &password);
-    void sendTest() { m_center.sendTest(); }
+    void sendTest(const AlertSettings &settings, const std::optional<QString> &password)
+    {
+        m_center.sendTest(settings, password);
+    }
     AlertCenter &center() { return m_center; }
     const SupervisionLoss &supervisionLoss() const { return m_loss; }
 

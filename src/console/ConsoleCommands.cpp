@@ -143,9 +143,10 @@ void ConsoleCommands::saveAlertSettings(const AlertSettings &settings,
     run([&] { m_console.alerts().save(settings, password); });
 }
 
-void ConsoleCommands::sendTestAlert()
+void ConsoleCommands::sendTestAlert(const AlertSettings &settings,
+                                    const std::optional<QString> &password)
 {
-    run([this] { m_console.alerts().sendTest(); });
+    run([&] { m_console.alerts().sendTest(settings, password); });
 }
 
 MqttSettings ConsoleCommands::mqttSettings() const

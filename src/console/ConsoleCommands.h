@@ -49,7 +49,8 @@ public:
     AlertSettings alertSettings() const override;
     void saveAlertSettings(const AlertSettings &settings,
                            const std::optional<QString> &password) override;
-    void sendTestAlert() override;
+    void sendTestAlert(const AlertSettings &settings,
+                       const std::optional<QString> &password) override;
 
     MqttSettings mqttSettings() const override;
     bool saveMqttSettings(const MqttSettings &settings,

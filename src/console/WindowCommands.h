@@ -49,8 +49,10 @@ public:
     // The page's OK; password is a new one when the operator typed one.
     virtual void saveAlertSettings(const AlertSettings &settings,
                                    const std::optional<QString> &password) = 0;
-    // "Send test message": the server's answer comes back as alertTestAnswered.
-    virtual void sendTestAlert() = 0;
+    // "Send test message" with the page's values, which stay unsaved; the stored password unless
+    // one is typed. The server's answer comes back as alertTestAnswered.
+    virtual void sendTestAlert(const AlertSettings &settings,
+                               const std::optional<QString> &password) = 0;
 };
 
 class MqttWindowCommands

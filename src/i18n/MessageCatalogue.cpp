@@ -117,6 +117,11 @@ constexpr BuiltInHolder kBuiltIn[] = {
     {u"ClientsForm", 32, u"lblPortNotOpen", u"Няма връзка с модема!"},
     {u"AdminForm", 125, u"lblstrDeleteAsk",
      u"Изтриване на клиента „%1“, телефон %2? Лампата му излиза от наблюдение."},
+    {u"AdminForm", 270, u"lblstrExitAsk", u"Наблюдението на лампите ще спре. Изход?"},
+    {u"AdminForm", 271, u"lblstrTestFailKinds", u"С повреда: %1   Без отговор: %2"},
+    {u"AdminForm", 272, u"lblstrTestFault", u"отговори с повреда"},
+    {u"AdminForm", 273, u"lblstrTestNoAnswer", u"не отговори"},
+    {u"AdminForm", 274, u"lblstrTestUntestedList", u"Нетествани устройства:"},
     // What assistive tools call the controls without a caption of their own.
     {u"AdminForm", 130, u"lblstrSearchName", u"Търсене"},
     {u"AdminForm", 131, u"lblstrSearchInfo",

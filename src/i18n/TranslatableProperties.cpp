@@ -43,6 +43,8 @@ constexpr Listed kProperties[] = {
     {u"FormGSM", 43, u"GSMPort.TraceName"},
     {u"FormGSM", 44, u"GSMPort.LogName"},
     {u"FormGSM", 53, u"btnLanguage.Caption"},
+    {u"FormGSM", 54, u"BtnBattery.Hint"},
+    {u"FormGSM", 55, u"BtnBattery.Caption"},
 
     {u"AdminForm", 1, u"Caption"},
     {u"AdminForm", 3, u"TraceMemo.Lines"},
@@ -252,6 +254,11 @@ constexpr Listed kProperties[] = {
     {u"AdminForm", 265, u"lblstrFollowUpNotWritten.Caption"},
     {u"AdminForm", 266, u"lblstrFollowUpTornTail.Caption"},
     {u"AdminForm", 267, u"lblstrFollowUpLoadFailed.Caption"},
+    {u"AdminForm", 270, u"lblstrExitAsk.Caption"},
+    {u"AdminForm", 271, u"lblstrTestFailKinds.Caption"},
+    {u"AdminForm", 272, u"lblstrTestFault.Caption"},
+    {u"AdminForm", 273, u"lblstrTestNoAnswer.Caption"},
+    {u"AdminForm", 274, u"lblstrTestUntestedList.Caption"},
 
     {u"SettingsForm", 1, u"Caption"},
     {u"SettingsForm", 2, u"lBackupDay.Caption"},
@@ -287,6 +294,9 @@ constexpr Listed kProperties[] = {
     {u"AlertsForm", 15, u"BtnOK.Caption"},
     {u"AlertsForm", 16, u"BtnCancel.Caption"},
     {u"AlertsForm", 17, u"edPassword.Placeholder"},
+    {u"AlertsForm", 18, u"cbSecurity.Items0"},
+    {u"AlertsForm", 19, u"cbSecurity.Items1"},
+    {u"AlertsForm", 20, u"cbSecurity.Items2"},
 
     {u"InfoForm", 1, u"Caption"},
     {u"InfoForm", 4, u"RzLabel1.Caption"},

@@ -13,6 +13,7 @@
 #include "supervision/EventLog.h"
 #include "supervision/TestSchedule.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -141,7 +142,7 @@ void PeriodicTest::conclude()
         if (row > 0)
             devices.setInt(DeviceTables::kDeviceStatus, row, UnixTime::toInt32(m_clock.now()));
         m_log.AddToLog(u"025", called);
-        m_summary.failures.append({m_calledName, m_calledPhone});
+        m_summary.failures.append({m_calledName, m_calledPhone, m_endTest});
     }
     ++m_summary.tested;
     m_callTimer.stop();
@@ -151,7 +152,7 @@ void PeriodicTest::conclude()
 void PeriodicTest::publish(int callWaitMs)
 {
     emit progressed({m_row, m_rowsToTest, m_calledName, m_calledPhone, m_summary.passed,
-                     m_summary.failed(), callWaitMs});
+                     m_summary.failed(), callWaitMs, m_summary.noAnswer()});
 }
 
 void PeriodicTest::finish()
@@ -172,10 +173,23 @@ void PeriodicTest::finish()
     emit finished();
 }
 
+void PeriodicTest::noteUntested()
+{
+    // The call under way counts for nothing: its device is untested too.
+    const Table &devices = m_devices.devices();
+    const int last = std::min(m_rowsToTest, devices.rows() - 1);
+    for (int row = m_waiting ? m_row : m_row + 1; row <= last; ++row) {
+        const QString phone = devices.cell(DeviceTables::kDevicePhone, row);
+        if (!phone.isEmpty())
+            m_summary.untested.append({devices.cell(DeviceTables::kDeviceName, row), phone});
+    }
+}
+
 void PeriodicTest::stopTest()
 {
     if (!m_started)
         return;
+    noteUntested();
     m_summary.cutShort = true;
     m_log.AddToLog(u"110");
     finish();
@@ -185,6 +199,7 @@ void PeriodicTest::endForShutdown()
 {
     if (!m_started)
         return;
+    noteUntested();
     m_waiting = false;
     m_callTimer.stop();
     m_started = false;

@@ -81,6 +81,8 @@ private:
     void check();
     bool answered() const { return m_testOk || m_endTest || m_cancelTest; }
     void conclude();
+    // A test cut short: lists the devices it did not test in the summary.
+    void noteUntested();
     void finish();
     void publish(int callWaitMs);
 

@@ -14,4 +14,6 @@ struct TestProgress
     int failed = 0;
     // The whole wait of the call just sent; 0 while no call is pending.
     int callWaitMs = 0;
+    // Of the failed, those whose call got no answer at all (the rest answered with a fault).
+    int noAnswer = 0;
 };

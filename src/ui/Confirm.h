@@ -8,7 +8,8 @@ class QMessageBox;
 class QWidget;
 
 // A question the operator answers before a step that cannot be undone: Yes and No, No the
-// default, so Enter or Space alone never confirms. The texts are plain text (they may hold a
+// default and the answer of Escape, so Enter, Space or Escape alone never confirms, and a
+// button's mnemonic letter answers only with Alt. The texts are plain text (they may hold a
 // client's name) and come from the language in force.
 namespace Confirm {
 

@@ -3,6 +3,7 @@
 #include "console/Console.h"
 #include "i18n/QtOwnTexts.h"
 #include "ui/ErrorBox.h"
+#include "ui/FrontWindow.h"
 #include "ui/MainWindowPresenter.h"
 #include "ui/TAdminForm.h"
 #include "ui/TAlertsForm.h"
@@ -22,7 +23,6 @@
 #include "ui/widgets/ControlNames.h"
 #include "ui/widgets/GridView.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -108,6 +108,7 @@ void ConsoleWindows::bindMainWindow()
 {
     TFormGSM *main = m_main.get();
     main->setServiceWindows(m_devGrid.get(), m_admin.get());
+    main->askBeforeExit(m_console.messages());
     // Start-up runs just after the first show, so the operator sees the window at once and a
     // grown site's files load behind "Неинициализиран" rather than before any window appears.
     connect(main, &TFormGSM::FormShow, this, &ConsoleWindows::startup, Qt::QueuedConnection);
@@ -197,7 +198,9 @@ void ConsoleWindows::bindPeriodicTest()
             return;
         auto *window = new TestSummaryDialog(summary, m_console.messages(), m_main.get());
         m_testSummary = window;
-        window->show();
+        // A scheduled test may end while the operator is in another window: the summary comes
+        // up over that one, where it can be read and closed.
+        FrontWindow::keepInFront(window, m_main.get(), false);
     });
     connect(&test, &PeriodicTest::progressChanged, this, [this](const QString &text, int percent) {
         if (m_testProgress)
@@ -239,6 +242,5 @@ void ConsoleWindows::showView()
 void ConsoleWindows::showError(const QString &message)
 {
     // Above the window the operator is in, a modal one included.
-    QWidget *modal = QApplication::activeModalWidget();
-    ErrorBox::show(modal ? modal : m_main.get(), message);
+    ErrorBox::show(m_main.get(), message);
 }

@@ -1,79 +1,74 @@
 #include "ui/ErrorBox.h"
 
-#include <QApplication>
-#include <QList>
+#include "ui/FrontWindow.h"
+
+#include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Pending
-{
-    QPointer<QWidget> parent;
-    QString message;
-};
-
-struct Queue
+struct Shown
 {
     QPointer<QMessageBox> box;
-    QList<Pending> waiting;
+    QStringList messages;
 };
 
-Queue &queue()
+Shown &shown()
 {
-    static Queue instance;
+    static Shown instance;
     return instance;
 }
 
-void showNext()
+void showMessages()
 {
-    Queue &q = queue();
-    if (q.box || q.waiting.isEmpty())
-        return;
-    const Pending next = q.waiting.takeFirst();
-    // Messages may carry names, SMS text or file contents: never rich text.
-    auto *box = new QMessageBox(QMessageBox::Critical, u"Varnel"_s, next.message, QMessageBox::Ok,
-                                next.parent);
-    box->setTextFormat(Qt::PlainText);
-    q.box = box;
-    QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
-    // Also when the parent window takes the box with it.
-    QObject::connect(box, &QObject::destroyed, qApp,
-                     [] { QMetaObject::invokeMethod(qApp, &showNext, Qt::QueuedConnection); });
-    // A box answers to its window: over a dialog that waits for the operator it holds that
-    // dialog, but a report over the main window never takes the main window's clicks away.
-    const bool overDialog = next.parent && next.parent->window()->isModal();
-    box->setWindowModality(overDialog ? Qt::WindowModal : Qt::NonModal);
-    box->show();
+    Shown &s = shown();
+    s.box->setText(s.messages.join(u"\n\n"_s));
+    s.box->setWindowTitle(s.messages.size() > 1 ? u"Varnel (%1)"_s.arg(s.messages.size())
+                                                : u"Varnel"_s);
 }
 
 } // namespace
 
 namespace ErrorBox {
 
-void show(QWidget *parent, const QString &message)
+void show(QWidget *fallback, const QString &message)
 {
-    Queue &q = queue();
-    if (q.box && q.box->text() == message)
+    Shown &s = shown();
+    if (s.box) {
+        if (!s.messages.contains(message)) {
+            s.messages.append(message);
+            showMessages();
+        }
+        s.box->raise();
+        s.box->activateWindow();
         return;
-    for (const Pending &pending : std::as_const(q.waiting)) {
-        if (pending.message == message)
-            return;
     }
-    q.waiting.append({parent, message});
-    showNext();
+    // Messages may carry names, SMS text or file contents: never rich text.
+    auto *box = new QMessageBox(QMessageBox::Critical, u"Varnel"_s, QString(), QMessageBox::Ok,
+                                FrontWindow::current(fallback));
+    box->setObjectName(u"ErrorBox"_s);
+    box->setTextFormat(Qt::PlainText);
+    QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
+    s.box = box;
+    s.messages = {message};
+    showMessages();
+    // Over a dialog that waits for the operator it holds that dialog; over the main window it
+    // never takes the main window's clicks away.
+    FrontWindow::keepInFront(box, fallback, true);
 }
 
 QMessageBox *current()
 {
-    return queue().box;
+    return shown().box;
 }
 
-qsizetype waiting()
+qsizetype count()
 {
-    return queue().waiting.size();
+    return shown().box ? shown().messages.size() : 0;
 }
 
 } // namespace ErrorBox

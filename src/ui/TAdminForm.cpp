@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -34,6 +35,9 @@ TAdminForm::TAdminForm(const ModemState &state, const MessageCatalogue &messages
     , m_messages(messages)
 {
     setObjectName(u"AdminForm"_s);
+    // Escape puts the window away, as it does every dialog of the console.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
     setWindowTitle(u"AdminForm"_s);
     resize(640, 560);
 

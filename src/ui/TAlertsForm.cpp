@@ -52,7 +52,8 @@ TAlertsForm::TAlertsForm(AlertWindowCommands &commands, QWidget *parent)
     m_security = new QComboBox(this);
     m_security->setObjectName(u"cbSecurity"_s);
     // The values as the settings file writes them; they are not translated.
-    m_security->addItems({u"none"_s, u"starttls"_s, u"tls"_s});
+    // In the order of AlertSettings::Security; the settings file keeps none/starttls/tls.
+    m_security->addItems({u"Без защита"_s, u"STARTTLS"_s, u"TLS"_s});
     m_caFile = lineEdit(u"edCaFile"_s, 4096, this);
     m_user = lineEdit(u"edUser"_s, 256, this);
     m_password = lineEdit(u"edPassword"_s, 1024, this);
@@ -173,11 +174,9 @@ void TAlertsForm::btnOkClick()
 
 void TAlertsForm::btnTestClick()
 {
-    // The test goes with the values on the page, which are saved first; the answer comes later.
-    m_commands.saveAlertSettings(values(), typedPassword());
-    m_password->clear();
+    // The test goes with the values on the page, kept only by OK; the answer comes later.
     m_answer->setText(u"…"_s);
-    m_commands.sendTestAlert();
+    m_commands.sendTestAlert(values(), typedPassword());
 }
 
 void TAlertsForm::showTestAnswer(const QString &text)
@@ -202,4 +201,9 @@ void TAlertsForm::registerTranslations(TranslationList &list)
     list.add(
         17, u"edPassword.Placeholder"_s, m_password->placeholderText(),
         [this](const QString &t) { m_password->setPlaceholderText(t); }, this);
+    for (int item = 0; item < m_security->count(); ++item) {
+        list.add(
+            18 + item, u"cbSecurity.Items%1"_s.arg(item), m_security->itemText(item),
+            [this, item](const QString &t) { m_security->setItemText(item, t); }, this);
+    }
 }

@@ -21,7 +21,6 @@ TBattForm::TBattForm(Table *battProblems, QWidget *parent)
     QFont bold = grid()->font();
     bold.setBold(true);
     grid()->setFont(bold);
-    grid()->setHintClipped(true);
     m_delete->setObjectName(u"N2"_s);
     grid()->setContextMenuPolicy(Qt::ActionsContextMenu);
     grid()->addAction(m_delete);

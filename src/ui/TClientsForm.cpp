@@ -148,8 +148,10 @@ void TClientsForm::done(int result)
 
 void TClientsForm::keyPressEvent(QKeyEvent *event)
 {
-    // Escape abandons a phone entry; it does not close the window.
+    // Escape closes the window as its close button does; the phone field takes an Escape that
+    // abandons a change itself, and a field holding an invalid entry keeps the window open.
     if (event->key() == Qt::Key_Escape) {
+        m_close->click();
         event->accept();
         return;
     }

@@ -1,7 +1,9 @@
 #include "ui/TFormGSM.h"
 
 #include "common/Table.h"
+#include "i18n/MessageCatalogue.h"
 #include "i18n/TranslationList.h"
+#include "ui/Confirm.h"
 #include "ui/widgets/BlinkingLabel.h"
 #include "ui/widgets/ClickablePanel.h"
 #include "ui/widgets/CommandButton.h"
@@ -12,11 +14,13 @@
 #include "ui/widgets/SearchFooter.h"
 #include "ui/widgets/TextTranslation.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
@@ -68,7 +72,8 @@ TFormGSM::TFormGSM(Table *problems, QWidget *parent)
                 look->standardIcon(QStyle::SP_FileDialogDetailedView),
                 look->standardIcon(QStyle::SP_FileDialogContentsView),
                 look->standardIcon(QStyle::SP_MessageBoxInformation),
-                look->standardIcon(QStyle::SP_DialogCloseButton)};
+                look->standardIcon(QStyle::SP_DialogCloseButton),
+                look->standardIcon(QStyle::SP_MessageBoxWarning)};
 
     buildToolbar();
 
@@ -83,7 +88,6 @@ TFormGSM::TFormGSM(Table *problems, QWidget *parent)
     m_problemsGrid->setFont(pixelFont(font(), 13, true));
     m_problemsGrid->setColumnWidths({50, 415, 175, 145});
     m_problemsGrid->setStretchColumn(1);
-    m_problemsGrid->setHintClipped(true);
     ControlNames::mark(m_problemsGrid, u"lblstrProblemsGrid", u"lblstrGridInfo");
     m_problemsSearch = new SearchFooter(m_problemsGrid, central);
     layout->addWidget(m_problemsGrid, 1);
@@ -135,12 +139,17 @@ void TFormGSM::buildToolbar()
     m_utilities = add(u"BtnUtilities"_s, u"&Натсройки"_s, u"Настройки на параметри"_s, 4,
                       &TFormGSM::BtnUtilitiesClick);
     m_logView = add(u"BtnLogView"_s, u"&Лог"_s, u"Преглед на лог"_s, 5, &TFormGSM::BtnLogViewClick);
+    // The battery row opens the same window by mouse; this is its way from the keyboard.
+    m_battery = add(u"BtnBattery"_s, u"&Батерии"_s, u"Проблеми с батериите (Ctrl+B)"_s, 8,
+                    &TFormGSM::lblBattStatusClick);
+    auto *battery = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_B), this);
+    connect(battery, &QShortcut::activated, this, &TFormGSM::lblBattStatusClick);
     m_information =
         add(u"BtnInformation"_s, u"&Информация"_s, u"Информация"_s, 6, &TFormGSM::JvBitBtn1Click);
     bar->addSeparator();
     m_exit = add(u"BtnExit"_s, u"Из&ход"_s, u"Изход от програмата"_s, 7, nullptr);
     // Closing the window is the exit; the shutdown steps follow from FormClose.
-    connect(m_exit, &QToolButton::clicked, this, &QWidget::close);
+    connect(m_exit, &QToolButton::clicked, this, &TFormGSM::BtnExitClick);
     // The toolbar's own button, which shows the commands a narrow window has no room for.
     for (QToolButton *more : bar->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
         if (!qobject_cast<CommandButton *>(more))
@@ -241,10 +250,16 @@ void TFormGSM::registerTranslations(TranslationList &list)
                              TranslationList::Setter setter) {
         list.add(id, target, builtIn, std::move(setter), this);
     };
-    TextTranslation::addCaption(list, this);
+    // The design title shows only until start-up names the window "Varnel"; a language switch
+    // after that leaves the program's name alone.
+    add(1, u"Caption"_s, windowTitle(), [this, shown = windowTitle()](const QString &t) mutable {
+        if (windowTitle() == shown)
+            setWindowTitle(t);
+        shown = t;
+    });
     const QList<std::pair<int, CommandButton *>> buttons = {
         {2, m_play},           {4, m_exit},  {6, m_information}, {8, m_utilities},
-        {10, m_changeOptions}, {12, m_post}, {14, m_logView}};
+        {10, m_changeOptions}, {12, m_post}, {14, m_logView},    {54, m_battery}};
     for (const auto &[id, button] : buttons) {
         add(id, button->objectName() + u".Hint"_s, button->hint(),
             [target = button](const QString &t) { target->setHint(t); });
@@ -264,6 +279,35 @@ void TFormGSM::registerTranslations(TranslationList &list)
         [this](const QString &t) { m_battStatus->setText(t); });
     add(53, u"btnLanguage.Caption"_s, m_language->text(),
         [this](const QString &t) { m_language->setText(t); });
+}
+
+void TFormGSM::askBeforeExit(const MessageCatalogue &messages)
+{
+    m_messages = &messages;
+}
+
+QMessageBox *TFormGSM::exitQuestion() const
+{
+    return m_exitQuestion;
+}
+
+void TFormGSM::BtnExitClick()
+{
+    if (!m_messages || m_exitConfirmed) {
+        close();
+        return;
+    }
+    if (m_exitQuestion) {
+        m_exitQuestion->raise();
+        m_exitQuestion->activateWindow();
+        return;
+    }
+    const Confirm::Texts texts{m_messages->text(u"lblstrExitAsk"),
+                               m_messages->text(u"lblstrAskYes"), m_messages->text(u"lblstrAskNo")};
+    m_exitQuestion = Confirm::ask(this, texts, [this] {
+        m_exitConfirmed = true;
+        close();
+    });
 }
 
 void TFormGSM::setServiceWindows(QWidget *devGridForm, QWidget *adminForm)
@@ -374,6 +418,13 @@ void TFormGSM::showEvent(QShowEvent *event)
 
 void TFormGSM::closeEvent(QCloseEvent *event)
 {
+    // Only the operator's close box comes from outside the program; a session that is ending
+    // is not asked anything.
+    if (event->spontaneous() && m_messages && !m_exitConfirmed && !qApp->isSavingSession()) {
+        event->ignore();
+        BtnExitClick();
+        return;
+    }
     emit FormClose();
     QMainWindow::closeEvent(event);
 }

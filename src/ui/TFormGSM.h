@@ -8,6 +8,8 @@ class BlinkingLabel;
 class ClickablePanel;
 class CommandButton;
 class GridView;
+class MessageCatalogue;
+class QMessageBox;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -38,6 +40,13 @@ public:
 
     // The status bar's date and time, now and in the locale in force.
     void updateClock();
+
+    // From now on the exit command and the close box ask first, in the language in force:
+    // supervision ends with the program. A close from the program itself (its exit steps, the
+    // session's end) never asks.
+    void askBeforeExit(const MessageCatalogue &messages);
+    // The exit question while it is on screen.
+    QMessageBox *exitQuestion() const;
 
     // The windows Ctrl+K shows and hides together.
     void setServiceWindows(QWidget *devGridForm, QWidget *adminForm);
@@ -70,7 +79,8 @@ signals:
     void BtnLogViewClick();
     void JvBitBtn1Click();
     void btnLanguageClick();
-    // A click on the battery status label or anywhere on its row.
+    // The battery command (Ctrl+B), or a click on the battery status label or anywhere on its
+    // row.
     void lblBattStatusClick();
     // First show: the start-up steps run now.
     void FormShow();
@@ -88,6 +98,8 @@ private:
     QWidget *buildStatusRows();
     void buildStatusBar();
     void setVersionFieldLabel(const QString &label);
+    // The exit command and the close box: ask, or close when nobody needs to be asked.
+    void BtnExitClick();
 
     Table *m_problems;
     CommandButton *m_play;
@@ -95,6 +107,7 @@ private:
     CommandButton *m_changeOptions;
     CommandButton *m_utilities;
     CommandButton *m_logView;
+    CommandButton *m_battery;
     CommandButton *m_information;
     CommandButton *m_exit;
     QPushButton *m_language;
@@ -117,5 +130,8 @@ private:
     QString m_versionFieldLabel = QStringLiteral("ver.");
     QPointer<QWidget> m_devGridForm;
     QPointer<QWidget> m_adminForm;
+    const MessageCatalogue *m_messages = nullptr;
+    QPointer<QMessageBox> m_exitQuestion;
+    bool m_exitConfirmed = false;
     bool m_shown = false;
 };

@@ -62,9 +62,22 @@ TInfoForm::TInfoForm(const ModemState &state, QWidget *parent)
     layout->addStretch(1);
     layout->addWidget(buttons);
 
+    // The core names what it reports with its built-in prefixes, which these labels start with.
+    m_versions[0] = {m_modemVersion, &ModemState::modemVersion, m_modemVersion->text(),
+                     m_modemVersion->text()};
+    m_versions[1] = {m_gsmVersion, &ModemState::gsmVersion, m_gsmVersion->text(),
+                     m_gsmVersion->text()};
     // Filled whether or not the window is shown.
-    connect(&state, &ModemState::modemVersionChanged, m_modemVersion, &QLabel::setText);
-    connect(&state, &ModemState::gsmVersionChanged, m_gsmVersion, &QLabel::setText);
+    connect(&state, &ModemState::modemVersionChanged, this, [this] { showVersion(m_versions[0]); });
+    connect(&state, &ModemState::gsmVersionChanged, this, [this] { showVersion(m_versions[1]); });
+}
+
+void TInfoForm::showVersion(const Version &version)
+{
+    const QString reported = (m_state.*version.reported)();
+    version.label->setText(reported.startsWith(version.builtInPrefix)
+                               ? version.prefix + reported.mid(version.builtInPrefix.size())
+                               : reported);
 }
 
 void TInfoForm::showDataFolder(const QString &folder)
@@ -76,18 +89,15 @@ void TInfoForm::registerTranslations(TranslationList &list)
 {
     TextTranslation::addCaption(list, this);
     TextTranslation::addText(list, 4, u"RzLabel1.Caption"_s, m_name, this);
-    // A language switch leaves the versions the controller already reported on show: it does
-    // not report them again until the next connect.
-    using Version = const QString &(ModemState::*)() const;
-    const QList<std::tuple<int, QLabel *, Version>> versions = {
-        {5, m_modemVersion, &ModemState::modemVersion}, {6, m_gsmVersion, &ModemState::gsmVersion}};
-    for (const auto &[id, label, version] : versions) {
-        const QString builtIn = label->text();
+    // A language switch keeps the versions the controller already reported (it does not report
+    // them again until the next connect) and puts them under the language's prefix.
+    for (int id : {5, 6}) {
+        Version &version = m_versions[id - 5];
         list.add(
-            id, label->objectName() + u".Caption"_s, builtIn,
-            [this, target = label, read = version, builtIn](const QString &t) {
-                const QString reported = (m_state.*read)();
-                target->setText(reported == builtIn ? t : reported);
+            id, version.label->objectName() + u".Caption"_s, version.builtInPrefix,
+            [this, &version](const QString &t) {
+                version.prefix = t;
+                showVersion(version);
             },
             this);
     }

@@ -24,9 +24,20 @@ public:
     QLabel *lblGSMVersion() const { return m_gsmVersion; }
 
 private:
+    // A reported version under the prefix of the language in force ("Модем:" → "Modem:").
+    struct Version
+    {
+        QLabel *label;
+        const QString &(ModemState::*reported)() const;
+        QString builtInPrefix;
+        QString prefix;
+    };
+    void showVersion(const Version &version);
+
     const ModemState &m_state;
     QLabel *m_name;
     QLabel *m_modemVersion;
     QLabel *m_gsmVersion;
     QLabel *m_dataFolder;
+    Version m_versions[2];
 };

@@ -117,7 +117,7 @@ QWidget *TSettingsForm::buildPanel()
 {
     auto *panel = new QWidget(this);
 
-    m_portLabel = new QLabel(u"Port"_s, panel);
+    m_portLabel = new QLabel(u"Порт"_s, panel);
     m_portLabel->setObjectName(u"RzLabel1"_s);
     m_portLabel->setTextFormat(Qt::PlainText);
     m_port = new QComboBox(panel);

@@ -52,6 +52,7 @@ TestProgressDialog::TestProgressDialog(const QString &caption, const MonotonicCl
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
     m_counts = plainLine(u"lblCounts"_s, this);
+    m_kinds = plainLine(u"lblKinds"_s, this);
     m_wait = plainLine(u"lblWait"_s, this);
     m_elapsed = plainLine(u"lblElapsed"_s, this);
     m_elapsed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -76,10 +77,11 @@ TestProgressDialog::TestProgressDialog(const QString &caption, const MonotonicCl
     layout->addWidget(m_info);
     layout->addWidget(m_bar);
     layout->addWidget(m_counts);
+    layout->addWidget(m_kinds);
     layout->addLayout(times);
     layout->addLayout(buttons);
     // Every line holds one line of text from the start, so the height fits them all.
-    for (QLabel *line : {m_position, m_info, m_counts, m_wait})
+    for (QLabel *line : {m_position, m_info, m_counts, m_kinds, m_wait})
         line->setText(u" "_s);
     setFixedHeight(sizeHint().height());
 
@@ -103,6 +105,12 @@ void TestProgressDialog::setStep(const TestProgress &step)
     const QString counts = m_messages.text(u"lblstrTestCounts").arg(step.passed).arg(step.failed);
     m_counts->setText(counts);
     m_counts->setAccessibleName(counts);
+    // What the failures were: a lamp that answered with a fault needs a different visit from
+    // one that did not answer at all.
+    const QString kinds =
+        m_messages.text(u"lblstrTestFailKinds").arg(step.failed - step.noAnswer).arg(step.noAnswer);
+    m_kinds->setText(kinds);
+    m_kinds->setAccessibleName(kinds);
     m_waitEndMs = step.callWaitMs > 0 ? m_clock.msecs() + step.callWaitMs : 0;
     showElapsed();
 }

@@ -41,6 +41,7 @@ public:
     QLabel *infoLabel() const { return m_info; }
     QLabel *positionLabel() const { return m_position; }
     QLabel *countsLabel() const { return m_counts; }
+    QLabel *kindsLabel() const { return m_kinds; }
     QLabel *waitLabel() const { return m_wait; }
     QProgressBar *bar() const { return m_bar; }
     QLabel *elapsedLabel() const { return m_elapsed; }
@@ -64,6 +65,7 @@ private:
     QLabel *m_info;
     QProgressBar *m_bar;
     QLabel *m_counts;
+    QLabel *m_kinds;
     QLabel *m_wait;
     QLabel *m_elapsed;
     QPushButton *m_stop;

@@ -39,10 +39,20 @@ TestSummaryDialog::TestSummaryDialog(const TestSummary &summary, const MessageCa
     m_failed = new QListWidget(this);
     m_failed->setObjectName(u"lstFailed"_s);
     m_failedLabel->setBuddy(m_failed);
-    for (const TestSummary::Failure &failure : std::as_const(m_summary.failures))
-        m_failed->addItem(failure.name + u"   "_s + failure.phone);
+    for (qsizetype i = 0; i < m_summary.failures.size(); ++i)
+        m_failed->addItem(QString());
     m_failedLabel->setVisible(!m_summary.failures.isEmpty());
     m_failed->setVisible(!m_summary.failures.isEmpty());
+    m_kinds = plainLine(u"lblKinds"_s, this);
+    m_kinds->setVisible(!m_summary.failures.isEmpty());
+    m_untestedLabel = plainLine(u"lblUntested"_s, this);
+    m_untested = new QListWidget(this);
+    m_untested->setObjectName(u"lstUntested"_s);
+    m_untestedLabel->setBuddy(m_untested);
+    for (const TestSummary::Device &device : std::as_const(m_summary.untested))
+        m_untested->addItem(device.name + u"   "_s + device.phone);
+    m_untestedLabel->setVisible(!m_summary.untested.isEmpty());
+    m_untested->setVisible(!m_summary.untested.isEmpty());
     m_close = new QPushButton(this);
     m_close->setObjectName(u"btnClose"_s);
     m_close->setDefault(true);
@@ -54,13 +64,17 @@ TestSummaryDialog::TestSummaryDialog(const TestSummary &summary, const MessageCa
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_outcome);
     layout->addWidget(m_counts);
+    layout->addWidget(m_kinds);
     layout->addWidget(m_failedLabel);
     layout->addWidget(m_failed, 1);
+    layout->addWidget(m_untestedLabel);
+    layout->addWidget(m_untested, 1);
     layout->addLayout(buttons);
 
     showTexts();
     connect(&messages, &MessageCatalogue::textsChanged, this, &TestSummaryDialog::showTexts);
-    resize(420, m_summary.failures.isEmpty() ? sizeHint().height() : 320);
+    const bool lists = !m_summary.failures.isEmpty() || !m_summary.untested.isEmpty();
+    resize(420, lists ? 320 : sizeHint().height());
 }
 
 void TestSummaryDialog::showTexts()
@@ -72,6 +86,18 @@ void TestSummaryDialog::showTexts()
                           .arg(m_summary.tested)
                           .arg(m_summary.passed)
                           .arg(m_summary.failed()));
+    m_kinds->setText(m_messages.text(u"lblstrTestFailKinds")
+                         .arg(m_summary.failed() - m_summary.noAnswer())
+                         .arg(m_summary.noAnswer()));
+    for (int i = 0; i < m_failed->count(); ++i) {
+        const TestSummary::Failure &failure = m_summary.failures.at(i);
+        m_failed->item(i)->setText(
+            failure.name + u"   "_s + failure.phone + u"   ("_s +
+            m_messages.text(failure.faultAnswered ? u"lblstrTestFault" : u"lblstrTestNoAnswer") +
+            u')');
+    }
+    m_untestedLabel->setText(m_messages.text(u"lblstrTestUntestedList"));
+    m_untested->setAccessibleName(m_messages.text(u"lblstrTestUntestedList"));
     m_failedLabel->setText(m_messages.text(u"lblstrTestFailedList"));
     m_failed->setAccessibleName(m_messages.text(u"lblstrTestFailedList"));
     m_close->setText(m_messages.text(u"lblstrClose"));

@@ -10,8 +10,9 @@ class QListWidget;
 class QPushButton;
 
 // How the periodic test went: tested, passed and failed, with the failed devices by name and
-// phone. Not modal and nobody waits for it: it stays until the operator closes it, while the
-// console goes on, and follows a language switch meanwhile.
+// phone and whether each answered with a fault or did not answer, and for a test cut short the
+// devices it did not test. Not modal and nobody waits for it: it stays until the operator closes
+// it, while the console goes on, and follows a language switch meanwhile.
 class TestSummaryDialog final : public QDialog
 {
     Q_OBJECT
@@ -23,7 +24,9 @@ public:
 
     QLabel *outcomeLabel() const { return m_outcome; }
     QLabel *countsLabel() const { return m_counts; }
+    QLabel *kindsLabel() const { return m_kinds; }
     QListWidget *failedList() const { return m_failed; }
+    QListWidget *untestedList() const { return m_untested; }
     QPushButton *closeButton() const { return m_close; }
 
 private:
@@ -35,5 +38,8 @@ private:
     QLabel *m_counts;
     QLabel *m_failedLabel;
     QListWidget *m_failed;
+    QLabel *m_kinds;
+    QLabel *m_untestedLabel;
+    QListWidget *m_untested;
     QPushButton *m_close;
 };

@@ -407,9 +407,12 @@ void TestAlertDelivery::transports()
         settings.user = options.user;
     if (trustCa)
         settings.caFile = m_cert;
-    center->apply(settings, password, kSite);
+    // The page's values are tried, not the ones in force, and kept nowhere.
+    AlertSettings inForce = settingsFor(1);
+    inForce.host = u"in-force.invalid"_s;
+    center->apply(inForce, QString(), kSite);
     center->start();
-    center->sendTest();
+    center->sendTest(settings, password);
 
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
     const QString text = answered.first().first().toString();
@@ -419,11 +422,12 @@ void TestAlertDelivery::transports()
     if (accepted) {
         QCOMPARE(server.messages().first().value(u"subject"_s).toString(),
                  u"[Varnel] "_s + kSite + u": Пробно съобщение"_s);
-        QTRY_COMPARE(site.queued(), 0);
-    } else {
-        QCOMPARE(site.queued(), 1); // stays queued for the next try
-        QCOMPARE(site.reports, QStringList{text});
     }
+    // A test message never enters the outbox: one that failed is not sent later. Its answer
+    // is on the page, not in an error box.
+    QCOMPARE(site.queued(), 0);
+    QCOMPARE(site.reports, QStringList());
+    QCOMPARE(center->settings(), inForce);
     // The password reaches no file of the program or working folder, and no message.
     if (!password.isEmpty()) {
         for (const QString &folder : {site.program.path(), site.working.path()}) {
@@ -455,14 +459,14 @@ void TestAlertDelivery::hangingServerLeavesTheWindowThreadFree()
     QTimer tick;
     connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
     tick.start(50);
-    center->sendTest();
+    center->sendTest(settingsFor(server.port()), QString());
     QTRY_VERIFY_WITH_TIMEOUT(ticks >= 10, 20000);
     QCOMPARE(answered.size(), 0);
 
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
     const QString text = answered.first().first().toString();
     QVERIFY2(text.startsWith(u"Пощенският сървър не отговори навреме"_s), qPrintable(text));
-    QCOMPARE(site.queued(), 1);
+    QCOMPARE(site.queued(), 0);
 }
 
 void TestAlertDelivery::exitCutsShortAServerThatHoldsTheMessage()
@@ -478,7 +482,7 @@ void TestAlertDelivery::exitCutsShortAServerThatHoldsTheMessage()
     auto center = site.center(timing);
     center->apply(settingsFor(server.port()), QString(), kSite);
     center->start();
-    center->onEventRecorded({kNow, u"020"_s, u"Стълбище"_s, {}});
+    center->onEventRecorded(site.about(u"020"_s, 1));
     QTRY_COMPARE_WITH_TIMEOUT(server.held(), 1, 20000);
 
     // The exit is bounded: the console has five seconds for all its steps.
@@ -527,7 +531,8 @@ void TestAlertDelivery::passwordFromTheStore()
     QCOMPARE(account.settings(), settings);
     QVERIFY(applied.wait(5000));
     center->start();
-    center->sendTest();
+    // No password typed on the page: the stored one goes.
+    center->sendTest(settings, std::nullopt);
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
     QVERIFY2(answered.first().first().toString().startsWith(u"Пощенският сървър прие"_s),
              qPrintable(answered.first().first().toString()));
@@ -563,7 +568,7 @@ void TestAlertDelivery::offSendsOnlyTheTestMessage()
     center->apply(off, QString(), kSite);
     QVERIFY2(server.start(), qPrintable(server.error()));
     center->onEventRecorded(site.about(u"021"_s, 2)); // not filed while off
-    center->sendTest();
+    center->sendTest(off, QString());
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
     QVERIFY2(answered.first().first().toString().startsWith(u"Пощенският сървър прие"_s),
              qPrintable(answered.first().first().toString()));

@@ -93,6 +93,21 @@ public:
         });
     }
 
+    // A control of any of the console's windows, boxes and questions included.
+    std::optional<AccessibleNode> findAnywhere(const QString &text)
+    {
+        const std::optional<AccessibleRef> application = m_bus.applicationOf(m_process.processId());
+        if (!application)
+            return std::nullopt;
+        for (const AccessibleRef &window : m_bus.children(*application)) {
+            for (const AccessibleNode &node : m_bus.nodesUnder(window)) {
+                if (node.name == text)
+                    return node;
+            }
+        }
+        return std::nullopt;
+    }
+
     std::optional<AccessibleNode> mainWindow()
     {
         const std::optional<AccessibleRef> application = m_bus.applicationOf(m_process.processId());
@@ -344,17 +359,21 @@ void TestScreenshots::everyControlIsNamedInBothLanguages()
 
 void TestScreenshots::exitEndsTheProgramWithOtherWindowsOpen_data()
 {
-    // How the console is asked to end: its exit command, or a signal (0 for the command).
+    // How the console is asked to end: its exit command, answered "Да", or a signal (0 for the
+    // command); and whether the exit question is open by then.
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("Изход") << 0;
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("Изход, then Да") << 0 << true;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+    QTest::newRow("SIGTERM over the exit question") << int(SIGTERM) << true;
 }
 
 void TestScreenshots::exitEndsTheProgramWithOtherWindowsOpen()
 {
     QFETCH(int, signalNumber);
+    QFETCH(bool, asked);
     QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
              "this test runs on an X display, e.g. under xvfb-run");
     AccessibilityBus bus;
@@ -378,10 +397,25 @@ void TestScreenshots::exitEndsTheProgramWithOtherWindowsOpen()
     press(u"Натсройки"_s);
     QTest::qWait(500);
 
-    if (signalNumber == 0)
+    if (asked) {
+        // The exit command asks first; nothing ends while the question is open.
         press(u"Изход"_s);
-    else
+        QVERIFY2(waitFor(
+                     [&] {
+                         return screen.findAnywhere(u"Наблюдението на лампите ще спре. Изход?"_s)
+                             .has_value();
+                     },
+                     kTextTimeoutMs),
+                 "the exit command did not ask");
+        QVERIFY(!run.console.waitForFinished(1000));
+    }
+    if (signalNumber == 0) {
+        const std::optional<AccessibleNode> yes = screen.findAnywhere(u"Да"_s);
+        QVERIFY2(yes.has_value(), "the exit question has no Да");
+        QVERIFY2(bus.doAction(yes->ref), qPrintable(bus.lastError()));
+    } else {
         ::kill(pid_t(run.console.processId()), signalNumber);
+    }
     QVERIFY2(run.console.waitForFinished(5000), "the console went on running");
     QCOMPARE(run.console.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.console.exitCode(), 0);

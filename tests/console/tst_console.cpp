@@ -835,7 +835,7 @@ void TestConsole::alertsGoOutThroughTheConsole()
 
     // "Send test message" answers in the operator's words.
     QSignalSpy answered(&f.console->commands(), &ConsoleCommands::alertTestAnswered);
-    f.console->commands().sendTestAlert();
+    f.console->commands().sendTestAlert(f.console->commands().alertSettings(), std::nullopt);
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
     QVERIFY2(answered.first().first().toString().startsWith(
                  u"Пощенският сървър прие съобщението: 250"_s),

@@ -101,7 +101,12 @@ void TestPeriodicTest::threeDevicesPassFailAndSilent()
     QCOMPARE(summary.failed(), 2);
     QCOMPARE(summary.failures.at(0).name, u"Втори"_s);
     QCOMPARE(summary.failures.at(1).phone, u"0888000003"_s);
+    // "F0" is an answer with a fault; the silent one did not answer at all.
+    QVERIFY(summary.failures.at(0).faultAnswered);
+    QVERIFY(!summary.failures.at(1).faultAnswered);
+    QCOMPARE(summary.noAnswer(), 1);
     QVERIFY(!summary.cutShort);
+    QVERIFY(summary.untested.isEmpty());
 
     QCOMPARE(b.controller.sent,
              QStringList({u"D0888000001"_s, u"D0888000002"_s, u"D0888000003"_s}));
@@ -434,6 +439,11 @@ void TestPeriodicTest::operatorStopEndsTheTestAtOnce()
     QVERIFY(summary.cutShort);
     QCOMPARE(summary.tested, 1);
     QCOMPARE(summary.failed(), 1);
+    // The call under way and the device never called are named as not tested.
+    QStringList untested;
+    for (const TestSummary::Device &device : std::as_const(summary.untested))
+        untested << device.name + u'|' + device.phone;
+    QCOMPARE(untested, QStringList({u"Втори|0888000002"_s, u"Трети|0888000003"_s}));
     // As at the end of a whole test: scheduled, saved, the problem list rebuilt.
     QCOMPARE(b.schedule.last, start);
     QCOMPARE(b.schedule.next, start + 259200);

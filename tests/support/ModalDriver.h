@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -43,6 +44,31 @@ public:
     static void clickLater(QAbstractButton *button)
     {
         QTimer::singleShot(0, button, &QAbstractButton::click);
+    }
+
+    // Types one letter into a question after it has come up, with Alt when the text starts with
+    // "Alt+" ("Alt+д"); a question that did not answer to it is closed with No half a second
+    // later, so every case ends.
+    static void typeLater(QMessageBox *box, const QString &typed)
+    {
+        QTimer::singleShot(0, box, [box, typed] {
+            // A mnemonic answers in the active window only.
+            box->activateWindow();
+            if (!QTest::qWaitForWindowActive(box))
+                return;
+            const Qt::KeyboardModifiers alt =
+                typed.startsWith(QStringLiteral("Alt+")) ? Qt::AltModifier : Qt::NoModifier;
+            // With its text: the key of a Cyrillic letter has no ASCII of its own.
+            const auto key = Qt::Key(typed.back().toUpper().unicode());
+            const QString text = typed.back();
+            QTest::sendKeyEvent(QTest::Press, box, key, text, alt);
+            QTest::sendKeyEvent(QTest::Release, box, key, text, alt);
+            // A mnemonic animates its click: the button is released a moment later.
+            QTimer::singleShot(500, box, [box] {
+                if (box->isVisible())
+                    box->findChild<QAbstractButton *>(QStringLiteral("ConfirmNo"))->click();
+            });
+        });
     }
 
 private:

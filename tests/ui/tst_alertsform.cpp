@@ -1,4 +1,6 @@
 #include "console/WindowCommands.h"
+#include "i18n/LanguageFile.h"
+#include "i18n/TranslationRegistry.h"
 #include "ui/TAlertsForm.h"
 
 #include <QCheckBox>
@@ -21,6 +23,7 @@ public:
     AlertSettings inForce;
     QStringList calls;
     QList<AlertSettings> saved;
+    QList<AlertSettings> tried;
     QList<std::optional<QString>> passwords;
 
     AlertSettings alertSettings() const override { return inForce; }
@@ -31,7 +34,13 @@ public:
         saved << settings;
         passwords << password;
     }
-    void sendTestAlert() override { calls << u"test"_s; }
+    void sendTestAlert(const AlertSettings &settings,
+                       const std::optional<QString> &password) override
+    {
+        calls << u"test"_s;
+        tried << settings;
+        passwords << password;
+    }
 };
 
 AlertSettings someSettings()
@@ -62,6 +71,7 @@ private slots:
     void passwordOnlyWhenTyped_data();
     void passwordOnlyWhenTyped();
     void testSendsThePageAndShowsTheAnswerAsPlainText();
+    void securityChoicesSpeakTheLanguage();
 };
 
 void TestAlertsForm::showsAndSavesTheValues()
@@ -72,7 +82,7 @@ void TestAlertsForm::showsAndSavesTheValues()
     form.openWindow();
     QVERIFY(form.isVisible());
     QCOMPARE(form.edHost()->text(), u"mail.example.org"_s);
-    QCOMPARE(form.cbSecurity()->currentText(), u"tls"_s);
+    QCOMPARE(form.cbSecurity()->currentText(), u"TLS"_s);
     QCOMPARE(form.values(), someSettings());
 
     form.edTo()->setText(u" duty@example.org "_s);
@@ -126,12 +136,16 @@ void TestAlertsForm::testSendsThePageAndShowsTheAnswerAsPlainText()
     form.edHost()->setText(u"relay.example.org"_s);
     QTest::keyClicks(form.edPassword(), u"secret"_s);
     QTest::mouseClick(form.btnTest(), Qt::LeftButton);
-    // Saved first, so the test goes with what the page shows.
-    QCOMPARE(commands.calls, (QStringList{u"save"_s, u"test"_s}));
-    QCOMPARE(commands.saved.first().host, u"relay.example.org"_s);
+    // The test goes with what the page shows, and nothing is saved: only OK keeps the page.
+    QCOMPARE(commands.calls, QStringList{u"test"_s});
+    QCOMPARE(commands.tried.first().host, u"relay.example.org"_s);
     QCOMPARE(commands.passwords.first(), std::optional<QString>(u"secret"_s));
-    QCOMPARE(form.edPassword()->text(), QString());
+    QCOMPARE(form.edPassword()->text(), u"secret"_s);
     QVERIFY(form.isVisible());
+    // Cancel after a test leaves the settings as they were.
+    form.findChild<QPushButton *>(u"BtnCancel"_s)->click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(commands.calls, QStringList{u"test"_s});
 
     // The page as the operator sees it after a test, for the README, beside the build's other
     // screenshots.
@@ -148,6 +162,27 @@ void TestAlertsForm::testSendsThePageAndShowsTheAnswerAsPlainText()
     form.showTestAnswer(answer);
     QCOMPARE(form.lblAnswer()->textFormat(), Qt::PlainText);
     QCOMPARE(form.lblAnswer()->text(), answer);
+}
+
+void TestAlertsForm::securityChoicesSpeakTheLanguage()
+{
+    RecordingCommands commands;
+    TAlertsForm form(commands);
+    TranslationRegistry registry;
+    form.registerTranslations(registry.list(u"AlertsForm"_s));
+    const auto items = [&form] {
+        QStringList texts;
+        for (int item = 0; item < form.cbSecurity()->count(); ++item)
+            texts << form.cbSecurity()->itemText(item);
+        return texts;
+    };
+    QCOMPARE(items(), (QStringList{u"Без защита"_s, u"STARTTLS"_s, u"TLS"_s}));
+    const LanguageFile english =
+        LanguageFile::parse("LANGID=2057\n[AlertsForm]\n18=No protection\n19=STARTTLS\n20=TLS\n");
+    registry.apply(&english);
+    QCOMPARE(items(), (QStringList{u"No protection"_s, u"STARTTLS"_s, u"TLS"_s}));
+    registry.apply(nullptr);
+    QCOMPARE(items().first(), u"Без защита"_s);
 }
 
 QTEST_MAIN(TestAlertsForm)

@@ -10,10 +10,12 @@
 #include "ui/TClientsForm.h"
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/PhoneEdit.h"
+#include "ui/widgets/PlainToolTip.h"
 #include "ui/widgets/SearchFooter.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -21,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -104,6 +107,7 @@ class TestClientsForm : public QObject
     Q_OBJECT
 
 private slots:
+    void longNameShowsWholeAsAHint();
     void phoneFieldMask_data();
     void phoneFieldMask();
     void leavingAnIncompletePhone();
@@ -173,12 +177,13 @@ void TestClientsForm::leavingAnIncompletePhone()
     f.form.bRegister()->click();
     QVERIFY(f.sender.sent.isEmpty());
 
-    // Escape abandons the change, and the window stays open.
+    // Escape abandons the change, and the window stays open; the next Escape closes it.
     QTest::keyClick(phone, Qt::Key_Escape);
     QCOMPARE(phone->displayText(), u"0_________"_s);
     QVERIFY(!phone->holdsInvalidInput());
-    QTest::keyClick(phone, Qt::Key_Escape);
     QVERIFY(f.form.isVisible());
+    QTest::keyClick(phone, Qt::Key_Escape);
+    QVERIFY(!f.form.isVisible());
 }
 
 void TestClientsForm::failedCheckShowsTheHoldersText_data()
@@ -353,6 +358,10 @@ void TestClientsForm::deleteAsksNamingTheClient_data()
     QTest::newRow("No") << u"ConfirmNo"_s << false;
     QTest::newRow("Enter takes the default") << u"enter"_s << false;
     QTest::newRow("Escape") << u"escape"_s << false;
+    // A mnemonic answers only with Alt: one stray key never deletes a lamp.
+    QTest::newRow("Д alone") << u"д"_s << false;
+    QTest::newRow("Alt+Д") << u"Alt+д"_s << true;
+    QTest::newRow("Н alone") << u"н"_s << false;
 }
 
 void TestClientsForm::deleteAsksNamingTheClient()
@@ -377,6 +386,8 @@ void TestClientsForm::deleteAsksNamingTheClient()
             QTest::keyClick(box, Qt::Key_Return);
         else if (answer == u"escape")
             QTest::keyClick(box, Qt::Key_Escape);
+        else if (answer.endsWith(u"д"_s) || answer.endsWith(u"н"_s))
+            ModalDriver::typeLater(box, answer);
         else
             ModalDriver::clickLater(box->findChild<QPushButton *>(answer));
     });
@@ -451,6 +462,26 @@ void TestClientsForm::listCoversTheWindowsProperties()
     QCOMPARE(f.form.bRegister()->text(), u"&Активиране"_s);
     QCOMPARE(f.clients.cell(2, 0), u"Телефон"_s);
     QCOMPARE(f.form.searchFooter()->findNextCaption(), u"&Следващ"_s);
+}
+
+void TestClientsForm::longNameShowsWholeAsAHint()
+{
+    // The one window where operators tell lamps apart: a name its column cuts short is read
+    // whole when pointed at.
+    Fixture f;
+    const QString name = u"Иван Петров Иванов, стълбище Б, етаж 7, апартамент 43, до асансьора"_s;
+    fillRows(f.clients, {u"1|"_s + name + u"|0888000001"_s});
+    f.form.resize(500, 400);
+    f.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    GridView *grid = f.form.ClientsGrid();
+    QToolTip::hideText();
+    const QPoint at = grid->visualRect(grid->model()->index(0, 1)).center();
+    QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(grid->viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), plainToolTip(name));
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestClientsForm)

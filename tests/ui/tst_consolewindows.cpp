@@ -47,6 +47,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <utility>
 #include <vector>
@@ -152,7 +153,9 @@ private slots:
     void mainWindowsListIsComplete();
     void languageSwitchKeepsReportedProblemsAndStatus();
     void closingTheMainWindowSavesLogAndSettings();
-    void errorBoxesComeOneAtATime();
+    void errorBoxListsWhatComesWhileOpen();
+    void boxesFollowTheWindowInFront_data();
+    void boxesFollowTheWindowInFront();
     void testOverALostLinkEndsWithNobodyThere();
     void headersSurviveLanguageRoundTrip();
     void periodicTestWindowStaysUpUntilTheEnd();
@@ -165,6 +168,8 @@ private slots:
     void deviceDatesFollowALanguageSwitch();
     void everyButtonHasAMnemonicOfItsOwn_data();
     void everyButtonHasAMnemonicOfItsOwn();
+    void escapeClosesEverySecondaryWindow_data();
+    void escapeClosesEverySecondaryWindow();
 };
 
 void TestConsoleWindows::firstShowComesBeforeStartUp()
@@ -198,10 +203,13 @@ void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
     f.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
     QCOMPARE(namedChild<QPushButton>(f.main(), u"btnLanguage"_s)->text(), u"&English"_s);
+    QTRY_COMPARE(f.main().windowTitle(), u"Varnel"_s);
 
     f.console->commands().switchLanguage();
     QVERIFY(f.console->settings().language);
     QCOMPARE(namedChild<QPushButton>(f.main(), u"btnLanguage"_s)->text(), u"&Bulgarian"_s);
+    // The program's name stays the title in every language.
+    QCOMPARE(f.main().windowTitle(), u"Varnel"_s);
     QCOMPARE(namedChild<QLabel>(f.main(), u"lblComTrouble"_s)->text(),
              u"Communication status - no problems "_s);
     f.console->systemTick().SystemTimerTimer();
@@ -214,7 +222,7 @@ void TestConsoleWindows::languageRoundTripRestoresBuiltInTexts()
     // The label's design text comes back, trailing blank included.
     QCOMPARE(namedChild<QLabel>(f.main(), u"lblComTrouble"_s)->text(),
              u"Статус комуникация - няма проблеми "_s);
-    QCOMPARE(f.main().windowTitle(), u"GSM Модем"_s);
+    QCOMPARE(f.main().windowTitle(), u"Varnel"_s);
 }
 
 void TestConsoleWindows::mainWindowsListIsComplete()
@@ -272,7 +280,7 @@ void TestConsoleWindows::closingTheMainWindowSavesLogAndSettings()
     QVERIFY(QFile::exists(f.programDir.filePath(u"varnel.ini"_s)));
 }
 
-void TestConsoleWindows::errorBoxesComeOneAtATime()
+void TestConsoleWindows::errorBoxListsWhatComesWhileOpen()
 {
     WindowsFixture f(false);
     f.main().show();
@@ -286,20 +294,88 @@ void TestConsoleWindows::errorBoxesComeOneAtATime()
     QMessageBox *box = ErrorBox::current();
     QVERIFY(box);
     QVERIFY(box->isVisible());
-    QCOMPARE(box->text(), missing);
-    // The operator can go on using the main window with the box up.
-    QCOMPARE(box->windowModality(), Qt::NonModal);
-    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    // One box, every message in it in order, none held back behind it.
+    QCOMPARE(box->text(), missing + u"\n\n<b>Disk full</b>"_s);
+    QCOMPARE(box->windowTitle(), u"Varnel (2)"_s);
+    QCOMPARE(ErrorBox::count(), 2);
     QCOMPARE(box->textFormat(), Qt::PlainText);
     QCOMPARE(box->buttons().size(), 1);
-    QCOMPARE(ErrorBox::waiting(), 1);
+    // Over the main window, with the focus; the main window stays usable.
+    QCOMPARE(box->parentWidget(), &f.main());
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QTRY_COMPARE(QApplication::activeWindow(), box);
 
     box->button(QMessageBox::Ok)->click();
-    QTRY_VERIFY(ErrorBox::current() && ErrorBox::current() != box);
-    QCOMPARE(ErrorBox::current()->text(), u"<b>Disk full</b>"_s);
-    QCOMPARE(ErrorBox::waiting(), 0);
+    QTRY_VERIFY(!ErrorBox::current());
+    QCOMPARE(ErrorBox::count(), 0);
+    // The next message has a box of its own.
+    f.console->operatorChannel().report(missing);
+    QVERIFY(ErrorBox::current());
+    QCOMPARE(ErrorBox::current()->text(), missing);
+    QCOMPARE(ErrorBox::current()->windowTitle(), u"Varnel"_s);
     ErrorBox::current()->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(!ErrorBox::current());
+}
+
+void TestConsoleWindows::boxesFollowTheWindowInFront_data()
+{
+    // What comes up: an error box or a test's summary. When: while a modal window holds the
+    // input (it then closes), or before one opens over the main window.
+    QTest::addColumn<bool>("summary");
+    QTest::addColumn<bool>("modalFirst");
+    QTest::newRow("box, then the modal window closes") << false << true;
+    QTest::newRow("box, then a modal window opens") << false << false;
+    QTest::newRow("summary, then the modal window closes") << true << true;
+    QTest::newRow("summary, then a modal window opens") << true << false;
+}
+
+void TestConsoleWindows::boxesFollowTheWindowInFront()
+{
+    QFETCH(bool, summary);
+    QFETCH(bool, modalFirst);
+    WindowsFixture f(false);
+    f.main().show();
+    QTRY_COMPARE(f.main().windowTitle(), u"Varnel"_s);
+    QWidget &clients = f.windows->clientsForm();
+    auto openClients = [&] {
+        clients.show();
+        QVERIFY(QTest::qWaitForWindowActive(&clients));
+        QCOMPARE(QApplication::activeModalWidget(), &clients);
+    };
+    auto comeUp = [&]() -> QWidget * {
+        if (!summary) {
+            f.console->operatorChannel().report(u"Disk full"_s);
+            return ErrorBox::current();
+        }
+        emit f.console->periodicTest().concluded(TestSummary{});
+        return f.windows->testSummary();
+    };
+    QPointer<QWidget> box;
+    if (modalFirst) {
+        openClients();
+        box = comeUp();
+        QVERIFY(box);
+        // Over the modal window, where it can be answered.
+        QCOMPARE(box->parentWidget(), &clients);
+        QTRY_COMPARE(QApplication::activeWindow(), box.data());
+        clients.hide();
+    } else {
+        box = comeUp();
+        QVERIFY(box);
+        QCOMPARE(box->parentWidget(), &f.main());
+        openClients();
+    }
+    // Wherever the front went, the box stands over it, open, active and not blocked.
+    QWidget *front = modalFirst ? static_cast<QWidget *>(&f.main()) : &clients;
+    QTRY_COMPARE(box->parentWidget(), front);
+    QVERIFY(box->isVisible());
+    // The window system's focus: where the keys go.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), box->windowHandle());
+    // Through the window system, which gives a window that a modal one blocks no keys.
+    QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(box.isNull() || !box->isVisible());
+    clients.hide();
 }
 
 void TestConsoleWindows::testOverALostLinkEndsWithNobodyThere()
@@ -447,7 +523,9 @@ void TestConsoleWindows::summaryStaysUntilClosedAndHoldsNothing()
     summary.tested = 3;
     summary.passed = 1;
     summary.cutShort = true;
-    summary.failures = {{u"<i>Офис</i> 1"_s, u"0888000001"_s}, {u"Склад"_s, u"0888000002"_s}};
+    summary.failures = {{u"<i>Офис</i> 1"_s, u"0888000001"_s, true},
+                        {u"Склад"_s, u"0888000002"_s, false}};
+    summary.untested = {{u"Гараж"_s, u"0888000004"_s}};
     emit test.concluded(summary);
     emit test.finished();
     QVERIFY(!f.windows->testProgress());
@@ -460,11 +538,18 @@ void TestConsoleWindows::summaryStaysUntilClosedAndHoldsNothing()
     QCOMPARE(window->outcomeLabel()->text(), u"Тестът е прекъснат."_s);
     QCOMPARE(window->countsLabel()->text(), u"Тествани: 3   Успешни: 1   Неуспешни: 2"_s);
     QCOMPARE(window->failedList()->count(), 2);
-    QCOMPARE(window->failedList()->item(0)->text(), u"<i>Офис</i> 1   0888000001"_s);
+    // Which answered with a fault and which did not answer, and what the stop left untested.
+    QCOMPARE(window->kindsLabel()->text(), u"С повреда: 1   Без отговор: 1"_s);
+    QCOMPARE(window->failedList()->item(0)->text(),
+             u"<i>Офис</i> 1   0888000001   (отговори с повреда)"_s);
+    QCOMPARE(window->failedList()->item(1)->text(), u"Склад   0888000002   (не отговори)"_s);
+    QCOMPARE(window->untestedList()->count(), 1);
+    QCOMPARE(window->untestedList()->item(0)->text(), u"Гараж   0888000004"_s);
 
     // The console goes on meanwhile, the language button included.
     f.console->commands().switchLanguage();
     QCOMPARE(window->countsLabel()->text(), u"Tested: 3   Passed: 1   Failed: 2"_s);
+    QCOMPARE(window->failedList()->item(1)->text(), u"Склад   0888000002   (did not answer)"_s);
     QCOMPARE(window->closeButton()->text(), u"&Close"_s);
     window->closeButton()->click();
     QTRY_VERIFY(window.isNull());
@@ -636,6 +721,37 @@ void TestConsoleWindows::everyButtonHasAMnemonicOfItsOwn()
 
     emit test.finished();
     delete question.data();
+}
+
+void TestConsoleWindows::escapeClosesEverySecondaryWindow_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char *name :
+         {"AdminForm", "DevGridForm", "LogForm", "BattForm", "InfoForm", "ArchiveForm",
+          "ClientsForm", "SettingsForm", "AlertsForm", "MqttForm"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestConsoleWindows::escapeClosesEverySecondaryWindow()
+{
+    QFETCH(QString, window);
+    WindowsFixture f(false);
+    f.main().show();
+    QTRY_COMPARE(f.main().windowTitle(), u"Varnel"_s);
+    QWidget *shown = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == window)
+            shown = top;
+    }
+    QVERIFY(shown);
+    shown->show();
+    shown->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    // Wherever the window puts the focus when it opens.
+    QWidget *focus = shown->focusWidget();
+    QTest::keyClick(focus ? focus : shown, Qt::Key_Escape);
+    QTRY_VERIFY(!shown->isVisible());
+    QVERIFY(f.main().isVisible());
 }
 
 QTEST_MAIN(TestConsoleWindows)

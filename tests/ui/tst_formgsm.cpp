@@ -1,8 +1,10 @@
 #include "common/Table.h"
 #include "i18n/LanguageFile.h"
+#include "i18n/MessageCatalogue.h"
 #include "i18n/TranslatableProperties.h"
 #include "i18n/TranslationRegistry.h"
 #include "supervision/ProblemRows.h"
+#include "support/ModalDriver.h"
 #include "support/NamedChild.h"
 #include "ui/TFormGSM.h"
 #include "ui/widgets/BlinkingLabel.h"
@@ -11,11 +13,15 @@
 #include "ui/widgets/GridView.h"
 #include "ui/widgets/SearchFooter.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
+#include <QtTest/qtestspontaneevent.h>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +67,9 @@ private slots:
     void commands_data();
     void commands();
     void exitClosesTheWindow();
+    void exitAsksFirst_data();
+    void exitAsksFirst();
+    void closeByTheProgramDoesNotAsk();
     void batteryRowOpensBatteryWindow();
     void ctrlK_data();
     void ctrlK();
@@ -81,7 +90,7 @@ void TestFormGSM::toolbarOrderAndSeparators()
         order << (action->isSeparator() ? u"|"_s : widget->objectName());
     }
     QCOMPARE(order.join(u' '), u"BtnPlay BtnPost | BtnChangeOptions BtnUtilities BtnLogView "
-                               u"BtnInformation | BtnExit"_s);
+                               u"BtnBattery BtnInformation | BtnExit"_s);
 }
 
 void TestFormGSM::commands_data()
@@ -101,6 +110,9 @@ void TestFormGSM::commands_data()
                               << QByteArray("BtnUtilitiesClick()");
     QTest::newRow("log") << u"BtnLogView"_s << u"&Лог"_s << u"Преглед на лог"_s
                          << QByteArray("BtnLogViewClick()");
+    QTest::newRow("battery") << u"BtnBattery"_s << u"&Батерии"_s
+                             << u"Проблеми с батериите (Ctrl+B)"_s
+                             << QByteArray("lblBattStatusClick()");
     QTest::newRow("information") << u"BtnInformation"_s << u"&Информация"_s << u"Информация"_s
                                  << QByteArray("JvBitBtn1Click()");
 }
@@ -153,6 +165,80 @@ void TestFormGSM::exitClosesTheWindow()
     QVERIFY(!main.form.isVisible());
 }
 
+void TestFormGSM::exitAsksFirst_data()
+{
+    // How the operator leaves: the toolbar's command or the close box. How the question is
+    // answered: a button, a key, or a letter with or without Alt.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closes");
+    for (const char *how : {"command", "close box"}) {
+        QTest::addRow("%s, Yes", how) << QString::fromLatin1(how) << u"ConfirmYes"_s << true;
+        QTest::addRow("%s, No", how) << QString::fromLatin1(how) << u"ConfirmNo"_s << false;
+        QTest::addRow("%s, Enter: No", how) << QString::fromLatin1(how) << u"enter"_s << false;
+        QTest::addRow("%s, Escape: No", how) << QString::fromLatin1(how) << u"escape"_s << false;
+        QTest::addRow("%s, Д alone", how) << QString::fromLatin1(how) << u"д"_s << false;
+        QTest::addRow("%s, Alt+Д", how) << QString::fromLatin1(how) << u"Alt+д"_s << true;
+    }
+}
+
+void TestFormGSM::exitAsksFirst()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, answer);
+    QFETCH(bool, closes);
+    MessageCatalogue messages;
+    MainWindowFixture main;
+    main.form.askBeforeExit(messages);
+    QVERIFY(QTest::qWaitForWindowExposed(&main.form));
+    QSignalSpy closing(&main.form, &TFormGSM::FormClose);
+
+    QString asked;
+    QString byDefault;
+    ModalDriver driver;
+    driver.then([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        asked = box->text();
+        byDefault = box->defaultButton()->objectName();
+        if (answer == u"enter")
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (answer == u"escape")
+            QTest::keyClick(box, Qt::Key_Escape);
+        else if (answer.endsWith(u"д"_s))
+            ModalDriver::typeLater(box, answer);
+        else
+            ModalDriver::clickLater(box->findChild<QPushButton *>(answer));
+    });
+    if (how == u"command") {
+        namedChild<CommandButton>(main.form, u"BtnExit"_s)->click();
+    } else {
+        // What the window manager's close box sends.
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        // notify keeps the event spontaneous; sendEvent would make it the program's own.
+        QApplication::instance()->notify(&main.form, &close);
+    }
+    QTRY_VERIFY(driver.finished());
+    QTRY_VERIFY(!main.form.exitQuestion());
+    QCOMPARE(asked, u"Наблюдението на лампите ще спре. Изход?"_s);
+    QCOMPARE(byDefault, u"ConfirmNo"_s);
+    QCOMPARE(closing.size(), closes ? 1 : 0);
+    QCOMPARE(main.form.isVisible(), !closes);
+}
+
+void TestFormGSM::closeByTheProgramDoesNotAsk()
+{
+    // The exit steps of a stop signal or of the session's end close the window themselves.
+    MessageCatalogue messages;
+    MainWindowFixture main;
+    main.form.askBeforeExit(messages);
+    QSignalSpy closing(&main.form, &TFormGSM::FormClose);
+    QVERIFY(main.form.close());
+    QCOMPARE(closing.size(), 1);
+    QVERIFY(!main.form.exitQuestion());
+}
+
 void TestFormGSM::batteryRowOpensBatteryWindow()
 {
     MainWindowFixture main;
@@ -164,6 +250,11 @@ void TestFormGSM::batteryRowOpensBatteryWindow()
     ClickablePanel *row = namedChild<ClickablePanel>(main.form, u"RzPanel1"_s);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 3, row->height() / 2));
     QCOMPARE(opened.size(), 2);
+    // From the keyboard, wherever the focus is in the window.
+    main.form.activateWindow();
+    QTRY_VERIFY(main.form.isActiveWindow());
+    QTest::keyClick(&main.form, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(opened.size(), 3);
 }
 
 void TestFormGSM::ctrlK_data()
@@ -287,7 +378,7 @@ void TestFormGSM::languageRoundTripRestoresBuiltInTexts()
     QCOMPARE(main.problems.cell(0, 0), u"Ном."_s);
     QCOMPARE(main.problems.cell(3, 0), u"Дата"_s);
     QCOMPARE(main.form.findChild<SearchFooter *>()->findNextCaption(), u"&Следващ"_s);
-    QCOMPARE(main.form.findChild<SearchFooter *>()->resultFormat(), u"(%d of %d)"_s);
+    QCOMPARE(main.form.findChild<SearchFooter *>()->resultFormat(), u"(%d от %d)"_s);
     QCOMPARE(namedChild<BlinkingLabel>(main.form, u"lblBattStatus"_s)->text(),
              u"Статус батерия - няма проблеми"_s);
     QCOMPARE(namedChild<QPushButton>(main.form, u"btnLanguage"_s)->text(), u"&English"_s);

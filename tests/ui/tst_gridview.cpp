@@ -258,13 +258,17 @@ void TestGridView::timeColumnsShowDatesInTheLocale()
 void TestGridView::clippedCellHint_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("cellPoints"); // the cell's own font size; 0 for the view's font
+    // The cell's own font size; 0 for the view's font, -1 for the view's font with the grid's
+    // hints switched off.
+    QTest::addColumn<int>("cellPoints");
     QTest::addColumn<bool>("hinted");
     QTest::newRow("fits") << u"Иван"_s << 0 << false;
     QTest::newRow("too wide") << u"Иван Петров Иванов от село Горно Нановско"_s << 0 << true;
     QTest::newRow("markup stays text")
         << u"<b>Иван</b> <img src=x> <a href=y>връзка</a> !!"_s << 0 << true;
     QTest::newRow("too wide in the cell's own font") << u"Иван"_s << 60 << true;
+    QTest::newRow("too wide, hints switched off")
+        << u"Иван Петров Иванов от село Горно Нановско"_s << -1 << false;
 }
 
 void TestGridView::clippedCellHint()
@@ -281,7 +285,9 @@ void TestGridView::clippedCellHint()
         table.setAttributes(1, 1, big);
     }
     GridView view(&table);
-    view.setHintClipped(true);
+    // Every grid hints unless told not to.
+    if (cellPoints < 0)
+        view.setHintClipped(false);
     view.setColumnWidths({40, 120});
     view.resize(300, 200);
     view.show();

@@ -74,11 +74,15 @@ void TestInfoForm::switchKeepsReportedVersions()
     state.setModemVersion(u"Модем:SIM-CTRL 1.0"_s);
     state.setGsmVersion(u"GSM:SIM800 R14.18"_s);
     const LanguageFile english = LanguageFile::parse("LANGID=2057\n[InfoForm]\n5=Modem:\n6=GSM:\n");
-    for (const LanguageFile *language : {&english, static_cast<const LanguageFile *>(nullptr)}) {
-        registry.apply(language);
-        QCOMPARE(info.lblModemVersion()->text(), u"Модем:SIM-CTRL 1.0"_s);
-        QCOMPARE(info.lblGSMVersion()->text(), u"GSM:SIM800 R14.18"_s);
-    }
+    // Under the prefix of the language in force.
+    registry.apply(&english);
+    QCOMPARE(info.lblModemVersion()->text(), u"Modem:SIM-CTRL 1.0"_s);
+    QCOMPARE(info.lblGSMVersion()->text(), u"GSM:SIM800 R14.18"_s);
+    state.setModemVersion(u"Модем:SIM-CTRL 1.1"_s);
+    QCOMPARE(info.lblModemVersion()->text(), u"Modem:SIM-CTRL 1.1"_s);
+    registry.apply(nullptr);
+    QCOMPARE(info.lblModemVersion()->text(), u"Модем:SIM-CTRL 1.1"_s);
+    QCOMPARE(info.lblGSMVersion()->text(), u"GSM:SIM800 R14.18"_s);
 }
 
 QTEST_MAIN(TestInfoForm)

@@ -66,7 +66,7 @@ void TestSearchFooter::builtInTexts()
     QCOMPARE(log.footer.hintFindNext(), u"Намери следващо съвпадение"_s);
     QCOMPARE(log.footer.hintFindPrev(), u"Намери предишно съвпадение"_s);
     QCOMPARE(log.footer.hintHighlight(), u"Освети намерените"_s);
-    QCOMPARE(log.footer.resultFormat(), u"(%d of %d)"_s);
+    QCOMPARE(log.footer.resultFormat(), u"(%d от %d)"_s);
 }
 
 void TestSearchFooter::buttonsWalkTheGrid_data()
@@ -76,13 +76,13 @@ void TestSearchFooter::buttonsWalkTheGrid_data()
     QTest::addColumn<int>("currentRow");
     QTest::addColumn<QString>("result");
 
-    QTest::newRow("next") << u"тест"_s << u"n"_s << 2 << u"(1 of 2)"_s;
-    QTest::newRow("next twice") << u"тест"_s << u"nn"_s << 4 << u"(2 of 2)"_s;
-    QTest::newRow("next wraps") << u"тест"_s << u"nnn"_s << 2 << u"(1 of 2)"_s;
-    QTest::newRow("previous from the top wraps") << u"батерия"_s << u"p"_s << 1 << u"(1 of 2)"_s;
-    QTest::newRow("previous after next") << u"батерия"_s << u"np"_s << 3 << u"(2 of 2)"_s;
-    QTest::newRow("return finds next") << u"георги"_s << u"r"_s << 3 << u"(1 of 1)"_s;
-    QTest::newRow("no match leaves the row") << u"Стоян"_s << u"n"_s << 1 << u"(0 of 0)"_s;
+    QTest::newRow("next") << u"тест"_s << u"n"_s << 2 << u"(1 от 2)"_s;
+    QTest::newRow("next twice") << u"тест"_s << u"nn"_s << 4 << u"(2 от 2)"_s;
+    QTest::newRow("next wraps") << u"тест"_s << u"nnn"_s << 2 << u"(1 от 2)"_s;
+    QTest::newRow("previous from the top wraps") << u"батерия"_s << u"p"_s << 1 << u"(1 от 2)"_s;
+    QTest::newRow("previous after next") << u"батерия"_s << u"np"_s << 3 << u"(2 от 2)"_s;
+    QTest::newRow("return finds next") << u"георги"_s << u"r"_s << 3 << u"(1 от 1)"_s;
+    QTest::newRow("no match leaves the row") << u"Стоян"_s << u"n"_s << 1 << u"(0 от 0)"_s;
 }
 
 void TestSearchFooter::buttonsWalkTheGrid()

@@ -133,6 +133,7 @@ void TestTestProgress::showsWhereTheTestStands()
     dialog.setStep({3, 25, u"Офис 2"_s, u"0888000003"_s, 1, 1, 65000});
     QCOMPARE(dialog.positionLabel()->text(), u"3 / 25   0888000003"_s);
     QCOMPARE(dialog.countsLabel()->text(), u"Успешни: 1   Неуспешни: 1"_s);
+    QCOMPARE(dialog.kindsLabel()->text(), u"С повреда: 1   Без отговор: 0"_s);
     QCOMPARE(dialog.waitLabel()->text(), u"Чакане на отговор: 65 с"_s);
     // The seconds left count down with the window's refresh; the last one shows as 1.
     clock.now += 63500;
@@ -143,8 +144,9 @@ void TestTestProgress::showsWhereTheTestStands()
     QTRY_COMPARE_WITH_TIMEOUT(dialog.waitLabel()->text(), u"Чакане на отговор: 0 с"_s, 30000);
 
     // The answer counted: no wait is shown until the next call.
-    dialog.setStep({3, 25, u"Офис 2"_s, u"0888000003"_s, 2, 1, 0});
+    dialog.setStep({3, 25, u"Офис 2"_s, u"0888000003"_s, 2, 1, 0, 1});
     QCOMPARE(dialog.countsLabel()->text(), u"Успешни: 2   Неуспешни: 1"_s);
+    QCOMPARE(dialog.kindsLabel()->text(), u"С повреда: 0   Без отговор: 1"_s);
     QCOMPARE(dialog.waitLabel()->text().trimmed(), QString());
     QCOMPARE(dialog.height(), height);
     dialog.finish();
@@ -157,6 +159,8 @@ void TestTestProgress::stopAsksFirst_data()
     QTest::newRow("Yes") << u"ConfirmYes"_s << 1;
     QTest::newRow("No") << u"ConfirmNo"_s << 0;
     QTest::newRow("Enter takes the default, No") << u"enter"_s << 0;
+    QTest::newRow("Д alone") << u"д"_s << 0;
+    QTest::newRow("Alt+Д") << u"Alt+д"_s << 1;
 }
 
 void TestTestProgress::stopAsksFirst()
@@ -180,6 +184,8 @@ void TestTestProgress::stopAsksFirst()
         question = box->text();
         if (answer == u"enter")
             QTest::keyClick(box, Qt::Key_Return);
+        else if (answer.endsWith(u"д"_s))
+            ModalDriver::typeLater(box, answer);
         else
             ModalDriver::clickLater(box->findChild<QPushButton *>(answer));
     });

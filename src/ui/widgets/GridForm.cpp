@@ -6,6 +6,7 @@
 #include "ui/widgets/SearchFooter.h"
 #include "ui/widgets/TextTranslation.h"
 
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,8 +25,6 @@ GridForm::GridForm(const Layout &layout, Table *table, QWidget *parent)
     m_grid->setColumnWidths(layout.widths);
     m_grid->setStretchColumns(layout.stretchColumns);
     m_grid->setTimeColumns(layout.timeColumns);
-    // A name cut short by its column shows whole when pointed at.
-    m_grid->setHintClipped(true);
     // Wide enough for every column at its set width, a date column at its date's.
     int width = 0;
     for (int col = 0; col < layout.widths.size(); ++col)
@@ -39,6 +38,9 @@ GridForm::GridForm(const Layout &layout, Table *table, QWidget *parent)
     box->setSpacing(0);
     box->addWidget(m_grid, 1);
     box->addWidget(m_footer);
+    // Escape puts the window away, as it does every dialog of the console.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
 }
 
 void GridForm::registerTranslations(TranslationList &list, int gridFirstId)

@@ -34,7 +34,8 @@ public:
     // Shows the time columns anew in the locale now in force.
     void followLocale();
 
-    // Shows a cell's whole text as a hint when the cell is too narrow for it.
+    // Shows a cell's whole text as a hint when the cell is too narrow for it; on in every grid
+    // unless switched off, so a name cut short can always be read whole.
     void setHintClipped(bool on) { m_hintClipped = on; }
 
     // Marks cells on the highlight background; an empty marker clears the marks.
@@ -68,5 +69,5 @@ private:
     QList<int> m_widths;
     QList<int> m_stretchColumns;
     bool m_fitting = false;
-    bool m_hintClipped = false;
+    bool m_hintClipped = true;
 };

@@ -56,6 +56,6 @@ private:
     QString m_hintFindNext;
     QString m_hintFindPrev;
     QString m_hintHighlight;
-    QString m_resultFormat = QStringLiteral("(%d of %d)");
+    QString m_resultFormat = QStringLiteral("(%d от %d)");
     bool m_searched = false;
 };
