@@ -4,7 +4,9 @@
 // rewrite per SMS, measured in the same run. Counters: bytes_per_sms is what one SMS writes
 // (journal records, or the whole file for the rewrite path); flush_ms is the window thread's
 // share of one flush (the snapshot the worker writes out), toBytes_ms what writing the table out
-// costs the worker.
+// costs the worker. The isolated case is one SMS with nothing else for longer than the flush
+// delay, so each is flushed alone: bytes_per_sms there is everything the process hands to the
+// system for it (/proc/self/io), with the flush as it is beside a whole rewrite per flush.
 #include "common/OperatorChannel.h"
 #include "common/Table.h"
 #include "i18n/MessageCatalogue.h"
@@ -16,7 +18,9 @@
 #include "supervision/SmsEvents.h"
 #include "support/ManualClock.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -122,6 +126,47 @@ BENCHMARK(BM_BatterySmsWholeRewrite)
     ->Arg(50000)
     ->Unit(benchmark::kMicrosecond);
 
+// Bytes this process has handed to write calls so far.
+qint64 bytesWritten()
+{
+    QFile io(u"/proc/self/io"_s);
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+// Isolated battery SMS at 10,000 devices, each followed by its flush. Arg 1: the flush as it
+// is (the journal synced, the file rewritten when the journal passes its bound); arg 0: the
+// flush before it, a whole rewrite of the file.
+void BM_IsolatedBatterySms(benchmark::State &state)
+{
+    Site site(int(state.range(0)));
+    const bool journalOnly = state.range(1) != 0;
+    const qint64 before = bytesWritten();
+    qint64 i = 0;
+    for (auto _ : state) {
+        site.sms.parseSMS(site.sender(i), site.text(i));
+        if (journalOnly)
+            site.devices.flush();
+        else
+            site.devices.SaveStatusTable();
+        site.devices.waitForSaves();
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes_per_sms"] = double(bytesWritten() - before) / double(i);
+}
+// Enough SMS for the journal to pass its bound and the file to be rewritten several times.
+BENCHMARK(BM_IsolatedBatterySms)
+    ->Args({10000, 1})
+    ->Iterations(30000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IsolatedBatterySms)->Args({10000, 0})->Iterations(300)->Unit(benchmark::kMicrosecond);
+
 // 200 SMS in one read, handled back to back: the longest the window waits for a burst.
 void BM_Burst200(benchmark::State &state)
 {
@@ -137,4 +182,15 @@ BENCHMARK(BM_Burst200)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// An application object, so that what the file workers hand back to this thread is run when
+// they are waited for, as in the console.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

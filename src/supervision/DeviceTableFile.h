@@ -77,8 +77,8 @@ private:
     // Used on the worker only, once opened.
     EventJournal m_journal;
     bool m_journalOpen = false;
-    int m_marks = 0;    // since the last snapshot
-    int m_unsynced = 0; // journaled since the last sync
+    int m_marks = 0;           // since the last snapshot
+    int m_unsynced = 0;        // journaled since the last sync
     qint64 m_journalBytes = 0; // as the worker will have written it
     qint64 m_fileBytes = 0;
     qint64 m_savedAt = 0;
