@@ -20,7 +20,7 @@ SmtpProbe::SmtpProbe(SmtpTransfer::Timeouts timeouts, QObject *parent)
 
 SmtpProbe::~SmtpProbe()
 {
-    m_abort = true;
+    m_cancel.cancel();
     QMetaObject::invokeMethod(
         m_context, [context = m_context] { delete context; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
@@ -51,7 +51,7 @@ void SmtpProbe::start(const Attempt &attempt)
                     settings.from, envelope.to,
                     AlertComposer::compose(entry, attempt.texts, envelope)};
                 result =
-                    SmtpTransfer::send(settings, attempt.password, message, m_timeouts, m_abort);
+                    SmtpTransfer::send(settings, attempt.password, message, m_timeouts, m_cancel);
             }
             QMetaObject::invokeMethod(
                 this, [this, result] { emit answered(result.outcome, result.detail); },

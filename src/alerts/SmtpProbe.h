@@ -7,8 +7,6 @@
 #include <QObject>
 #include <QThread>
 
-#include <atomic>
-
 // "Send test message": the values on the page tried at once, on a thread of its own, and not
 // kept. The test message never enters the outbox: one that fails is told and dropped, so a
 // mistyped host leaves nothing behind to arrive later. A second try while one is under way
@@ -28,7 +26,7 @@ public:
     };
 
     explicit SmtpProbe(SmtpTransfer::Timeouts timeouts = {}, QObject *parent = nullptr);
-    // A transfer under way gives up at its next progress check.
+    // A transfer under way is cut short at once.
     ~SmtpProbe() override;
 
     void start(const Attempt &attempt);
@@ -39,7 +37,7 @@ signals:
 
 private:
     SmtpTransfer::Timeouts m_timeouts;
-    std::atomic_bool m_abort = false;
+    SmtpTransfer::Cancel m_cancel;
     QThread m_thread;
     QObject *m_context;
 };
