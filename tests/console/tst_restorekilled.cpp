@@ -5,7 +5,7 @@
 // no staged folder and no record of the restore behind.
 #include "console/Console.h"
 
-#include "common/Clock.h"
+#include "common/SystemClock.h"
 #include "common/Table.h"
 #include "modem/SteadyClock.h"
 #include "storage/GridTableFile.h"
