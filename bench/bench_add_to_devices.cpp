@@ -4,9 +4,13 @@
 #include "common/Table.h"
 #include "i18n/MessageCatalogue.h"
 #include "registration/ClientTables.h"
+#include "supervision/ClientsFile.h"
 #include "supervision/DeviceTableSaver.h"
+#include "support/ManualClock.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -58,7 +62,10 @@ void BM_AddToDevices(benchmark::State &state)
     MessageCatalogue messages;
     NoSave saver;
     OperatorChannel reports;
-    ClientTables tables(clients, devices, problems, messages, saver, QString(), reports);
+    QTemporaryDir dir;
+    ManualClock clock;
+    ClientsFile clientsFile(clients, dir.filePath(u"clients.dbt"_s), clock, reports);
+    ClientTables tables(clients, devices, problems, messages, saver, clientsFile);
     for (auto _ : state) {
         tables.AddToDevices();
         benchmark::DoNotOptimize(devices.rows());

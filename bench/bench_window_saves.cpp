@@ -57,8 +57,8 @@ struct Site
     Table problems{4};
     DeviceTables tables{clock, dir.path(), dir.path(), reports};
     EventLog log{clock, dir.path(), reports};
-    ClientTables clients{tables.clients(), tables.devices(),     problems, messages,
-                         tables,           tables.clientsPath(), reports};
+    ClientTables clients{tables.clients(), tables.devices(), problems,
+                         messages,         tables,           tables.clientsFile()};
 };
 
 Site &site()
