@@ -7,6 +7,8 @@
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/TextTranslation.h"
 
+#include <algorithm>
+
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -105,17 +107,56 @@ void TAdminForm::bindTrace(const TraceFile &trace)
     connect(&trace, &TraceFile::memoTrimmed, this, &TAdminForm::trimMemo);
 }
 
+QPlainTextEdit *TAdminForm::TraceMemo() const
+{
+    catchUpMemo();
+    return m_memo;
+}
+
+void TAdminForm::showEvent(QShowEvent *event)
+{
+    catchUpMemo();
+    QWidget::showEvent(event);
+}
+
 void TAdminForm::appendMemo(const QString &line)
 {
-    m_memo->appendPlainText(line);
+    // A hidden memo costs nothing per trace line; a flood of SMS writes many.
+    if (isVisible())
+        m_memo->appendPlainText(line);
+    else
+        m_pendingLines.append(line);
 }
 
 void TAdminForm::trimMemo(int count)
+{
+    if (isVisible()) {
+        removeMemoLines(count);
+        return;
+    }
+    // The oldest lines are the memo's own first, then the waiting ones.
+    const int fromMemo = std::min(count, m_memo->document()->blockCount() - m_pendingTrim);
+    m_pendingTrim += fromMemo;
+    m_pendingLines.remove(0, std::min<qsizetype>(count - fromMemo, m_pendingLines.size()));
+}
+
+void TAdminForm::removeMemoLines(int count) const
 {
     QTextCursor cursor(m_memo->document());
     cursor.movePosition(QTextCursor::Start);
     cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, count);
     cursor.removeSelectedText();
+}
+
+void TAdminForm::catchUpMemo() const
+{
+    // Lines first: a trim removes up to the start of the line after the last one it takes.
+    if (!m_pendingLines.isEmpty())
+        m_memo->appendPlainText(m_pendingLines.join(u'\n'));
+    m_pendingLines.clear();
+    if (m_pendingTrim > 0)
+        removeMemoLines(m_pendingTrim);
+    m_pendingTrim = 0;
 }
 
 void TAdminForm::registerTranslations(TranslationList &list)
@@ -127,7 +168,12 @@ void TAdminForm::registerTranslations(TranslationList &list)
     TextTranslation::addCaption(list, this);
     // A switch replaces the memo's lines with the listed ones, as the design value does.
     add(3, u"TraceMemo.Lines"_s, m_memo->toPlainText().replace(u'\n', u"\r\n"_s),
-        [this](const QString &t) { m_memo->setPlainText(QString(t).remove(u'\r')); });
+        [this](const QString &t) {
+            // The language's text replaces the memo, lines still waiting included.
+            m_pendingLines.clear();
+            m_pendingTrim = 0;
+            m_memo->setPlainText(QString(t).remove(u'\r'));
+        });
     TextTranslation::addText(list, 4, u"lblLast.Caption"_s, m_last, this);
     TextTranslation::addText(list, 5, u"lblNext.Caption"_s, m_next, this);
     add(6, u"RzGroupBox1.Caption"_s, m_gsmGroup->title(),

@@ -42,7 +42,8 @@ public:
     QLabel *indicator(int bit) const { return m_indicators[bit]; }
     QLineEdit *RzEdit1() const { return m_dialEdit; }
     QPushButton *RzBitBtn1() const { return m_dialButton; }
-    QPlainTextEdit *TraceMemo() const { return m_memo; }
+    // The memo, caught up with the lines that came while the window was hidden.
+    QPlainTextEdit *TraceMemo() const;
     QLabel *lblLast() const { return m_last; }
     QLabel *lblNext() const { return m_next; }
 
@@ -50,9 +51,14 @@ signals:
     // The dial button: the field's text, unchanged, for the test-call command.
     void RzBitBtn1Click(const QString &phone);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void appendMemo(const QString &line);
     void trimMemo(int count);
+    void removeMemoLines(int count) const;
+    void catchUpMemo() const;
 
     const ModemState &m_state;
     const MessageCatalogue &m_messages;
@@ -62,6 +68,10 @@ private:
     QLineEdit *m_dialEdit;
     QPushButton *m_dialButton;
     QPlainTextEdit *m_memo;
+    // While the window is hidden the memo is left alone: lines wait here and trims are counted,
+    // bounded as the trace file bounds its memo, and are put in at once when it is shown.
+    mutable QStringList m_pendingLines;
+    mutable int m_pendingTrim = 0;
     QLabel *m_last;
     QLabel *m_next;
 };

@@ -65,6 +65,8 @@ private slots:
     void dialSendsTheFieldUnchanged_data();
     void dialSendsTheFieldUnchanged();
     void memoFollowsTheTraceFile();
+    void hiddenMemoCatchesUpWhenShown_data();
+    void hiddenMemoCatchesUpWhenShown();
     void listCoversTheWindowsOwnProperties();
 };
 
@@ -143,6 +145,50 @@ void TestAdminForm::memoFollowsTheTraceFile()
     emit trace.memoTrimmed(2); // the placeholder line and the first entry
     QCOMPARE(admin.form.TraceMemo()->toPlainText(),
              u"01.02.2024 10:01 <b>second</b>\n01.02.2024 10:02 third"_s);
+}
+
+void TestAdminForm::hiddenMemoCatchesUpWhenShown_data()
+{
+    // Trace events in order: a number trims that many of the oldest lines, a word appends one.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("lines only") << QStringList{u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("trim of the placeholder") << QStringList{u"a"_s, u"b"_s, u"1"_s, u"c"_s};
+    QTest::newRow("trim into the waiting lines")
+        << QStringList{u"a"_s, u"b"_s, u"c"_s, u"3"_s, u"d"_s};
+    QTest::newRow("trims between lines")
+        << QStringList{u"a"_s, u"1"_s, u"b"_s, u"c"_s, u"2"_s, u"d"_s, u"e"_s, u"1"_s};
+}
+
+void TestAdminForm::hiddenMemoCatchesUpWhenShown()
+{
+    QFETCH(QStringList, steps);
+    ManualClock clock;
+    TraceFile trace(QDir::temp(), clock);
+    const auto play = [&] {
+        for (const QString &step : steps) {
+            bool isCount = false;
+            const int count = step.toInt(&isCount);
+            if (isCount)
+                emit trace.memoTrimmed(count);
+            else
+                emit trace.memoAppended(step);
+        }
+    };
+    AdminFixture shown;
+    shown.form.bindTrace(trace);
+    shown.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.form));
+    play();
+    const QString expected = shown.form.TraceMemo()->toPlainText();
+    shown.form.hide();
+
+    AdminFixture hidden;
+    hidden.form.bindTrace(trace);
+    play();
+    hidden.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&hidden.form));
+    // Read from the widget itself: showing the window is what caught it up.
+    QCOMPARE(hidden.form.findChild<QPlainTextEdit *>(u"TraceMemo"_s)->toPlainText(), expected);
 }
 
 void TestAdminForm::listCoversTheWindowsOwnProperties()

@@ -57,6 +57,7 @@ class TestGridView : public QObject
 
 private slots:
     void currentRowFollowsTableAndClicks();
+    void rowsAddedWhileHiddenAreInViewWhenShown();
     void currentRowIsPaintedYellow();
     void layoutSurvivesRebuild();
     void doubleClickReportsTableCoordinates();
@@ -90,6 +91,28 @@ void TestGridView::currentRowFollowsTableAndClicks()
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cellCentre(view, 1, visibleRow));
     QCOMPARE(table.currentRow(), visibleRow);
     QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
+}
+
+void TestGridView::rowsAddedWhileHiddenAreInViewWhenShown()
+{
+    // The Event log's way: each entry appended and made current, the log window closed.
+    Table table(3);
+    fillDevices(table, 20);
+    GridView view(&table);
+    view.resize(500, 300);
+    for (int entry = 0; entry < 180; ++entry) {
+        const int row = table.rows();
+        table.setRows(row + 1);
+        table.setCell(1, row, u"Запис %1"_s.arg(entry));
+        table.setCurrentRow(row);
+    }
+    QCOMPARE(view.currentIndex().row(), table.rows() - 2);
+
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.currentIndex().row(), table.rows() - 2);
+    QVERIFY(view.selectionModel()->isRowSelected(table.rows() - 2, {}));
+    QTRY_VERIFY(view.viewport()->rect().intersects(view.visualRect(view.currentIndex())));
 }
 
 void TestGridView::currentRowIsPaintedYellow()

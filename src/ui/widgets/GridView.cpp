@@ -50,7 +50,14 @@ GridView::GridView(Table *table, QWidget *parent)
         selectTableRow();
     });
     connect(table, &QAbstractItemModel::columnsInserted, this, [this] { applyLayout(); });
-    connect(table, &QAbstractItemModel::rowsInserted, this, [this] { selectTableRow(); });
+    // A row appended to a hidden grid (an Event log entry while the log window is closed) waits
+    // for the grid to be shown; the table's own current row is followed in any case.
+    connect(table, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (isVisible())
+            selectTableRow();
+        else
+            m_scrollPending = true;
+    });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         emit dblClickCell(index.column(), index.row() + 1);
     });
@@ -206,7 +213,20 @@ void GridView::selectTableRow()
     if (currentIndex().row() != at.row())
         selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect |
                                                   QItemSelectionModel::Rows);
-    scrollTo(at);
+    // Scrolling lays the view out; a hidden grid does it once, when it is shown.
+    if (isVisible())
+        scrollTo(at);
+    else
+        m_scrollPending = true;
+}
+
+void GridView::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    if (m_scrollPending) {
+        m_scrollPending = false;
+        selectTableRow();
+    }
 }
 
 void GridView::followView(const QModelIndex &current)

@@ -51,6 +51,7 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -69,5 +70,7 @@ private:
     QList<int> m_widths;
     QList<int> m_stretchColumns;
     bool m_fitting = false;
+    // The table's current row moved while the grid was hidden: it is scrolled to when shown.
+    bool m_scrollPending = false;
     bool m_hintClipped = true;
 };
