@@ -1,7 +1,7 @@
 #include "storage/RestoreStaging.h"
 
-#include "common/PrivateFiles.h"
 #include "common/PlainText.h"
+#include "common/PrivateFiles.h"
 #include "common/SystemReason.h"
 #include "common/Table.h"
 #include "common/VarnelError.h"

@@ -3,8 +3,8 @@
 // manager and each run that ended without its exit steps; installed read-only, it keeps its
 // files in the user's data folder. The manager's end is a unix datagram socket of the test's
 // own; each case runs the program in a folder of its own.
-#include "common/SystemClock.h"
 #include "common/OperatorChannel.h"
+#include "common/SystemClock.h"
 #include "common/Table.h"
 #include "config/Settings.h"
 #include "config/SettingsFile.h"

@@ -1,8 +1,8 @@
 // The console ended by a signal (logout, kill, Ctrl+C) closes like its exit command, and ends:
 // the Event log and the settings are on disk afterwards, and nothing that start-up could not
 // read is written over. Each case runs the real program in a folder of its own.
-#include "common/SystemClock.h"
 #include "common/OperatorChannel.h"
+#include "common/SystemClock.h"
 #include "common/Table.h"
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
