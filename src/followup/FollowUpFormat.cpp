@@ -2,10 +2,7 @@
 
 #include "common/HeldText.h"
 #include "common/VarnelError.h"
-
-#include <QtEndian>
-
-#include <zlib.h>
+#include "storage/RecordBytes.h"
 
 #include <optional>
 
@@ -23,22 +20,9 @@ constexpr HeldText kDamaged{u"lblstrFollowUpDamaged", u"Record %s (byte %s) is d
 constexpr char kMagic[] = "VFUP";
 constexpr int kFields = 13;
 
-quint32 crcOf(QByteArrayView bytes)
-{
-    return quint32(::crc32(0, reinterpret_cast<const Bytef *>(bytes.data()), uInt(bytes.size())));
-}
-
-void appendU32(QByteArray &out, quint32 value)
-{
-    char le[4];
-    qToLittleEndian(value, le);
-    out.append(le, 4);
-}
-
-quint32 u32At(QByteArrayView bytes, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(bytes.data() + at);
-}
+using RecordBytes::appendU32;
+using RecordBytes::crcOf;
+using RecordBytes::u32At;
 
 void appendField(QByteArray &payload, const QString &text)
 {

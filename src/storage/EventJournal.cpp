@@ -5,13 +5,12 @@
 #include "storage/DiskSync.h"
 #include "storage/FileReplace.h"
 #include "storage/FileWorker.h"
+#include "storage/RecordBytes.h"
 #include "storage/WriteAll.h"
 
 #include <QFileInfo>
-#include <QtEndian>
 
 #include <openssl/sha.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,22 +36,9 @@ constexpr qsizetype kRecordHead = 8; // payload length, CRC-32 of the payload
 constexpr quint32 kCheckpointFlag = 0x80000000u;
 constexpr qsizetype kCheckpointPayload = kDigestSize + 4;
 
-quint32 crcOf(QByteArrayView bytes)
-{
-    return quint32(::crc32(0, reinterpret_cast<const Bytef *>(bytes.data()), uInt(bytes.size())));
-}
-
-void appendU32(QByteArray &out, quint32 value)
-{
-    char le[4];
-    qToLittleEndian(value, le);
-    out.append(le, 4);
-}
-
-quint32 u32At(QByteArrayView bytes, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(bytes.data() + at);
-}
+using RecordBytes::appendU32;
+using RecordBytes::crcOf;
+using RecordBytes::u32At;
 
 // The cells of one payload, or nothing when its structure is not that of a record.
 std::optional<QStringList> cellsOf(QByteArrayView payload)
