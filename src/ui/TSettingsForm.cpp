@@ -87,11 +87,6 @@ TSettingsForm::TSettingsForm(Settings &settings, SettingsPanel &panel,
     layout->addWidget(buildPanel(), 1);
     resize(437, 251);
 
-    m_importDialog = new QFileDialog(this);
-    m_importDialog->setObjectName(u"ImportDBDialog"_s);
-    m_importDialog->setFileMode(QFileDialog::ExistingFile);
-    m_importDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    m_importDialog->setOption(QFileDialog::DontUseNativeDialog);
     setImportFilter(u"SQL Data base(*.db)|*.db|All files(*.*) |*.*"_s);
 
     showValues();
@@ -310,20 +305,35 @@ void TSettingsForm::restoreChosenArchive()
         m_commands.restoreBackup(chosen);
 }
 
+QFileDialog *TSettingsForm::ImportDBDialog()
+{
+    if (!m_importDialog) {
+        m_importDialog = new QFileDialog(this);
+        m_importDialog->setObjectName(u"ImportDBDialog"_s);
+        m_importDialog->setFileMode(QFileDialog::ExistingFile);
+        m_importDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        m_importDialog->setOption(QFileDialog::DontUseNativeDialog);
+        m_importDialog->setNameFilters(OpenDialogFilter::nameFilters(m_importFilter));
+    }
+    return m_importDialog;
+}
+
 void TSettingsForm::bImportClick()
 {
-    if (m_importDialog->exec() != QDialog::Accepted)
-        return;
-    const QString file = m_importDialog->selectedFiles().value(0);
-    if (file.isEmpty())
-        return;
-    m_commands.importContacts(file);
+    const bool accepted = ImportDBDialog()->exec() == QDialog::Accepted;
+    const QString file = accepted ? m_importDialog->selectedFiles().value(0) : QString();
+    // Let go of it, and with it of its watch on the folder.
+    m_importDialog->deleteLater();
+    m_importDialog = nullptr;
+    if (!file.isEmpty())
+        m_commands.importContacts(file);
 }
 
 void TSettingsForm::setImportFilter(const QString &filter)
 {
     m_importFilter = filter;
-    m_importDialog->setNameFilters(OpenDialogFilter::nameFilters(filter));
+    if (m_importDialog)
+        m_importDialog->setNameFilters(OpenDialogFilter::nameFilters(filter));
 }
 
 void TSettingsForm::registerTranslations(TranslationList &list)

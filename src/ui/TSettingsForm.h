@@ -62,7 +62,9 @@ public:
     QPushButton *btnAlerts() const { return m_alertsBtn; }
     // Opens the broker's page (mqttRequested); the page gives it its text.
     QPushButton *btnMqtt() const { return m_mqttBtn; }
-    QFileDialog *ImportDBDialog() const { return m_importDialog; }
+    // Built when asked for, never at start-up: an open dialog watches the folder it shows, and
+    // every file the console replaces there would cost the window thread an update.
+    QFileDialog *ImportDBDialog();
     QString importFilter() const { return m_importFilter; }
 
     void RzBitBtn1Click();
@@ -113,7 +115,7 @@ private:
     QLabel *m_supervisionLabel;
     QLabel *m_siteLabel;
     QLineEdit *m_site;
-    QFileDialog *m_importDialog;
+    QFileDialog *m_importDialog = nullptr;
     QString m_importFilter;
     bool m_showingValues = false;
 };
